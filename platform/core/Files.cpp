@@ -1,0 +1,180 @@
+#include "platform/core/Files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+std::mutex g_pathMutex;
+std::string g_dataPath;
+std::string g_resourceRoot;
+
+std::string DefaultDataPath() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zarn-assistant";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zarn-assistant";
+  return (fs::temp_directory_path() / "zarn-assistant").string();
+}
+
+std::string Normalise(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+}  // namespace
+
+void SetPersistentDataPath(std::string dir) {
+  std::lock_guard lock(g_pathMutex);
+  g_dataPath = Normalise(fs::absolute(dir).lexically_normal().string());
+  std::error_code ec;
+  fs::create_directories(g_dataPath, ec);
+}
+
+const std::string& PersistentDataPath() {
+  std::lock_guard lock(g_pathMutex);
+  if (g_dataPath.empty()) {
+    g_dataPath = Normalise(DefaultDataPath());
+    std::error_code ec;
+    fs::create_directories(g_dataPath, ec);
+  }
+  return g_dataPath;
+}
+
+void SetResourceRoot(std::string dir) {
+  std::lock_guard lock(g_pathMutex);
+  g_resourceRoot = Normalise(std::move(dir));
+}
+
+const std::string& ResourceRoot() {
+  std::lock_guard lock(g_pathMutex);
+  if (g_resourceRoot.empty()) {
+    if (const char* env = std::getenv("ZARN_RESOURCES"); env && *env)
+      g_resourceRoot = Normalise(env);
+    else
+      g_resourceRoot = Files::ExecutableDirectory() + "/resources";
+  }
+  return g_resourceRoot;
+}
+
+namespace Files {
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+std::optional<std::string> ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
+  auto text = ReadText(path);
+  if (!text) return std::nullopt;
+  return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+static bool WriteAtomically(const std::string& path, const char* data, size_t size, std::string* error) {
+  std::error_code ec;
+  fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      if (error) *error = "cannot open " + tmp + " for writing";
+      return false;
+    }
+    out.write(data, static_cast<std::streamsize>(size));
+    out.flush();
+    if (!out) {
+      if (error) *error = "cannot write " + tmp;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    if (error) *error = ec.message();
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+  return WriteAtomically(path, text.data(), text.size(), error);
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
+}
+
+bool AppendText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) return false;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+bool CreateDirectories(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+bool Remove(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(path, ec);
+}
+
+bool RemoveAll(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return !ec;
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+static std::vector<std::string> List(const std::string& dir, bool wantDirs) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    bool isDir = it->is_directory(ec);
+    if (isDir == wantDirs) out.push_back(it->path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> ListFiles(const std::string& dir) { return List(dir, false); }
+std::vector<std::string> ListDirectories(const std::string& dir) { return List(dir, true); }
+
+std::string ExecutableDirectory() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path(ec).string();
+  return exe.parent_path().string();
+}
+
+}  // namespace Files
+}  // namespace platform

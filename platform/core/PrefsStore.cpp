@@ -1,0 +1,187 @@
+#include "platform/core/PrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+
+#include "platform/core/Diagnostics.h"
+#include "platform/core/Files.h"
+
+namespace platform {
+
+PrefsStore::~PrefsStore() { Close(); }
+
+PrefsStore& PrefsStore::Default() {
+  static PrefsStore store;
+  std::string wanted = PersistentDataPath() + "/" + kFileName;
+  if (!store.IsOpen() || store.Path() != wanted) store.Open(wanted);
+  return store;
+}
+
+void PrefsStore::Close() {
+  if (select_) sqlite3_finalize(select_);
+  if (upsert_) sqlite3_finalize(upsert_);
+  select_ = upsert_ = nullptr;
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool PrefsStore::Open(const std::string& path) {
+  Close();
+  path_ = path;
+  movedAside_.clear();
+  std::string problem;
+  if (OpenOnce(path, &problem)) return true;
+  Report(LogLevel::Error, "preferences store " + path + " is unusable (" + problem + "); moving it aside");
+  Close();
+  MoveAside(path);
+  if (OpenOnce(path, &problem)) return true;
+  Report(LogLevel::Error, "preferences store " + path + " cannot be created: " + problem);
+  Close();
+  return false;
+}
+
+void PrefsStore::MoveAside(const std::string& path) {
+  std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  for (int n = 1; Files::Exists(aside); ++n)
+    aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
+  if (Files::Exists(path)) Files::Rename(path, aside);
+  for (const char* suffix : {"-wal", "-shm"})
+    if (Files::Exists(path + suffix)) Files::Rename(path + suffix, aside + suffix);
+  movedAside_ = aside;
+}
+
+bool PrefsStore::OpenOnce(const std::string& path, std::string* problem) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    *problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  auto exec = [&](const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
+    *problem = err ? err : sqlite3_errmsg(db_);
+    sqlite3_free(err);
+    return false;
+  };
+  // The integrity check reads every page: a file that is not a database fails here.
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+    *problem = sqlite3_errmsg(db_);
+    return false;
+  }
+  bool ok = false;
+  if (sqlite3_step(check) == SQLITE_ROW) {
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    ok = verdict && std::string(verdict) == "ok";
+  }
+  if (!ok) *problem = "integrity check failed";
+  sqlite3_finalize(check);
+  if (!ok) return false;
+  if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
+      !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
+    return false;
+  if (sqlite3_prepare_v2(db_, "SELECT type, value FROM prefs WHERE key = ?1", -1, &select_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_,
+                         "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                         -1, &upsert_, nullptr) != SQLITE_OK) {
+    *problem = sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
+}
+
+sqlite3_stmt* PrefsStore::Lookup(const std::string& key, Type type) {
+  if (!db_ || !select_) return nullptr;
+  sqlite3_reset(select_);
+  sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(select_) != SQLITE_ROW) return nullptr;
+  if (sqlite3_column_int(select_, 0) != static_cast<int>(type)) return nullptr;
+  return select_;
+}
+
+std::optional<int> PrefsStore::GetInt(const std::string& key) {
+  auto* row = Lookup(key, Type::Int);
+  if (!row) return std::nullopt;
+  int v = sqlite3_column_int(row, 1);
+  sqlite3_reset(select_);
+  return v;
+}
+
+std::optional<float> PrefsStore::GetFloat(const std::string& key) {
+  auto* row = Lookup(key, Type::Float);
+  if (!row) return std::nullopt;
+  float v = static_cast<float>(sqlite3_column_double(row, 1));
+  sqlite3_reset(select_);
+  return v;
+}
+
+std::optional<std::string> PrefsStore::GetString(const std::string& key) {
+  auto* row = Lookup(key, Type::String);
+  if (!row) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+  std::string v(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(row, 1)));
+  sqlite3_reset(select_);
+  return v;
+}
+
+bool PrefsStore::HasKey(const std::string& key) {
+  if (!db_) return false;
+  sqlite3_reset(select_);
+  sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  bool found = sqlite3_step(select_) == SQLITE_ROW;
+  sqlite3_reset(select_);
+  return found;
+}
+
+bool PrefsStore::Put(const std::string& key, Type type, const void* value) {
+  if (!db_ || !upsert_) {
+    Report(LogLevel::Error, "preferences store is not open; " + key + " not stored");
+    return false;
+  }
+  sqlite3_reset(upsert_);
+  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(upsert_, 2, static_cast<int>(type));
+  switch (type) {
+    case Type::Int: sqlite3_bind_int(upsert_, 3, *static_cast<const int*>(value)); break;
+    case Type::Float: sqlite3_bind_double(upsert_, 3, *static_cast<const float*>(value)); break;
+    case Type::String: {
+      const auto& s = *static_cast<const std::string*>(value);
+      sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  // Outside an explicit transaction each statement commits on its own.
+  int rc = sqlite3_step(upsert_);
+  sqlite3_reset(upsert_);
+  if (rc != SQLITE_DONE) {
+    Report(LogLevel::Error, "preferences store: writing " + key + " failed: " + sqlite3_errmsg(db_));
+    return false;
+  }
+  return true;
+}
+
+bool PrefsStore::SetInt(const std::string& key, int value) { return Put(key, Type::Int, &value); }
+bool PrefsStore::SetFloat(const std::string& key, float value) { return Put(key, Type::Float, &value); }
+bool PrefsStore::SetString(const std::string& key, const std::string& value) {
+  return Put(key, Type::String, &value);
+}
+
+bool PrefsStore::DeleteKey(const std::string& key) {
+  if (!db_) return false;
+  sqlite3_stmt* del = nullptr;
+  if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  bool ok = sqlite3_step(del) == SQLITE_DONE;
+  sqlite3_finalize(del);
+  return ok;
+}
+
+bool PrefsStore::DeleteAll() {
+  if (!db_) return false;
+  return sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace platform

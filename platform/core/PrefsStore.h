@@ -1,0 +1,59 @@
+#pragma once
+// Stored preferences: a persistent key-value store of integers, floats and texts in one
+// SQLite table. Each write is its own committed transaction (WAL journal), so a crash
+// never loses an acknowledged value. A database that cannot be opened or fails its
+// integrity check is moved aside (logged) and a fresh one is made: never a crash.
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class PrefsStore {
+ public:
+  static constexpr const char* kFileName = "prefs.sqlite3";
+
+  PrefsStore() = default;
+  ~PrefsStore();
+  PrefsStore(const PrefsStore&) = delete;
+  PrefsStore& operator=(const PrefsStore&) = delete;
+
+  // The store of the persistent data directory (reopened when that directory changes).
+  static PrefsStore& Default();
+
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  const std::string& Path() const { return path_; }
+  // Set when the last Open found a broken database and moved it aside.
+  const std::string& MovedAsidePath() const { return movedAside_; }
+
+  // A value of another type than asked for reads as absent.
+  std::optional<int> GetInt(const std::string& key);
+  std::optional<float> GetFloat(const std::string& key);
+  std::optional<std::string> GetString(const std::string& key);
+  bool HasKey(const std::string& key);
+
+  bool SetInt(const std::string& key, int value);
+  bool SetFloat(const std::string& key, float value);
+  bool SetString(const std::string& key, const std::string& value);
+  bool DeleteKey(const std::string& key);
+  bool DeleteAll();
+
+ private:
+  enum class Type { Int = 1, Float = 2, String = 3 };
+  bool OpenOnce(const std::string& path, std::string* problem);
+  void MoveAside(const std::string& path);
+  bool Put(const std::string& key, Type type, const void* value);
+  sqlite3_stmt* Lookup(const std::string& key, Type type);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  std::string path_;
+  std::string movedAside_;
+};
+
+}  // namespace platform
