@@ -1,11 +1,16 @@
-# zarn_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [LABELS l])
+# zarn_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [LABELS l] [NO_GTEST_MAIN])
+# NO_GTEST_MAIN: the sources bring their own main() (e.g. one that makes a QGuiApplication).
 # One GoogleTest executable; every TEST becomes its own CTest entry so ctest -j spreads them.
 include(GoogleTest)
 function(zarn_add_test name)
-  cmake_parse_arguments(ZT "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ZT "NO_GTEST_MAIN" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ZT_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
-  target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gmock GTest::gtest_main)
+  if(ZT_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gmock GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${ZT_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZARN_BIN_DIR="${ZARN_BIN_DIR}"

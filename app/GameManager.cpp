@@ -1,0 +1,71 @@
+#include "app/GameManager.h"
+
+#include "app/Global.h"
+#include "app/HandOver.h"
+#include "platform/core/Engine.h"
+
+namespace ZarnGame {
+
+void GameManager::Start() {
+  _refreshListener = Message::MakeCallback([this](const Message::MsgArgs& args) { RefreshUserData(args); });
+  Message::MessageManager::Inst()->AddListener(EventMsgID::EVENT_GAME_REFREUSERDATA, _refreshListener);
+  platform::Spawn(BackKeyLoop(SelfHandle<GameManager>()));
+}
+
+void GameManager::OnDisable() { _refreshData.Clear(); }
+
+void GameManager::OnDestroy() {
+  if (_refreshListener && Message::MessageManager::Exists())
+    Message::MessageManager::Inst()->RemoveListener(EventMsgID::EVENT_GAME_REFREUSERDATA, _refreshListener);
+}
+
+platform::Task<> GameManager::BackKeyLoop(platform::Handle<GameManager> self) {
+  // Once per frame, at its end, for the rest of the process.
+  while (true) {
+    co_await platform::EndOfFrame();
+    GameManager* manager = self.Get();
+    if (!manager) co_return;
+    if (platform::Engine::Inst().GetKeyDown(platform::Key::Back)) manager->ClickQuit();
+  }
+}
+
+void GameManager::ClickQuit() {
+  if (Global::firstendAction) {
+    auto action = Global::firstendAction;  // the action may replace itself
+    action();
+    return;
+  }
+  float now = static_cast<float>(platform::Engine::Inst().Time());
+  // The first press of the run always asks first, however early it comes.
+  if (!_backPressedOnce || now - doubleClickStart > doubleClickTime) {
+    _backPressedOnce = true;
+    doubleClickStart = now;
+    HandOver::ShowTip(kQuitTip, 2.5f);
+    return;
+  }
+  if (now > doubleClickStart) QuitApplicationGame();
+}
+
+void GameManager::QuitApplicationGame() { platform::Engine::Inst().Quit(); }
+
+void GameManager::GameStart(float /*gameSaveTime*/, float refreshOnLineTime) {
+  platform::Spawn(OnlineTimeLoop(SelfHandle<GameManager>(), refreshOnLineTime));
+}
+
+void GameManager::StartGameSaveData(float /*gameSaveTime*/, float refreshOnLineTime) {
+  platform::Spawn(OnlineTimeLoop(SelfHandle<GameManager>(), refreshOnLineTime));
+}
+
+platform::Task<> GameManager::OnlineTimeLoop(platform::Handle<GameManager> self, float seconds) {
+  while (self) {
+    co_await platform::WaitSeconds(seconds);
+    if (!self) co_return;
+    HandOver::RequestRefreshTime();
+  }
+}
+
+void GameManager::RefreshUserData(const Message::MsgArgs& args) {
+  if (!_refreshData.Empty()) _refreshData.Invoke(args);
+}
+
+}  // namespace ZarnGame

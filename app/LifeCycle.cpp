@@ -1,0 +1,109 @@
+#include "app/LifeCycle.h"
+
+#include "app/GameManager.h"
+#include "app/Global.h"
+#include "support/PoolManager.h"
+
+namespace ZarnGame {
+namespace {
+struct Tables {
+  LifeCycle<IInit> init;
+  LifeCycle<IUpdate> update;
+  std::map<LifeName, std::function<void()>> funs;
+};
+
+void UpdateStep(IUpdate* o) {
+  if (o->Times() < o->UpdateTimes()) {
+    o->SetTimes(o->Times() + 1);
+    return;
+  }
+  o->SetTimes(0);
+  o->UpdateFun();
+}
+
+std::unique_ptr<Tables> MakeTables() {
+  auto t = std::make_unique<Tables>();
+  Tables* raw = t.get();
+  raw->funs[LifeName::INIT] = [raw] { raw->init.Execute([](IInit* o) { o->Init(); }); };
+  raw->funs[LifeName::UPDATE] = [raw] { raw->update.Execute(&UpdateStep); };
+  return t;
+}
+
+std::unique_ptr<Tables>& Holder() {
+  static std::unique_ptr<Tables> tables = MakeTables();
+  return tables;
+}
+
+Tables& T() { return *Holder(); }
+
+std::function<void()>& InitUIFn() {
+  static std::function<void()> fn;
+  return fn;
+}
+}  // namespace
+
+LifeCycle<IInit>& LifeCycleConfig::InitPhase() { return T().init; }
+LifeCycle<IUpdate>& LifeCycleConfig::UpdatePhase() { return T().update; }
+
+ILifeCycle* LifeCycleConfig::Phase(LifeName name) {
+  return name == LifeName::INIT ? static_cast<ILifeCycle*>(&T().init) : &T().update;
+}
+
+const std::vector<LifeName>& LifeCycleConfig::Names() {
+  static const std::vector<LifeName> names{LifeName::INIT, LifeName::UPDATE};
+  return names;
+}
+
+void LifeCycleConfig::Run(LifeName name) {
+  auto it = T().funs.find(name);
+  if (it == T().funs.end() || !it->second) return;
+  auto fn = it->second;
+  fn();
+}
+
+void LifeCycleConfig::ClearFuns() { T().funs.clear(); }
+
+void LifeCycleConfig::Reset() { Holder() = MakeTables(); }
+
+void LifeCycleAddConfig::Init() {
+  Objects.clear();
+  // Reading each Inst creates the manager. The WeChat component, the HTTP manager, the
+  // audio manager and the frame-rate display join this list as they are built.
+  Add(LifeObject::Of(PoolManager::Inst()));
+  Add(LifeObject::Of(GameManager::Inst()));
+}
+
+void LifeCycleAddConfig::InitUI() {
+  if (InitUIFn()) InitUIFn()();
+}
+
+void LifeCycleAddConfig::SetInitUI(std::function<void()> initUI) { InitUIFn() = std::move(initUI); }
+
+void LifeCycleManager::Init() {
+  LifeCycleAddConfig config;
+  config.Init();
+  TakeAndInit(config.Objects);
+}
+
+void LifeCycleManager::TakeAndInit(const std::vector<LifeObject>& objects) {
+  for (const auto& o : objects) {
+    // The first phase that accepts the object keeps it.
+    for (LifeName name : LifeCycleConfig::Names())
+      if (LifeCycleConfig::Phase(name)->Add(o)) break;
+  }
+  LifeCycleConfig::Run(LifeName::INIT);
+}
+
+void LifeCycleManager::Add(LifeName name, const LifeObject& o) { LifeCycleConfig::Phase(name)->Add(o); }
+
+void LifeCycleManager::Remove(LifeName name, const LifeObject& o) { LifeCycleConfig::Phase(name)->Remove(o); }
+
+void LifeCycleManager::RemoveAll(const LifeObject& o) {
+  for (LifeName name : LifeCycleConfig::Names()) LifeCycleConfig::Phase(name)->Remove(o);
+}
+
+void LifeCycleManager::Update() { LifeCycleConfig::Run(LifeName::UPDATE); }
+
+void LifeCycleManager::OnDisable() { LifeCycleConfig::ClearFuns(); }
+
+}  // namespace ZarnGame

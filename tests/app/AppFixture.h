@@ -1,0 +1,56 @@
+#pragma once
+// A fresh app shell for each test: its own data directory, an engine on a virtual clock,
+// the shipped settings, and every process-wide singleton and static reset afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Global.h"
+#include "app/HandOver.h"
+#include "app/LifeCycle.h"
+#include "app/Singletons.h"
+#include "net/crypto/CryptoSettings.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "support/Log.h"
+#include "support/Settings.h"
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dataDir = std::filesystem::temp_directory_path() /
+              ("zarn-app-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dataDir);
+    platform::SetPersistentDataPath(dataDir.string());
+    ASSERT_TRUE(ZarnGame::Settings::Load(std::string(ZARN_SOURCE_DIR) + "/resources/settings/defaults.json"));
+    std::string error;
+    ASSERT_TRUE(ZarnGame::Encryption::ApplyCryptoSettings(ZarnGame::Settings::All(), &error)) << error;
+    ZarnGame::Log::SetConsole(false);
+    ZarnGame::Log::IsActive(false);
+    ZarnGame::HandOver::SetTipPresenter([this](const std::string& text, float seconds) {
+      tips.push_back(text);
+      tipSeconds.push_back(seconds);
+    });
+    engine = std::make_unique<platform::Engine>(clock);
+  }
+
+  void TearDown() override {
+    engine.reset();
+    ZarnGame::Singletons::ResetAll();
+    ZarnGame::LifeCycleConfig::Reset();
+    ZarnGame::HandOver::SetTipPresenter(nullptr);
+    ZarnGame::HandOver::SetRefreshTimeCall(nullptr);
+    Global::Reset();
+    ZarnGame::Log::IsActive(false);
+    std::filesystem::remove_all(dataDir);
+  }
+
+  std::filesystem::path dataDir;
+  std::vector<std::string> tips;
+  std::vector<float> tipSeconds;
+  std::shared_ptr<platform::VirtualClock> clock = std::make_shared<platform::VirtualClock>();
+  std::unique_ptr<platform::Engine> engine;
+};
