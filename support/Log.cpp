@@ -63,11 +63,12 @@ std::tm LocalTime(long long seconds) {
 
 void Log::IsActive(bool active, int /*gLogType*/) {
   isActive.store(active);
+  // The platform's own lines go through the switch too, also while it is off.
+  platform::SetLogSink(&PlatformSink);
   if (!active) {
     DebugLogOutput::Shutdown();
     return;
   }
-  platform::SetLogSink(&PlatformSink);
   DebugLogOutput::Setup(platform::PersistentDataPath());
   CI("33B1B0", "Log directory: " + DebugLogOutput::LogDirectory());
   CI("33B1B0", "Log file: " + DebugLogOutput::LogPath());

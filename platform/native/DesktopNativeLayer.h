@@ -1,0 +1,98 @@
+#pragma once
+// The desktop stand-in for the phone's native layer. It implements the native classes the
+// app calls, answering from the settings ("native" member) and from a small per-install
+// identity file in the persistent data directory; what a phone would do outside the app
+// (installing a package, showing a permission dialog) is recorded and logged, not done.
+//
+// Settings, all optional:
+//   "native": {"channel": "zarn_desktop", "sdk_level": 29,
+//              "oaid": {"start_code": 1008614, "reply": "id" | "empty" | "silent",
+//                       "delay_seconds": 0.3},
+//              "um_oaid": "id" | "short" | "silent"}
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/native/NativeLayer.h"
+
+namespace platform {
+
+class DesktopNativeLayer : public NativeLayer {
+ public:
+  // Class names the app reaches (the desktop's own where a phone build names its own).
+  static constexpr const char* kActivityClass = "com.unity3d.player.UnityPlayerActivity";
+  static constexpr const char* kContextClass = "android.content.Context";
+  static constexpr const char* kApplicationClass = "com.zarn.assistant.ZarnApplication";
+  static constexpr const char* kWXBridgeClass = "com.QV.Mrl.WXBridge";
+  static constexpr const char* kOaidClass = "com.zarn.oaid.OaidHelper";
+  static constexpr const char* kTelephonyClass = "android.telephony.TelephonyManager";
+  static constexpr const char* kResolverClass = "android.content.ContentResolver";
+  static constexpr const char* kSecureSettingsClass = "android.provider.Settings$Secure";
+  static constexpr const char* kBuildVersionClass = "android/os/Build$VERSION";
+  static constexpr const char* kClipboardClass = "com.androidclicp.ClipboardTools";
+  static constexpr const char* kInstallerClass = "com.zarn.assistant.ApkInstaller";
+  // The engine object the application object's analytics answers ("GetUMOaid") go to.
+  static constexpr const char* kEntryObject = "LaunchGame";
+  static constexpr const char* kIdentityFile = "native-identity.json";
+
+  struct CallRecord {
+    std::string target;  // class name, or class name + "#" + object id
+    std::string method;
+    NativeArgs args;
+  };
+
+  explicit DesktopNativeLayer(nlohmann::json settings = nlohmann::json::object());
+
+  NativeRef CurrentActivity() override;
+  NativeRef Application() override;
+  NativeRef New(const std::string& className, const NativeArgs& args) override;
+  NativeValue CallStatic(const std::string& className, const std::string& method, const NativeArgs& args) override;
+  NativeValue Call(const NativeRef& object, const std::string& method, const NativeArgs& args) override;
+  NativeValue GetStatic(const std::string& className, const std::string& field) override;
+  void RegisterListener(const NativeRef& target, const std::string& registrar, const std::string& interfaceName,
+                        std::shared_ptr<NativeListener> listener) override;
+  void RequestPermission(const std::string& permission) override;
+
+  // What the app asked of the native side, in order (tests and the demo read it).
+  std::vector<CallRecord> Calls() const;
+  bool Called(const std::string& method) const;
+  std::vector<std::string> Permissions() const;
+  std::vector<std::string> InstalledPackages() const;
+  std::shared_ptr<NativeListener> Listener(const std::string& interfaceName) const;
+
+  // The system clipboard is reached through the window layer, which installs this.
+  static void SetClipboardWriter(std::function<void(const std::string&)> writer);
+  static std::string LastCopiedText();
+
+  // The stable identifiers of this install (made once, kept in the identity file).
+  std::string InstallOaid();
+  std::string AndroidId();
+  static std::string FirstMacAddress();
+
+ private:
+  using Method = std::function<NativeValue(const NativeRef& self, const NativeArgs& args)>;
+  NativeRef Make(const std::string& className);
+  NativeValue Dispatch(const std::string& className, const NativeRef& self, const std::string& method,
+                       const NativeArgs& args);
+  void Record(const std::string& target, const std::string& method, const NativeArgs& args);
+  void LoadIdentity();
+  void SendLater(std::string object, std::string method, std::string argument, double delaySeconds);
+  int SdkLevel() const;
+
+  nlohmann::json settings_;
+  std::map<std::string, std::map<std::string, Method>> classes_;
+  std::map<int64_t, std::string> objects_;
+  int64_t nextId_ = 1;
+  NativeRef activity_, application_;
+  nlohmann::json identity_;
+  bool identityLoaded_ = false;
+
+  mutable std::mutex mutex_;
+  std::vector<CallRecord> calls_;
+  std::vector<std::string> permissions_;
+  std::vector<std::string> installed_;
+  std::map<std::string, std::shared_ptr<NativeListener>> listeners_;
+};
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "TestDirs.h"
+#include "platform/core/Diagnostics.h"
+#include "support/DebugExtend.h"
+#include "support/Log.h"
+
+using ZarnGame::DebugExtend;
+using ZarnGame::DebugLogOutput;
+using ZarnGame::Log;
+
+namespace logtest {
+
+// A value whose text form counts how often it was built.
+struct Costly {};
+inline int built = 0;
+inline std::string ToText(const Costly&) {
+  ++built;
+  return "costly";
+}
+
+}  // namespace logtest
+
+namespace {
+
+class LogFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetPersistentDataPath(data_.path());
+    Log::SetConsole(false);
+    // A fixed clock, so that no run straddles a second.
+    DebugLogOutput::SetClock([] { return 1700000000LL; });
+    logtest::built = 0;
+  }
+  void TearDown() override {
+    Log::IsActive(false);
+    DebugLogOutput::SetClock(nullptr);
+    Log::SetConsole(true);
+  }
+  size_t LinesWith(const std::string& part) const {
+    auto lines = zarn_test::Lines(zarn_test::ReadFile(DebugLogOutput::LogPath()));
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
+
+  zarn_test::TempDir data_;
+};
+
+}  // namespace
+
+TEST_F(LogFixture, SwitchedOffWritesNoFileAndNoLine) {
+  Log::IsActive(false);
+  Log::E("an error");
+  Log::W("a warning {0}", 1);
+  DebugExtend::LogE(logtest::Costly{}, "Tag");
+  DebugExtend::LogI(logtest::Costly{}, "Tag");
+  DebugExtend::LogW(logtest::Costly{});
+  DebugExtend::LogErrorFormat("{0}", logtest::Costly{});
+  DebugExtend::LogError("plain");
+  EXPECT_FALSE(platform::Files::Exists(data_ / "Log"));
+  EXPECT_EQ(logtest::built, 0);  // no text was built
+}
+
+TEST_F(LogFixture, SwitchedOffSilencesThePlatformToo) {
+  Log::IsActive(false);
+  Log::SetConsole(true);
+  ::testing::internal::CaptureStderr();
+  platform::Report(platform::LogLevel::Error, "task failed: boom");
+  Log::E("an error");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(LogFixture, DebugExtendWritesTaggedAndFormattedLines) {
+  Log::IsActive(true);
+  DebugExtend::LogI("Card", "Init::: ReadIDType::: ");
+  DebugExtend::LogE(42, "Banner Parent ********  ");
+  DebugExtend::LogW(logtest::Costly{});
+  DebugExtend::LogFormat("{0}+{1}", 1, 2);
+  DebugExtend::LogFormat("plain {0}");
+  DebugExtend::LogErrorFormat("错误 {0}", "x");
+  DebugExtend::LogWarningFormat("警告 {0}", 2.5);
+  DebugExtend::LogError("an error");
+  DebugExtend::LogWarning("a warning");
+  std::string text = zarn_test::ReadFile(DebugLogOutput::LogPath());
+  const char* expected[] = {
+      "[Log:::]TAG::Init::: ReadIDType::: : Card",
+      "[Error:::]TAG::Banner Parent ********  : 42",
+      "[Warning:::]costly",
+      "[Log:::]1+2",
+      "[Log:::]plain {0}",
+      "[Error:::]错误 x",
+      "[Warning:::]警告 2.5",
+      "[Error:::]an error",
+      "[Warning:::]a warning",
+  };
+  for (const char* line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(logtest::built, 1);
+}
+
+TEST_F(LogFixture, TwelveIdenticalErrorsWriteTen) {
+  Log::IsActive(true);
+  for (int i = 0; i < 12; ++i) Log::E("same failure");
+  EXPECT_EQ(LinesWith("same failure"), 10u);
+  // A different line ends the run; the old text counts afresh.
+  Log::E("other");
+  Log::E("same failure");
+  EXPECT_EQ(LinesWith("same failure"), 11u);
+}
+
+TEST_F(LogFixture, StartingTwiceInOneSecondEmptiesTheSameFile) {
+  Log::IsActive(true);
+  std::string first = DebugLogOutput::LogPath();
+  Log::I("from the first start");
+  ASSERT_EQ(LinesWith("from the first start"), 1u);
+
+  Log::IsActive(true);
+  EXPECT_EQ(DebugLogOutput::LogPath(), first);
+  EXPECT_EQ(LinesWith("from the first start"), 0u);
+  EXPECT_THAT(first, ::testing::EndsWith("_Log.txt"));
+  EXPECT_EQ(platform::Files::ListFiles(data_ / "Log").size(), 1u);
+}
