@@ -31,6 +31,15 @@ const NativeValue& Arg(const NativeArgs& args, size_t i, const std::string& meth
   return args[i];
 }
 
+// A member that is an object, else an empty object (settings are outside input).
+nlohmann::json Section(const nlohmann::json& parent, const char* name) {
+  if (parent.is_object()) {
+    auto it = parent.find(name);
+    if (it != parent.end() && it->is_object()) return *it;
+  }
+  return nlohmann::json::object();
+}
+
 Task<> DeliverLater(std::string object, std::string method, std::string argument, double delaySeconds) {
   co_await WaitSeconds(delaySeconds);
   Engine::Inst().SendMessage(std::move(object), std::move(method), std::move(argument));
@@ -52,7 +61,7 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
   classes_[kContextClass] = {
       {"GetC",
        [this](const NativeRef&, const NativeArgs&) -> NativeValue {
-         const auto& native = settings_.value("native", nlohmann::json::object());
+         const nlohmann::json native = Section(settings_, "native");
          return native.value("channel", std::string("zarn_desktop"));
        }},
   };
@@ -60,7 +69,7 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
       {"UmengOpeninstallAliInit", [](const NativeRef&, const NativeArgs&) -> NativeValue { return std::monostate{}; }},
       {"GetOaid",
        [this](const NativeRef&, const NativeArgs&) -> NativeValue {
-         const auto& native = settings_.value("native", nlohmann::json::object());
+         const nlohmann::json native = Section(settings_, "native");
          std::string mode = native.value("um_oaid", std::string("id"));
          if (mode == "silent") return std::monostate{};
          SendLater(kEntryObject, "GetUMOaid", mode == "short" ? "x" : InstallOaid(), 0.1);
@@ -77,8 +86,8 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
        [this](const NativeRef&, const NativeArgs& a) -> NativeValue {
          std::string receiver = AsText(Arg(a, 1, "GetDeviceID"));
          std::string message = AsText(Arg(a, 2, "GetDeviceID"));
-         const auto& native = settings_.value("native", nlohmann::json::object());
-         const auto& oaid = native.value("oaid", nlohmann::json::object());
+         const nlohmann::json native = Section(settings_, "native");
+         const nlohmann::json oaid = Section(native, "oaid");
          int64_t code = oaid.value("start_code", int64_t{1008614});
          std::string reply = oaid.value("reply", std::string("id"));
          double delay = oaid.value("delay_seconds", 0.3);
@@ -229,7 +238,7 @@ std::string DesktopNativeLayer::LastCopiedText() {
 }
 
 int DesktopNativeLayer::SdkLevel() const {
-  const auto& native = settings_.value("native", nlohmann::json::object());
+  const nlohmann::json native = Section(settings_, "native");
   return native.value("sdk_level", 29);
 }
 

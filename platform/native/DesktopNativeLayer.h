@@ -14,24 +14,25 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/native/NativeClassNames.h"
 #include "platform/native/NativeLayer.h"
 
 namespace platform {
 
 class DesktopNativeLayer : public NativeLayer {
  public:
-  // Class names the app reaches (the desktop's own where a phone build names its own).
-  static constexpr const char* kActivityClass = "com.unity3d.player.UnityPlayerActivity";
-  static constexpr const char* kContextClass = "android.content.Context";
-  static constexpr const char* kApplicationClass = "com.zarn.assistant.ZarnApplication";
-  static constexpr const char* kWXBridgeClass = "com.QV.Mrl.WXBridge";
-  static constexpr const char* kOaidClass = "com.zarn.oaid.OaidHelper";
-  static constexpr const char* kTelephonyClass = "android.telephony.TelephonyManager";
-  static constexpr const char* kResolverClass = "android.content.ContentResolver";
-  static constexpr const char* kSecureSettingsClass = "android.provider.Settings$Secure";
-  static constexpr const char* kBuildVersionClass = "android/os/Build$VERSION";
-  static constexpr const char* kClipboardClass = "com.androidclicp.ClipboardTools";
-  static constexpr const char* kInstallerClass = "com.zarn.assistant.ApkInstaller";
+  // Class names: see NativeClassNames.h.
+  static constexpr const char* kActivityClass = NativeClass::Activity;
+  static constexpr const char* kContextClass = NativeClass::Context;
+  static constexpr const char* kApplicationClass = NativeClass::Application;
+  static constexpr const char* kWXBridgeClass = NativeClass::WXBridge;
+  static constexpr const char* kOaidClass = NativeClass::Oaid;
+  static constexpr const char* kTelephonyClass = NativeClass::Telephony;
+  static constexpr const char* kResolverClass = NativeClass::Resolver;
+  static constexpr const char* kSecureSettingsClass = NativeClass::SecureSettings;
+  static constexpr const char* kBuildVersionClass = NativeClass::BuildVersion;
+  static constexpr const char* kClipboardClass = NativeClass::Clipboard;
+  static constexpr const char* kInstallerClass = NativeClass::Installer;
   // The engine object the application object's analytics answers ("GetUMOaid") go to.
   static constexpr const char* kEntryObject = "LaunchGame";
   static constexpr const char* kIdentityFile = "native-identity.json";

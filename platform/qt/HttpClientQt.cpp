@@ -1,0 +1,181 @@
+#include "platform/qt/HttpClientQt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <mutex>
+
+#include "platform/core/Diagnostics.h"
+
+namespace platform::qt {
+
+struct QtHttpClient::Pending {
+  net::HttpDone done;
+  net::HttpProgress progress;
+  std::string filePath;         // downloads only
+  std::unique_ptr<QFile> file;  // the ".part" file a download writes into
+  bool writeFailed = false;
+};
+
+QtHttpClient::QtHttpClient(double transferTimeoutSeconds)
+    : manager_(new QNetworkAccessManager()), transferTimeout_(transferTimeoutSeconds) {}
+
+QtHttpClient::~QtHttpClient() {
+  AbortAll();
+  delete manager_.data();
+}
+
+QNetworkReply* QtHttpClient::Start(const net::HttpRequest& request) {
+  if (!manager_) return nullptr;
+  QNetworkRequest qr(QUrl(QString::fromStdString(request.url)));
+  for (const auto& h : request.headers)
+    qr.setRawHeader(QByteArray::fromStdString(h.name), QByteArray::fromStdString(h.value));
+  if (!request.contentType.empty())
+    qr.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
+  const double timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : transferTimeout_;
+  if (timeout > 0) qr.setTransferTimeout(static_cast<int>(timeout * 1000));
+  switch (request.method) {
+    case net::HttpMethod::Post: return manager_->post(qr, QByteArray::fromStdString(request.body));
+    case net::HttpMethod::Get: break;
+  }
+  return manager_->get(qr);
+}
+
+void QtHttpClient::Track(QNetworkReply* reply, std::unique_ptr<Pending> pending) {
+  Pending* p = pending.get();
+  pending_[reply] = std::move(pending);
+  QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { Finish(reply); });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [p](qint64 received, qint64 total) {
+    if (p->progress) p->progress(received, total);
+  });
+  if (p->file) {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [p, reply] {
+      const QByteArray chunk = reply->readAll();
+      if (!p->writeFailed && p->file->write(chunk) != chunk.size()) p->writeFailed = true;
+    });
+  }
+}
+
+void QtHttpClient::Send(net::HttpRequest request, net::HttpDone done, net::HttpProgress progress) {
+  QNetworkReply* reply = Start(request);
+  if (!reply) {
+    Report(LogLevel::Error, "http: the client is gone; request not sent");
+    return;
+  }
+  auto pending = std::make_unique<Pending>();
+  pending->done = std::move(done);
+  pending->progress = std::move(progress);
+  Track(reply, std::move(pending));
+}
+
+void QtHttpClient::Download(net::HttpRequest request, std::string filePath, net::HttpDone done,
+                            net::HttpProgress progress) {
+  auto pending = std::make_unique<Pending>();
+  pending->done = std::move(done);
+  pending->progress = std::move(progress);
+  pending->filePath = filePath;
+  pending->file = std::make_unique<QFile>(QString::fromStdString(filePath + ".part"));
+  if (!pending->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) pending->writeFailed = true;
+  QNetworkReply* reply = Start(request);
+  if (!reply) {
+    Report(LogLevel::Error, "http: the client is gone; download not started");
+    pending->file->remove();
+    return;
+  }
+  Track(reply, std::move(pending));
+}
+
+void QtHttpClient::Finish(QNetworkReply* reply) {
+  auto it = pending_.find(reply);
+  if (it == pending_.end()) return;
+  std::unique_ptr<Pending> pending = std::move(it->second);
+  pending_.erase(it);
+
+  net::HttpResponse r;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  r.status = status.isValid() ? status.toInt() : 0;
+  if (r.status >= 400) {
+    r.httpError = true;
+    const QByteArray reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    r.error = "HTTP/1.1 " + std::to_string(r.status) + (reason.isEmpty() ? "" : " " + reason.toStdString());
+  } else if (reply->error() != QNetworkReply::NoError) {
+    r.networkError = true;
+    r.error = reply->errorString().toStdString();
+  }
+  for (const auto& [name, value] : reply->rawHeaderPairs())
+    r.headers.push_back({name.toLower().toStdString(), value.toStdString()});
+
+  if (pending->file) {
+    const QByteArray rest = reply->readAll();
+    if (!pending->writeFailed && pending->file->write(rest) != rest.size()) pending->writeFailed = true;
+    pending->file->close();
+    const QString target = QString::fromStdString(pending->filePath);
+    bool kept = false;
+    if (r.Ok() && !pending->writeFailed) {
+      QFile::remove(target);
+      kept = pending->file->rename(target);
+    }
+    if (!kept) {
+      pending->file->remove();
+      if (r.Ok()) {
+        r.networkError = true;
+        r.error = "could not write the downloaded file " + pending->filePath;
+      }
+    }
+  } else {
+    r.body = reply->readAll().toStdString();
+  }
+  reply->deleteLater();
+  if (pending->done) pending->done(std::move(r));
+}
+
+void QtHttpClient::AbortAll() {
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto& [reply, p] : pending) {
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    if (p->file) {
+      p->file->close();
+      p->file->remove();
+    }
+  }
+}
+
+}  // namespace platform::qt
+
+namespace platform::net {
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<IHttpClient> g_client;
+
+// The default client must go before Qt does.
+void DropClient() {
+  std::shared_ptr<IHttpClient> gone;
+  std::lock_guard lock(g_mutex);
+  gone.swap(g_client);
+}
+}  // namespace
+
+std::shared_ptr<IHttpClient> Http() {
+  std::lock_guard lock(g_mutex);
+  if (!g_client) {
+    if (!QCoreApplication::instance()) Report(LogLevel::Warning, "http: no QCoreApplication; replies will not arrive");
+    g_client = std::make_shared<qt::QtHttpClient>();
+    if (QCoreApplication::instance()) qAddPostRoutine(&DropClient);
+  }
+  return g_client;
+}
+
+void SetHttp(std::shared_ptr<IHttpClient> client) {
+  std::shared_ptr<IHttpClient> old;
+  std::lock_guard lock(g_mutex);
+  old.swap(g_client);
+  g_client = std::move(client);
+}
+
+}  // namespace platform::net

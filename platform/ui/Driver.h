@@ -1,0 +1,51 @@
+#pragma once
+// UI automation: runs a script of steps against the live window, one step a line, inside
+// the engine's frames (waits and expectations poll once per frame against real time).
+// Each step prints "ok <step>" or "FAIL <step>: <why>"; the run stops at the first failure.
+//
+//   tap PATH                       type PATH TEXT              toggle PATH on|off
+//   back                           wait SECONDS                wait-until PATH visible|hidden [TIMEOUT]
+//   expect-text PATH TEXT [TIMEOUT]        expect-visible-text TEXT [TIMEOUT]
+//   expect-tip TEXT [TIMEOUT]              dump [PATH]
+//   screenshot FILE                quit
+//
+// PATH: "UI/<LAYER>/<View>/child/path" (from the canvas), list items as PATH[INDEX]/child.
+// TEXT: the rest of the line, or a "quoted text" (then a TIMEOUT may follow); without
+// quotes a final number is the TIMEOUT. TIMEOUT defaults to 5 seconds. Blank lines and
+// lines starting with # are skipped.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Node.h"
+
+namespace platform::ui {
+
+struct DriverStep {
+  int line = 0;
+  std::string verb;
+  std::vector<std::string> args;
+  std::string source;  // the line as written
+};
+
+class Driver {
+ public:
+  // Parses a script; false (with *error naming the line) on a malformed step.
+  static bool Parse(const std::string& script, std::vector<DriverStep>& steps, std::string* error);
+
+  // The answer to expect-tip: whether a tip with this text shows now.
+  static void SetTipProbe(std::function<bool(const std::string&)> probe);
+  // Where paths are resolved ("UI/..." strips "UI/" and looks under this node).
+  static void SetCanvas(const Node& canvas);
+  // Resolves a path (with [INDEX] list items, scrolling them into view).
+  static Node Resolve(const std::string& path);
+  // Prints the element tree below node.
+  static void Dump(const Node& node, std::ostream& out);
+
+  // Starts the script in the current engine; `done` gets the exit code (0 all ok, 1 a
+  // failed step, 2 a malformed script). Output goes to `out`.
+  static void Start(const std::string& scriptFile, std::ostream& out, std::function<void(int)> done);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,92 @@
+#pragma once
+// The application object, the window and its canvases, screenshots and the frame driver.
+//
+//   platform::ui::Application app(argc, argv, {.headless = true});
+//   platform::Engine engine;
+//   platform::ui::Window& w = platform::ui::Window::Main();     // 540 x 1170, phone-shaped
+//   platform::ui::Node canvas = platform::ui::Node::Instantiate(file, w.Root());
+//   w.AddCanvas(canvas);                                       // 1080 units across
+//   return app.Run(engine);                                    // steps the engine ~60 fps
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Node.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace platform::ui {
+
+struct AppOptions {
+  // Offscreen platform and software rendering (unless the environment chose others).
+  bool headless = false;
+  // The family every text uses unless its template names another; the project ships one
+  // CJK font, so Chinese renders the same on every machine.
+  std::string fontFamily = "Noto Sans CJK SC";
+};
+
+class Application {
+ public:
+  Application(int& argc, char** argv, const AppOptions& options = {});
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+  static Application* Inst();
+
+  // Runs the event loop and steps the engine by real time until Quit; returns the code.
+  int Run(Engine& engine, int frameIntervalMs = 16);
+  void Quit(int code = 0);
+  // Delivers pending window-system and I/O events (the engine's I/O pump in tests).
+  static void ProcessEvents();
+  bool Headless() const;
+  std::string FontFamily() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class Window {
+ public:
+  static constexpr float kReferenceWidth = 1080;
+  // The app's window (made on first use; needs an Application).
+  static Window& Main();
+  static bool Exists();
+
+  // The window's root; canvases and overlays are its children.
+  Node Root() const;
+  // Scales the node to the window: kReferenceWidth units across, the height to match.
+  void AddCanvas(const Node& canvas);
+  // Units of a canvas per window pixel... inverted: window pixels per canvas unit.
+  float CanvasScale() const;
+  Vec2 CanvasSize() const;  // in canvas units
+  int Width() const;
+  int Height() const;
+  void Resize(int width, int height);
+  void Show();
+  bool Visible() const;
+
+  // Renders the window now and writes a PNG; false (with *error) on failure.
+  bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+  // Number of distinct colours in the last screenshot (a blank one has 1).
+  int LastScreenshotColours() const;
+
+  // A line of text at (20, 20) window pixels, 200 x 200, above everything; "" hides it.
+  void SetOverlayText(const std::string& text, int pixelSize = 20, Color color = {0, 1, 0, 1});
+  std::string OverlayText() const;
+
+  // Sends a tap (pointer enters, goes down and up, leaves) to the middle of the node, as
+  // the window system would: whatever lies on top there receives it.
+  bool Tap(const Node& node);
+  // The topmost node that would take a tap at the middle of `node`.
+  Node HitTest(const Node& node) const;
+
+ private:
+  Window();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::ui
