@@ -2,6 +2,7 @@
 
 #include "app/GameManager.h"
 #include "app/Global.h"
+#include "app/HandOver.h"
 #include "support/PoolManager.h"
 
 namespace ZarnGame {
@@ -67,8 +68,9 @@ void LifeCycleConfig::Reset() { Holder() = MakeTables(); }
 
 void LifeCycleAddConfig::Init() {
   Objects.clear();
-  // Reading each Inst creates the manager. The WeChat component, the HTTP manager, the
-  // audio manager and the frame-rate display join this list as they are built.
+  // Reading each Inst creates the manager. The WeChat component, the audio manager and
+  // the frame-rate display join this list as they are built.
+  if (auto http = HandOver::MakeHttpManager()) Add(*http);
   Add(LifeObject::Of(PoolManager::Inst()));
   Add(LifeObject::Of(GameManager::Inst()));
 }

@@ -38,8 +38,10 @@ QNetworkReply* QtHttpClient::Start(const net::HttpRequest& request) {
   const double timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : transferTimeout_;
   if (timeout > 0) qr.setTransferTimeout(static_cast<int>(timeout * 1000));
   switch (request.method) {
-    case net::HttpMethod::Post: return manager_->post(qr, QByteArray::fromStdString(request.body));
-    case net::HttpMethod::Get: break;
+    case net::HttpMethod::Post:
+      return manager_->post(qr, QByteArray::fromStdString(request.body));
+    case net::HttpMethod::Get:
+      break;
   }
   return manager_->get(qr);
 }

@@ -29,8 +29,7 @@ NetworkReachability InternetReachability() {
   static const bool loaded = QNetworkInformation::loadDefaultBackend();
   QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
   if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown) return FromInterfaces();
-  if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
-    return NetworkReachability::NotReachable;
+  if (info->reachability() == QNetworkInformation::Reachability::Disconnected) return NetworkReachability::NotReachable;
   if (info->transportMedium() == QNetworkInformation::TransportMedium::Cellular)
     return NetworkReachability::ReachableViaCarrierDataNetwork;
   return NetworkReachability::ReachableViaLocalAreaNetwork;

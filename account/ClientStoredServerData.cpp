@@ -1,0 +1,29 @@
+#include "account/ClientStoredServerData.h"
+
+#include "app/DataManager.h"
+
+namespace ZarnGame::Data {
+namespace {
+const std::string kUserID = "userID";
+const std::string kTokenID = "tokenID";
+const std::string kShareUrl = "shareUrl";
+}  // namespace
+
+std::string ClientStoredServerData::UserID() { return DataManager::Inst()->GetStringValue(kUserID); }
+void ClientStoredServerData::SetUserID(const std::string& value) {
+  DataManager::Inst()->SaveStringValue(kUserID, value);
+}
+
+std::string ClientStoredServerData::TokenID() { return DataManager::Inst()->GetStringValue(kTokenID); }
+void ClientStoredServerData::SetTokenID(const std::string& value) {
+  DataManager::Inst()->SaveStringValue(kTokenID, value);
+}
+
+std::string ClientStoredServerData::ShareUrl() { return DataManager::Inst()->GetStringValue(kShareUrl); }
+void ClientStoredServerData::SetShareUrl(const std::string& value) {
+  DataManager::Inst()->SaveStringValue(kShareUrl, value);
+}
+
+bool ClientStoredServerData::IsNotHaveClientData() { return UserID().empty() || TokenID().empty(); }
+
+}  // namespace ZarnGame::Data

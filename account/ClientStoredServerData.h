@@ -1,0 +1,24 @@
+#pragma once
+// The server identity of this device: the user id and session token the app server
+// gave, and the share page address. Each is a stored preference text; reading reads
+// the store, writing writes it at once.
+#include <string>
+
+namespace ZarnGame::Data {
+
+class ClientStoredServerData {
+ public:
+  static std::string UserID();
+  static void SetUserID(const std::string& value);
+  // At least 8 characters once set (the request authorization uses the first 8).
+  static std::string TokenID();
+  static void SetTokenID(const std::string& value);
+  // Default: the service's share page (the setting "share_url"). Nothing in the app writes it.
+  static std::string ShareUrl();
+  static void SetShareUrl(const std::string& value);
+
+  // True while the stored user id or token id is empty: the device must register.
+  static bool IsNotHaveClientData();
+};
+
+}  // namespace ZarnGame::Data

@@ -1,0 +1,29 @@
+#include "net/ChanelsData.h"
+
+#include <optional>
+
+#include "net/ProjectID.h"
+
+namespace ZarnGame::Data {
+namespace {
+std::optional<std::string>& Current() {
+  static std::optional<std::string> current;
+  return current;
+}
+}  // namespace
+
+std::string& ChanelsData::channel() {
+  auto& c = Current();
+  if (!c) {
+    const ProjectID* id = ProjectIDUtil::GetProjectID();
+    c = id ? id->channel : std::string();
+  }
+  return *c;
+}
+
+void ChanelsData::Reset() {
+  Current().reset();
+  channelFatherid = "-1";
+}
+
+}  // namespace ZarnGame::Data

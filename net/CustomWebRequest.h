@@ -1,0 +1,28 @@
+#pragma once
+// The app's request hooks: the "key" and "authorization" headers before each send, the
+// growing wait and the network pop-up after transport failures, and the decoding of the
+// answer envelope with the server's error convention and pop-ups.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "net/IWebRequest.h"
+
+class CustomWebRequest : public ZarnGame::IWebRequest {
+ public:
+  platform::Task<platform::net::HttpRequest> SendWebRequestBeforeSetData(ZarnGame::HttpRoutine& httpRoutine,
+                                                                         platform::net::HttpRequest data,
+                                                                         bool needHead) override;
+  platform::Task<bool> SendWebRequestError(ZarnGame::HttpRoutine& httpRoutine, platform::net::HttpResponse data,
+                                           bool needHead) override;
+  platform::Task<bool> SendWebRequestAfter(ZarnGame::HttpRoutine& httpRoutine, platform::net::HttpResponse data,
+                                           bool needHead) override;
+  // Not supported: logs an error and gives "".
+  std::string CheckUrl(const std::string& url) override;
+
+  // The server's verdict: no code and no message is success; code "0" is success with
+  // "返回无误"; anything else is an error with the message trimmed at both ends.
+  static bool S2CHaveError(const nlohmann::json& code, const nlohmann::json& msg, std::string& DataMsg,
+                           std::string& dataCode);
+  // The local pop-up of table "Simulation_Pop", its first button pointing at the share page.
+  static void ShowNetworkPopUp();
+};

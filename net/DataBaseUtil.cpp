@@ -1,0 +1,44 @@
+#include "net/DataBaseUtil.h"
+
+#include "app/HandOver.h"
+#include "support/JsonText.h"
+#include "support/Log.h"
+
+namespace ZarnGame {
+
+bool DataBaseUtil::HasExitButton(const nlohmann::json& popUpData) {
+  if (!popUpData.is_object()) return false;
+  auto list = popUpData.find("buttonList");
+  if (list == popUpData.end() || !list->is_array()) return false;
+  for (const auto& button : *list) {
+    if (!button.is_object()) continue;
+    auto type = button.find("type");
+    if (type != button.end() && type->is_string() && type->get<std::string>() == "exit") return true;
+  }
+  return false;
+}
+
+bool DataBaseUtil::IsExit(const nlohmann::json& popUpData) {
+  const bool hasExit = HasExitButton(popUpData);
+  HandOver::OpenPopUp(popUpData);
+  if (hasExit) HandOver::SetViewManagerOn(false);
+  return hasExit;
+}
+
+bool DataBaseUtil::PopUpContent(const nlohmann::json& popUpData) { return IsExit(popUpData); }
+
+bool DataBaseUtil::PopUpContent(const std::string& text) {
+  auto parsed = JsonDepthWithin(text, 64) ? JsonText::ParseUnordered(text) : std::nullopt;
+  if (!parsed) {
+    Log::E("DataBaseUtil: the pop-up text is not JSON");
+    return false;
+  }
+  auto record = ReadRecord<DataBase>(*parsed);
+  return record->HasPopUp() && PopUpContent(record->popUpContent);
+}
+
+bool DataBaseUtil::ContainsExit(const DataBase& dataBase) {
+  return dataBase.HasPopUp() && HasExitButton(dataBase.popUpContent);
+}
+
+}  // namespace ZarnGame

@@ -1,0 +1,21 @@
+#include "net/HttpCallBackArgs.h"
+
+#include "app/HandOver.h"
+
+namespace ZarnGame {
+
+void HttpCallBackArgs::Reset() {
+  Value.clear();
+  dataBase.reset();
+  Data.clear();
+  HasError = HasDataError = DataError = false;
+  DataMsg.clear();
+  dataCode.clear();
+}
+
+void HttpCallBackArgs::NoData() {
+  DataError = true;
+  HandOver::ShowTipDebug("服务器返回 Data 为空", 2.5f);
+}
+
+}  // namespace ZarnGame

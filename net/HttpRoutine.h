@@ -1,0 +1,61 @@
+#pragma once
+// One request in flight: the form POST, its retries after transport failures and its
+// outcome, reported through the callbacks. Routines come from the class-object pool and
+// go back to it when the request ends, whatever the outcome (HttpManager sees to that).
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "net/HttpCallBackArgs.h"
+#include "net/IWebRequest.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Task.h"
+#include "platform/net/HttpClient.h"
+
+class HttpManager;
+
+namespace ZarnGame {
+
+class HttpRoutine {
+ public:
+  // Reads the envelope's `data` object as the record type of the request under way.
+  using DataReader = std::function<std::shared_ptr<IDataBase>(const nlohmann::json&)>;
+
+  HttpSendDataCallBack m_CallBack;
+  HttpSendErrorDataCallBack m_ErrorCallBack;
+  HttpSendErrorRetryDataCallBack m_Retry_CallBack;
+  HttpCallBackArgs m_CallBackArgs;  // made with the routine, reused by its later requests
+  bool IsBusy = false;
+  int m_CurrRetry = 0;
+  std::string m_Url;
+  platform::net::Form m_Form;
+
+  void Init(HttpManager* owner, std::shared_ptr<IWebRequest> webRequest);
+  // The owning manager; nullptr once it is gone.
+  HttpManager* Manager() const { return _owner.Get(); }
+
+  // Does nothing while busy; otherwise stores the URL, callbacks and form and posts.
+  platform::Task<> Post(DataReader reader, std::string url, platform::net::Form wwwForm, HttpSendDataCallBack callBack,
+                        bool needHead, HttpSendErrorDataCallBack errorAction,
+                        HttpSendErrorRetryDataCallBack retryCallback);
+  platform::Task<> PostUrl(std::string url, platform::net::Form wwwForm, bool needHead);
+  // The request state machine: send, judge, retry.
+  platform::Task<> Request(platform::net::HttpRequest data, bool needHead);
+
+  std::shared_ptr<IDataBase> ReadData(const nlohmann::json& data) const;
+  // The callbacks, each only when present. The error callback gets the result record,
+  // or nothing when the answer carried none.
+  void InvokeCallBack();
+  void InvokeErrorCallBack(bool withRecord);
+  void InvokeRetryCallBack();
+
+  // The end of every request: not busy, no retries, no URL, no body, no callbacks kept.
+  void End();
+
+ private:
+  std::shared_ptr<IWebRequest> _mWebRequest;
+  platform::Handle<HttpManager> _owner;
+  DataReader m_Reader;
+};
+
+}  // namespace ZarnGame

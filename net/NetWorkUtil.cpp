@@ -1,0 +1,14 @@
+#include "net/NetWorkUtil.h"
+
+#include "app/HandOver.h"
+#include "platform/net/Reachability.h"
+
+namespace ZarnGame {
+
+int NetWorkUtil::GetNetType() { return static_cast<int>(platform::net::InternetReachability()); }
+
+void NetWorkUtil::CheckNet() {
+  if (IsNotNetwork()) HandOver::ShowTip("请检查您的设备是否链接网络", 2.5f);
+}
+
+}  // namespace ZarnGame

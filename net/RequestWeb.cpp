@@ -1,0 +1,261 @@
+#include "net/RequestWeb.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "account/ClientStoredServerData.h"
+#include "app/DataKeys.h"
+#include "app/DataManager.h"
+#include "app/GameConfig.h"
+#include "app/Global.h"
+#include "app/HandOver.h"
+#include "app/ObservableMgr.h"
+#include "net/DataBaseUtil.h"
+#include "net/SAccount.h"
+#include "net/SerParaAppend.h"
+#include "net/ServerPara.h"
+#include "net/ServerSheets.h"
+#include "net/UserData.h"
+#include "net/WWWFormUtil.h"
+#include "platform/core/Engine.h"
+#include "support/Log.h"
+#include "support/TimeUtil.h"
+
+using ZarnGame::Log;
+using ZarnGame::WWWFormUtil;
+using ZarnGame::Data::ClientStoredServerData;
+
+namespace {
+
+// Builds the body and sends it; a body that cannot be built is logged without its text
+// (it holds the user's token) and nothing is sent.
+template <class T>
+void Send(const std::string& url, const std::function<std::string()>& body, RequestWeb::CallBack callBack,
+          bool needHead = false) {
+  platform::net::Form form;
+  try {
+    form = WWWFormUtil::CustomData(body());
+  } catch (const JsonFormatError&) {
+    Log::E("处理异常，字符串不符合JSON格式 *** (body of {0} withheld)", url);
+    return;
+  } catch (const std::exception& e) {
+    Log::E("RequestWeb: the body for {0} could not be made: {1}", url, e.what());
+    return;
+  }
+  HttpManager::Inst()->GetServerDataWithForm<T>(url, std::move(form), std::move(callBack), needHead);
+}
+
+ZarnGame::Delegate<>::Handler& FailAdTimer() {
+  static ZarnGame::Delegate<>::Handler handler;
+  return handler;
+}
+
+void IsCanRequestFailAD() {
+  RequestWeb::timeRequestAd += static_cast<float>(platform::Engine::Inst().DeltaTime());
+  if (RequestWeb::timeRequestAd >= RequestWeb::consttimeRequestAd) {
+    ObservableMgr::RemoveRefreshUpdateFun(FailAdTimer());
+    RequestWeb::canRequestFailAD = true;
+  }
+}
+
+platform::Task<> RewardClaim(std::string eventName, RequestWeb::CallBack callback) {
+  HttpManager* manager = HttpManager::Inst();
+  manager->Retry = -1;
+  platform::net::Form form;
+  bool built = true;
+  try {
+    form = WWWFormUtil::CustomData(SerParaAppend::ShowAD(eventName));
+  } catch (const std::exception& e) {
+    Log::E("RequestWeb: the reward claim body could not be made: {0}", e.what());
+    built = false;
+  }
+  if (built)
+    co_await manager->GetServerDataWithFormAsync<RewardVideoCheckBack>(SAccount::rewardVideoCheck(), std::move(form),
+                                                                       std::move(callback), true);
+  if (HttpManager::Exists()) HttpManager::Inst()->Retry = Global::Retry;
+}
+
+}  // namespace
+
+bool RequestWeb::Guarded() { return Global::DevolopType == static_cast<int>(ZarnGame::DevelopType::NoNet); }
+
+void RequestWeb::AddSubsStatusCallBack(std::function<void()> action) {
+  if (!action) return;
+  if (!subsStatusCallBack) {
+    subsStatusCallBack = std::move(action);
+    return;
+  }
+  subsStatusCallBack = [first = std::move(subsStatusCallBack), second = std::move(action)] {
+    first();
+    second();
+  };
+}
+
+void RequestWeb::RequestGameConfig(CallBack InitGameConfig) {
+  if (Guarded()) {
+    if (InitGameConfig) InitGameConfig(nullptr);
+    return;
+  }
+  HttpManager::Inst()->Retry = 5;
+  Send<GameConfigSheet>(SAccount::requestGameConfigurationSheet(), &SerParaAppend::GetConfig,
+                        std::move(InitGameConfig));
+}
+
+void RequestWeb::RequestGetUserDataRepeat() {
+  Send<UserInfoSheet>(SAccount::postUserInfoLogin(), &SerParaAppend::GetVisitorLoginWithData,
+                      &RequestWeb::InitGameConfigNoClientData);
+}
+
+void RequestWeb::InitGameConfigNoClientData(Args* args) {
+  if (!args) return;
+  auto sheet = args->Json2T<UserInfoSheet>();
+  if (!sheet) return;
+  auto* data = ZarnGame::DataManager::Inst();
+  data->SaveIntValue(ZarnGame::DataKeys::ClientMoreGameUrlBtnShow, sheet->cClientMoreGameUrlBtnShow);
+  data->SaveIntValue(ZarnGame::DataKeys::ClientNoticePushContentShow, sheet->cClientNoticePushContentShow);
+  const bool blocked = ZarnGame::DataBaseUtil::ContainsExit(*sheet);
+  if (!sheet->Has("userid") || !sheet->Has("tokenid")) return;
+  GlobalRecords::userData.sUserData = sheet;
+  ClientStoredServerData::SetUserID(sheet->userid);
+  ClientStoredServerData::SetTokenID(sheet->tokenid);
+  if (blocked) return;
+  ZarnGame::HandOver::LoadRewardVideo();
+  Global::rewardRedCount = sheet->RewardRedCount;
+  ZarnGame::TimeUtil::currentServerTime = sheet->ServerTimeSeconds();
+  ZarnGame::TimeUtil::lastLoginTime = sheet->LastLoginTimeSeconds();
+  ZarnGame::TimeUtil::loginTime = ZarnGame::TimeUtil::Now();
+  ZarnGame::HandOver::ShowTip("登陆超时，已为您自动重新登陆", 2.5f);
+}
+
+void RequestWeb::RequestRefreshTime() {
+  if (!Global::RequestWeb) return;
+  Send<RefreshOnLine>(SAccount::refreshOnlineTime(), &SerParaAppend::CustomDefaulVeryInfo,
+                      &RequestWeb::CheckUserCallBack);
+}
+
+void RequestWeb::CheckUserCallBack(Args* args) { ZarnGame::HandOver::ShowTipDebug("刷新时长", 2.5f); }
+
+void RequestWeb::Record(sEventType type) {
+  const std::string name = sEventTypeName(type);
+  auto body = [name, type] { return SerParaAppend::UserEvent(name, "", type == sEventType::OnRewardAdClick); };
+  switch (type) {
+    case sEventType::OnRewardAdClick:
+      Send<ZarnGame::DataBase>(SAccount::record(), body, &RequestWeb::CallBackFun);
+      break;
+    case sEventType::OnBannerAdClick:
+    case sEventType::OnBannerAdShow:
+    case sEventType::OnInterAdClick:
+    case sEventType::OnInterAdShow:
+      Send<RefreshClickEvent>(SAccount::record(), body, &RequestWeb::CallBackFunInterBanner);
+      break;
+    default:
+      Send<ZarnGame::DataBase>(SAccount::record(), body, nullptr);
+      break;
+  }
+}
+
+void RequestWeb::CallBackFun(Args* args) {}
+
+void RequestWeb::CallBackFunInterBanner(Args* args) {
+  if (!args) return;
+  auto answer = args->Json2T<RefreshClickEvent>();
+  auto& user = GlobalRecords::userData.sUserData;
+  if (!answer || !user) return;
+  user->BannerStatus = answer->BannerStatus;
+  user->InterStatus = answer->InterStatus;
+}
+
+void RequestWeb::RequestFailKeyword(CallBack callback) {
+  if (Guarded()) return;
+  Send<FailKeyword>(SAccount::failKeyword(), &SerParaAppend::CustomDefaulVeryInfo, std::move(callback));
+}
+
+void RequestWeb::RequestFailReward() {
+  if (!canRequestFailAD) return;
+  if (!FailAdTimer()) FailAdTimer() = ZarnGame::Delegate<>::Make(&IsCanRequestFailAD);
+  ObservableMgr::RegisterRefreshUpdateFun(FailAdTimer());
+  Send<ZarnGame::DataBase>(SAccount::FailReward(), &SerParaAppend::GetADFail, nullptr);
+  canRequestFailAD = false;
+  timeRequestAd = 0;
+}
+
+void RequestWeb::RewardVideoFirst() {
+  Send<::RewardVideoFirst>(SAccount::rewardVideoFirst(), &SerParaAppend::GetADFirst, &RequestWeb::RewardVideoFirstCb);
+}
+
+void RequestWeb::RewardVideoFirstCb(Args* args) {
+  if (!args) return;
+  auto answer = args->Json2T<::RewardVideoFirst>();
+  if (!answer) return;
+  skey = answer->skey;
+  ZarnGame::HandOver::ShowRewardVideo();
+}
+
+void RequestWeb::RewardVideoOnClick() {
+  Send<ZarnGame::DataBase>(
+      SAccount::rewardVideoClick(), [] { return SerParaAppend::GetADClick_OnReward(skey); }, nullptr);
+}
+
+void RequestWeb::RewardVideoOnReward() {
+  Send<ZarnGame::DataBase>(
+      SAccount::rewardVideoOnReward(), [] { return SerParaAppend::GetADClick_OnReward(skey); }, nullptr);
+}
+
+void RequestWeb::RequestRewardClaim(const std::string& eventName, CallBack callback) {
+  if (!Global::RequestWeb) return;
+  platform::Spawn(RewardClaim(eventName, std::move(callback)));
+}
+
+void RequestWeb::RequestSubscribeConfig(std::function<void()> action) {
+  pageAction = std::move(action);
+  if (Guarded()) return;
+  Send<SubscribeConfig>(SAccount::subsConfig(), &SerParaAppend::CustomDefaulVeryInfo, &RequestWeb::SubsCallBackFun);
+}
+
+void RequestWeb::SubsCallBackFun(Args* args) {
+  if (!args) return;
+  auto plans = args->Json2T<SubscribeConfig>();
+  if (!plans) return;
+  GlobalRecords::subscribeConfig = *plans;
+  auto& list = GlobalRecords::subscribeConfig.cSubscribeConfig;
+  std::stable_sort(list.begin(), list.end(),
+                   [](const SubsData& a, const SubsData& b) { return SortKeyOf(a.sort) > SortKeyOf(b.sort); });
+  Global::secondEndAction = pageAction;
+  ZarnGame::HandOver::OpenPlansView();
+}
+
+void RequestWeb::RequestQuerySubscribe() {
+  if (Guarded()) return;
+  HttpManager::Inst()->Retry = 3;
+  Send<::QuerySubscribe>(SAccount::postQuerySubscribe(), &SerParaAppend::QuerySubscribe,
+                         &RequestWeb::RequestQuerySubscribeCallback);
+}
+
+void RequestWeb::RequestQuerySubscribeCallback(Args* args) {
+  Global::isA = false;
+  auto answer = args ? args->Json2T<::QuerySubscribe>() : nullptr;
+  if (answer && answer->Has("userid")) {
+    if (auto& user = GlobalRecords::userData.sUserData) {
+      user->subscribe_daily_num = answer->subscribe_daily_num;
+      user->subscribe_end_day = answer->subscribe_end_day;
+      user->subscribe_status = answer->subscribe_status;
+      user->user_type = answer->user_type;
+    }
+    ZarnGame::HandOver::ApplyMembership(answer->subscribe_daily_num, answer->user_type, answer->subscribe_end_day);
+  }
+  if (subsStatusCallBack) subsStatusCallBack();
+}
+
+void RequestWeb::RequestSubscribeClose(CallBack InitGameConfig) {
+  if (Guarded()) return;
+  Send<::SubscribeClose>(SAccount::subscribeClose(), &SerParaAppend::SubscribeClose, std::move(InitGameConfig));
+}
+
+void RequestWeb::Reset() {
+  canRequestFailAD = true;
+  timeRequestAd = 0;
+  skey.clear();
+  pageAction = nullptr;
+  subsStatusCallBack = nullptr;
+  if (FailAdTimer()) ObservableMgr::RemoveRefreshUpdateFun(FailAdTimer());
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The catalogue of app-server calls that the app makes from more than one place, with
+// the handling of their answers that belongs to the catalogue itself. Every call goes
+// through HttpManager::GetServerDataWithForm with the body wrapped by
+// WWWFormUtil::CustomData; a call marked "guarded" does nothing in a build without
+// network (DevelopType::NoNet).
+#include <functional>
+#include <string>
+
+#include "net/HttpCallBackArgs.h"
+#include "net/HttpManager.h"
+#include "net/sEventType.h"
+
+class RequestWeb {
+ public:
+  using Args = ZarnGame::HttpCallBackArgs;
+  using CallBack = ZarnGame::HttpSendDataCallBack;
+
+  // The throttle of the failed-play report: one report per consttimeRequestAd seconds.
+  static inline bool canRequestFailAD = true;
+  static inline float timeRequestAd = 0;
+  static constexpr float consttimeRequestAd = 3.0f;
+  // The reward key of the current play; also the default skey of ad bodies.
+  static inline std::string skey;
+  // The back-key action given by the last plan request.
+  static inline std::function<void()> pageAction;
+  // Run after every subscription query answer; add with AddSubsStatusCallBack.
+  static inline std::function<void()> subsStatusCallBack;
+  static void AddSubsStatusCallBack(std::function<void()> action);
+
+  // The server configuration (retry count 5 from now on). In a NoNet build InitGameConfig
+  // runs at once with no record.
+  static void RequestGameConfig(CallBack InitGameConfig);
+  // The silent re-login of a later day.
+  static void RequestGetUserDataRepeat();
+  static void InitGameConfigNoClientData(Args* args);
+  // Only while the build sends requests.
+  static void RequestRefreshTime();
+  static void CheckUserCallBack(Args* args);
+  static void Record(sEventType type);
+  static void CallBackFun(Args* args);
+  static void CallBackFunInterBanner(Args* args);
+  // Guarded; callback may be empty.
+  static void RequestFailKeyword(CallBack callback);
+  static void RequestFailReward();
+  static void RewardVideoFirst();
+  static void RewardVideoFirstCb(Args* args);
+  static void RewardVideoOnClick();
+  static void RewardVideoOnReward();
+
+  // A plain pass-through, no error or retry callback.
+  template <class T>
+  static void RequestGetReward(std::string url, platform::net::Form wWWForm, CallBack httpSendDataCallBack,
+                               bool needHead) {
+    HttpManager::Inst()->GetServerDataWithForm<T>(std::move(url), std::move(wWWForm), std::move(httpSendDataCallBack),
+                                                  needHead);
+  }
+  // The reward claim of a watched video: sent once (retry count -1), and when it ends,
+  // answered or failed, the retry count goes back to Global::Retry. Only while the build
+  // sends requests.
+  static void RequestRewardClaim(const std::string& eventName, CallBack callback);
+
+  // Guarded. The plan list; its answer opens the membership plans view.
+  static void RequestSubscribeConfig(std::function<void()> action);
+  static void SubsCallBackFun(Args* args);
+  // Guarded (retry count 3 from now on).
+  static void RequestQuerySubscribe();
+  static void RequestQuerySubscribeCallback(Args* args);
+  // Guarded.
+  static void RequestSubscribeClose(CallBack InitGameConfig);
+
+  // Tests: the catalogue's state back to its start.
+  static void Reset();
+
+ private:
+  static bool Guarded();
+};

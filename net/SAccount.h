@@ -1,0 +1,49 @@
+#pragma once
+// The app server's endpoint addresses: base address + "v1/" + a three-character path.
+// The base is the release address in a Release build and the debug address otherwise;
+// the table is made the first time it is used and keeps those addresses for the run.
+#include <string>
+
+class SAccount {
+ public:
+  static const std::string& requestGameConfigurationSheet();
+  static const std::string& record();
+  static const std::string& refreshOnlineTime();
+  static const std::string& failKeyword();
+  static const std::string& postUserInfoRegister();
+  static const std::string& postUserInfoLogin();
+  static const std::string& WeixinUpdate();
+  static const std::string& rewardVideoFirst();
+  static const std::string& rewardVideoClick();
+  static const std::string& rewardVideoOnReward();
+  static const std::string& rewardVideoCheck();
+  static const std::string& FailReward();
+  static const std::string& subsConfig();
+  static const std::string& UserSubs();
+  static const std::string& postQuerySubscribe();
+  static const std::string& subscribeClose();
+  static const std::string& subscribeHistory();
+  static const std::string& preAnswer();
+  static const std::string& answer();
+  static const std::string& CheckAdult();
+  static const std::string& UserDel();
+  // No caller; these end in "?verifyinfo=".
+  static const std::string& postUserInfoWithDraw();
+  static const std::string& requestGameData();
+  static const std::string& requestTXConfigSheet();
+  static const std::string& withDrawal();
+  static const std::string& getTXData();
+  static const std::string& getSelfTXData();
+  static const std::string& save();
+  static const std::string& getJBPData();
+  static const std::string& normalDoSign();
+  static const std::string& GetSignData();
+  static const std::string& GetWalkThrough();
+  static const std::string& GuideSkip();
+  static const std::string& WithDrawlQuery();
+
+  // The base address the table was made with.
+  static const std::string& BaseUri();
+  // Tests: make the table again on next use.
+  static void Reset();
+};

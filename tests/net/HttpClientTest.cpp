@@ -1,0 +1,167 @@
+// The platform's HTTP client on its own: GETs of text, bytes and pictures, downloads with
+// progress, headers, and the error flags with their texts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "NetFixture.h"
+#include "platform/net/HttpClient.h"
+
+using ::testing::HasSubstr;
+
+namespace zarn_test {
+namespace {
+
+class HttpClientTest : public NetFixture {
+ protected:
+  void SetUp() override {
+    NetFixture::SetUp();
+    platform::net::SetHttp(client);
+  }
+  void TearDown() override {
+    platform::net::SetHttp(nullptr);
+    NetFixture::TearDown();
+  }
+  template <class T>
+  T Await(platform::Task<T> task) {
+    EXPECT_TRUE(RunUntil([&] { return task.IsDone(); }, 10));
+    return task.Result();
+  }
+  static std::string Png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+  }
+  static std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_F(HttpClientTest, GetsTextAndBytesWithTheirHeaders) {
+  server->SetHandler([](const ReceivedRequest& r) {
+    if (r.path == "/bytes") return Reply::Text(std::string("\0\1\2\xFF", 4));
+    return Reply::Text("你好 " + (r.Header("x-probe") ? *r.Header("x-probe") : std::string("-")));
+  });
+  auto text = Await(platform::net::GetAsync(server->BaseUrl() + "text", {{"X-Probe", "42"}}));
+  EXPECT_TRUE(text.Ok());
+  EXPECT_EQ(text.status, 200);
+  EXPECT_EQ(text.body, "你好 42");
+  ASSERT_NE(text.Header("Content-Type"), nullptr);
+  EXPECT_THAT(*text.Header("content-type"), HasSubstr("text/plain"));
+
+  auto bytes = Await(platform::net::GetAsync(server->BaseUrl() + "bytes"));
+  EXPECT_EQ(bytes.body, std::string("\0\1\2\xFF", 4));
+  EXPECT_EQ(server->Requests()[0].method, "GET");
+}
+
+TEST_F(HttpClientTest, ErrorsAreFlaggedWithTheirTexts) {
+  server->SetHandler([](const ReceivedRequest&) { return Reply::Text("gone", 404); });
+  auto missing = Await(platform::net::GetAsync(server->BaseUrl() + "x"));
+  EXPECT_TRUE(missing.httpError);
+  EXPECT_FALSE(missing.networkError);
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.error, "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(missing.body, "gone");
+
+  auto refused = Await(platform::net::GetAsync(TestServer::DeadUrl() + "x"));
+  EXPECT_TRUE(refused.networkError);
+  EXPECT_FALSE(refused.httpError);
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_FALSE(refused.error.empty());
+
+  auto invalid = Await(platform::net::GetAsync("nonsense://"));
+  EXPECT_TRUE(invalid.networkError);
+}
+
+TEST_F(HttpClientTest, PicturesAreDecodedAndOtherBytesAreNot) {
+  const std::string png = Png(3, 2);
+  server->SetHandler(
+      [png](const ReceivedRequest& r) { return Reply::Text(r.path == "/a.png" ? png : "not a picture"); });
+  auto picture = Await(platform::net::GetImageAsync(server->BaseUrl() + "a.png"));
+  ASSERT_TRUE(picture.image.has_value());
+  EXPECT_EQ(picture.image->width, 3);
+  EXPECT_EQ(picture.image->height, 2);
+  EXPECT_EQ(picture.image->bytes, png);
+  auto text = Await(platform::net::GetImageAsync(server->BaseUrl() + "b.png"));
+  EXPECT_TRUE(text.response.Ok());
+  EXPECT_FALSE(text.image.has_value());
+}
+
+TEST_F(HttpClientTest, DownloadsReportProgressAndReplaceTheFileOnlyOnSuccess) {
+  const std::string payload(300000, 'z');
+  server->SetHandler([payload](const ReceivedRequest& r) {
+    return r.path == "/app.apk" ? Reply::Text(payload) : Reply::Text("", 500);
+  });
+  const auto target = dataDir / "update.apk";
+  std::filesystem::create_directories(dataDir);
+  std::ofstream(target) << "old";
+  int64_t lastReceived = 0, lastTotal = 0;
+  auto ok = Await(platform::net::DownloadAsync(server->BaseUrl() + "app.apk", target.string(),
+                                               [&](int64_t received, int64_t total) {
+                                                 EXPECT_GE(received, lastReceived);
+                                                 lastReceived = received;
+                                                 lastTotal = total;
+                                               }));
+  EXPECT_TRUE(ok.Ok());
+  EXPECT_EQ(lastReceived, static_cast<int64_t>(payload.size()));
+  EXPECT_EQ(lastTotal, static_cast<int64_t>(payload.size()));
+  EXPECT_EQ(ReadFile(target), payload);
+
+  std::ofstream(target, std::ios::trunc) << "kept";
+  auto failed = Await(platform::net::DownloadAsync(server->BaseUrl() + "missing.apk", target.string()));
+  EXPECT_TRUE(failed.httpError);
+  EXPECT_EQ(ReadFile(target), "kept");
+  EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
+}
+
+TEST_F(HttpClientTest, AFormPostCarriesItsFieldsEscaped) {
+  server->SetHandler([](const ReceivedRequest&) { return Reply::Text("ok"); });
+  auto r = Await(platform::net::PostFormAsync(server->BaseUrl() + "form", {{"C", "a+b=c&d 中"}}));
+  EXPECT_TRUE(r.Ok());
+  const auto& got = server->Requests()[0];
+  EXPECT_EQ(got.method, "POST");
+  EXPECT_EQ(got.body, "C=a%2Bb%3Dc%26d+%E4%B8%AD");
+  EXPECT_EQ(got.form.at("C"), "a+b=c&d 中");
+}
+
+TEST_F(HttpClientTest, AbortedRequestsNeverCallBack) {
+  server->SetHandler([](const ReceivedRequest&) {
+    Reply r;
+    r.hang = true;
+    return r;
+  });
+  bool called = false;
+  client->Send(platform::net::Get(server->BaseUrl() + "slow"), [&](platform::net::HttpResponse) { called = true; });
+  // Let it reach the server (the engine's pump would wait for the answer that never comes).
+  QEventLoop loop;
+  QTimer poll, guard;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!server->Requests().empty()) loop.quit();
+  });
+  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  poll.start(5);
+  guard.start(5000);
+  loop.exec();
+  ASSERT_EQ(server->Requests().size(), 1u);
+  client->AbortAll();
+  RunFor(0.1);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(client->InFlight(), 0u);
+}
+
+}  // namespace
+}  // namespace zarn_test

@@ -1,0 +1,350 @@
+// The server call catalogue over loopback: retry counts that calls leave behind, the
+// reward claim, the failed-play throttle, the silent re-login, plans and memberships.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "NetFixture.h"
+#include "account/ClientStoredServerData.h"
+#include "app/DataManager.h"
+#include "app/GameConfig.h"
+#include "app/Global.h"
+#include "app/HandOver.h"
+#include "app/LifeCycle.h"
+#include "net/HttpManager.h"
+#include "net/NetHandOvers.h"
+#include "net/RequestWeb.h"
+#include "net/SAccount.h"
+#include "net/ServerSheets.h"
+#include "net/UserData.h"
+#include "net/WWWFormUtil.h"
+#include "support/PoolManager.h"
+#include "support/TimeUtil.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ZarnGame::HttpCallBackArgs;
+using ZarnGame::Data::ClientStoredServerData;
+
+namespace zarn_test {
+namespace {
+
+class RequestWebTest : public NetFixture {
+ protected:
+  // The paths the server saw, in order.
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const auto& r : server->Requests()) paths.push_back(r.path);
+    return paths;
+  }
+};
+
+TEST_F(RequestWebTest, TheConfigurationFetchSetsFiveRetriesAndHandsTheSheetOver) {
+  AnswerAll({{"code", 0}, {"data", {{"success", 0}, {"cVideoCD", "45"}}}});
+  std::shared_ptr<GameConfigSheet> sheet;
+  RequestWeb::RequestGameConfig([&](HttpCallBackArgs* args) { sheet = args->Json2T<GameConfigSheet>(); });
+  EXPECT_EQ(http->Retry, 5);
+  ASSERT_TRUE(RunUntil([&] { return sheet != nullptr; }, 5));
+  EXPECT_EQ(sheet->cVideoCD, 45);
+  EXPECT_THAT(Paths(), ElementsAre("/v1/vxd"));
+}
+
+TEST_F(RequestWebTest, ANoNetBuildConfiguresAtOnceAndSendsNothing) {
+  Global::DevolopType = static_cast<int>(ZarnGame::DevelopType::NoNet);
+  Global::RequestWeb = false;
+  int calls = 0;
+  HttpCallBackArgs* seen = reinterpret_cast<HttpCallBackArgs*>(1);
+  RequestWeb::RequestGameConfig([&](HttpCallBackArgs* args) {
+    ++calls;
+    seen = args;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, nullptr);
+  RequestWeb::RequestRefreshTime();
+  RequestWeb::RequestQuerySubscribe();
+  RequestWeb::RequestSubscribeConfig(nullptr);
+  RequestWeb::RequestRewardClaim("UIRewardVideo", nullptr);
+  RunFor(2);
+  EXPECT_THAT(client->sent, IsEmpty());
+  EXPECT_EQ(http->Retry, Global::Retry);
+}
+
+TEST_F(RequestWebTest, AfterASubscriptionQueryEveryLaterCallKeepsThreeRetries) {
+  AnswerAll({{"code", 0}, {"data", nlohmann::json::object()}});
+  RequestWeb::RequestQuerySubscribe();
+  EXPECT_EQ(http->Retry, 3);
+  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
+  RequestWeb::RequestRefreshTime();
+  RequestWeb::Record(sEventType::PopAd);
+  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 3; }, 5));
+  RunFor(0.5);
+  EXPECT_EQ(http->Retry, 3);
+
+  // A later call to a server that is down goes out three times, then the network pop-up.
+  client->sent.clear();
+  http->GetServerDataWithForm<ZarnGame::DataBase>(TestServer::DeadUrl() + "v1/KYJ",
+                                                  ZarnGame::WWWFormUtil::CustomData("{}"), nullptr);
+  RunFor(10);
+  EXPECT_EQ(client->sent.size(), 3u);
+  EXPECT_EQ(popUps.size(), 1u);
+  EXPECT_EQ(http->Retry, 3);
+}
+
+TEST_F(RequestWebTest, TheRewardClaimIsSentOnceAndResetsTheRetryCountHoweverItEnds) {
+  Global::Retry = 2;
+  struct Case {
+    const char* name;
+    std::function<Reply(const ReceivedRequest&)> reply;
+    bool callback;
+  } cases[] = {
+      {"answered",
+       [](auto& r) {
+         return Answer(r, {{"code", 0}, {"data", {{"Ae", 1}, {"reward_daily_remain", 4}}}});
+       },
+       true},
+      {"server error code",
+       [](auto& r) {
+         return Answer(r, {{"code", 3}, {"msg", "今日已领完"}});
+       },
+       false},
+      {"HTTP 500", [](auto&) { return Reply::Text("", 500); }, false},
+      {"empty body", [](auto&) { return Reply::Text(""); }, false},
+      {"not an envelope", [](auto&) { return Reply::Text("garbage"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = server->Requests().size();
+    server->SetHandler(c.reply);
+    http->Retry = 5;
+    std::shared_ptr<RewardVideoCheckBack> answer;
+    int calls = 0;
+    RequestWeb::RequestRewardClaim("UIRewardVideo", [&](HttpCallBackArgs* args) {
+      ++calls;
+      answer = args->Json2T<RewardVideoCheckBack>();
+    });
+    EXPECT_EQ(http->Retry, -1);
+    ASSERT_TRUE(RunUntil([&] { return http->Retry == 2; }, 10));
+    RunFor(6);
+    EXPECT_EQ(server->Requests().size(), before + 1);
+    EXPECT_EQ(server->Requests().back().path, "/v1/XVX");
+    EXPECT_EQ(calls, c.callback ? 1 : 0);
+    if (c.callback) {
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(answer->reward_daily_remain, 4);
+    }
+    EXPECT_EQ(http->Retry, 2);
+  }
+  // The claim carries its headers and the event name.
+  const auto body = BodyOf(server->Requests().back());
+  EXPECT_EQ(body["Type"], "UIRewardVideo");
+
+  // With the server down: one send, and the count is back once it failed.
+  server->Close();
+  client->sent.clear();
+  http->Retry = 5;
+  RequestWeb::RequestRewardClaim("UIRewardVideo", nullptr);
+  RunFor(6);
+  EXPECT_EQ(client->sent.size(), 1u);
+  EXPECT_EQ(http->Retry, 2);
+}
+
+TEST_F(RequestWebTest, TwoFailedPlayReportsWithinThreeSecondsSendOne) {
+  AnswerAll({{"code", 0}});
+  RequestWeb::RequestFailReward();
+  RunFor(1);
+  RequestWeb::RequestFailReward();
+  RunFor(1.5);
+  RequestWeb::RequestFailReward();
+  EXPECT_EQ(client->sent.size(), 1u);
+  RunFor(0.6);  // 3 s after the first
+  RequestWeb::RequestFailReward();
+  RunFor(0.5);
+  EXPECT_EQ(client->sent.size(), 2u);
+  EXPECT_THAT(Paths(), ElementsAre("/v1/rew", "/v1/rew"));
+  EXPECT_FALSE(RequestWeb::canRequestFailAD);
+}
+
+TEST_F(RequestWebTest, TheSilentReLoginStoresTheIdsAndTellsTheUser) {
+  ZarnGame::TimeUtil::currentServerTime = 0;
+  AnswerAll({{"code", 0},
+             {"data",
+              {{"userid", "u-2"},
+               {"tokenid", "t-22222222"},
+               {"RewardRedCount", "6"},
+               {"ServerTime", "1700000123"},
+               {"LastLoginTime", 1699990000},
+               {"cClientMoreGameUrlBtnShow", 1},
+               {"cClientNoticePushContentShow", "1"}}}});
+  RequestWeb::RequestGetUserDataRepeat();
+  ASSERT_TRUE(RunUntil([] { return ClientStoredServerData::UserID() == "u-2"; }, 5));
+  EXPECT_EQ(ClientStoredServerData::TokenID(), "t-22222222");
+  ASSERT_NE(GlobalRecords::userData.sUserData, nullptr);
+  EXPECT_EQ(GlobalRecords::userData.sUserData->userid, "u-2");
+  EXPECT_EQ(Global::rewardRedCount, 6);
+  EXPECT_EQ(ZarnGame::TimeUtil::currentServerTime, 1700000123);
+  EXPECT_EQ(ZarnGame::TimeUtil::lastLoginTime, 1699990000);
+  EXPECT_EQ(ZarnGame::DataManager::Inst()->GetIntValue("ClientMoreGameUrlBtnShow"), 1);
+  EXPECT_EQ(ZarnGame::DataManager::Inst()->GetIntValue("ClientNoticePushContentShow"), 1);
+  EXPECT_EQ(videoLoads, 1);
+  EXPECT_THAT(tips, ElementsAre("登陆超时，已为您自动重新登陆"));
+  EXPECT_EQ(server->Requests()[0].path, "/v1/DSA");
+}
+
+TEST_F(RequestWebTest, ABlockedReLoginStoresTheIdsButShowsNoTipAndLoadsNoVideo) {
+  AnswerAll({{"code", 0},
+             {"data",
+              {{"userid", "u-3"},
+               {"tokenid", "t-33333333"},
+               {"popUpContent", {{"buttonList", {{{"type", "exit"}, {"content", "退出"}}}}}}}}});
+  RequestWeb::RequestGetUserDataRepeat();
+  ASSERT_TRUE(RunUntil([] { return ClientStoredServerData::UserID() == "u-3"; }, 5));
+  RunFor(0.2);
+  EXPECT_EQ(videoLoads, 0);
+  EXPECT_THAT(tips, IsEmpty());
+  EXPECT_EQ(popUps.size(), 1u);
+  EXPECT_FALSE(ZarnGame::HandOver::ViewManagerOn());
+}
+
+TEST_F(RequestWebTest, AReLoginWithoutIdsOnlyStoresTheTwoInts) {
+  SignIn("u-1", "t-11111111");
+  AnswerAll({{"code", 0}, {"data", {{"userid", "u-9"}, {"cClientMoreGameUrlBtnShow", "1"}}}});
+  RequestWeb::RequestGetUserDataRepeat();
+  ASSERT_TRUE(RunUntil([] { return ZarnGame::DataManager::Inst()->GetIntValue("ClientMoreGameUrlBtnShow") == 1; }, 5));
+  EXPECT_EQ(ClientStoredServerData::UserID(), "u-1");
+  EXPECT_EQ(GlobalRecords::userData.sUserData, nullptr);
+  EXPECT_THAT(tips, IsEmpty());
+}
+
+TEST_F(RequestWebTest, PlansAreSortedHighestFirstAndTheViewOpens) {
+  AnswerAll(
+      {{"code", 0},
+       {"data",
+        {{"cSubscribeConfig",
+          {{{"id", "a"}, {"sort", 3}}, {{"id", "b"}, {"sort", "1"}}, {{"id", "none"}}, {{"id", "c"}, {"sort", 2}}}}}}});
+  int backs = 0;
+  RequestWeb::RequestSubscribeConfig([&] { ++backs; });
+  ASSERT_TRUE(RunUntil([this] { return plansOpened == 1; }, 5));
+  std::vector<std::string> order;
+  for (const auto& plan : GlobalRecords::subscribeConfig.cSubscribeConfig) order.push_back(plan.id.get<std::string>());
+  EXPECT_THAT(order, ElementsAre("a", "c", "b", "none"));
+  ASSERT_TRUE(Global::secondEndAction);
+  Global::secondEndAction();
+  EXPECT_EQ(backs, 1);
+  EXPECT_EQ(server->Requests()[0].path, "/v1/bbc");
+}
+
+TEST_F(RequestWebTest, ASubscriptionQueryUpdatesTheMembershipAndRunsTheStatusCallbacks) {
+  GlobalRecords::userData.sUserData = std::make_shared<UserInfoSheet>();
+  int statusRuns = 0;
+  RequestWeb::AddSubsStatusCallBack([&] { ++statusRuns; });
+  RequestWeb::AddSubsStatusCallBack([&] { statusRuns += 10; });
+  Global::isA = true;
+  AnswerAll({{"code", 0},
+             {"data",
+              {{"userid", "u-1"},
+               {"user_type", "2"},
+               {"subscribe_end_day", "2025-01-31"},
+               {"subscribe_status", 1},
+               {"subscribe_daily_num", -1}}}});
+  RequestWeb::RequestQuerySubscribe();
+  ASSERT_TRUE(RunUntil([&] { return statusRuns == 11; }, 5));
+  EXPECT_FALSE(Global::isA);
+  const auto& user = *GlobalRecords::userData.sUserData;
+  EXPECT_EQ(user.user_type, 2);
+  EXPECT_EQ(user.subscribe_end_day, "2025-01-31");
+  EXPECT_EQ(user.subscribe_status, 1);
+  EXPECT_EQ(user.subscribe_daily_num, -1);
+  ASSERT_EQ(memberships.size(), 1u);
+  EXPECT_EQ(memberships[0].dailyNum, -1);
+  EXPECT_EQ(memberships[0].userType, 2);
+  EXPECT_EQ(memberships[0].endDay, "2025-01-31");
+
+  // Without a user id: nothing changes, the callbacks still run.
+  AnswerAll({{"code", 0}, {"data", {{"user_type", 0}}}});
+  RequestWeb::RequestQuerySubscribe();
+  ASSERT_TRUE(RunUntil([&] { return statusRuns == 22; }, 5));
+  EXPECT_EQ(GlobalRecords::userData.sUserData->user_type, 2);
+  EXPECT_EQ(memberships.size(), 1u);
+}
+
+TEST_F(RequestWebTest, BannerEventsCarryTheVideoIdAndSwitchTheBannerByTheAnswer) {
+  GlobalRecords::userData.sUserData = std::make_shared<UserInfoSheet>();
+  AnswerAll({{"code", 0}, {"data", {{"BannerStatus", "1"}, {"InterStatus", 0}}}});
+  RequestWeb::Record(sEventType::OnBannerAdShow);
+  ASSERT_TRUE(RunUntil([] { return GlobalRecords::userData.sUserData->BannerStatus == 1; }, 5));
+  auto body = BodyOf(server->Requests()[0]);
+  EXPECT_EQ(body["Type"], "OnBannerAdShow");
+  EXPECT_TRUE(body.contains("VideoID"));
+
+  RequestWeb::Record(sEventType::OnRewardAdClick);
+  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 2; }, 5));
+  body = BodyOf(server->Requests()[1]);
+  EXPECT_EQ(body["Type"], "OnRewardAdClick");
+  EXPECT_FALSE(body.contains("VideoID"));
+  EXPECT_EQ(server->Requests()[1].path, "/v1/QAV");
+}
+
+TEST_F(RequestWebTest, ClickAndRewardReportsCarryTheKeyOfThePlaysRegistration) {
+  server->SetHandler([](const ReceivedRequest& r) {
+    if (r.path == "/v1/5YH") return Answer(r, {{"code", 0}, {"data", {{"skey", "play-777"}}}});
+    return Answer(r, {{"code", 0}});
+  });
+  RequestWeb::RewardVideoFirst();
+  ASSERT_TRUE(RunUntil([this] { return videoShows == 1; }, 5));
+  EXPECT_EQ(RequestWeb::skey, "play-777");
+  RequestWeb::RewardVideoOnClick();
+  RequestWeb::RewardVideoOnReward();
+  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 3; }, 5));
+  EXPECT_THAT(Paths(), ElementsAre("/v1/5YH", "/v1/BGQ", "/v1/QW1"));
+  EXPECT_EQ(BodyOf(server->Requests()[1])["skey"], "play-777");
+  EXPECT_EQ(BodyOf(server->Requests()[2])["skey"], "play-777");
+}
+
+TEST_F(RequestWebTest, TheRefreshCallTipsOnlyForDevelopers) {
+  AnswerAll({{"code", 0}});
+  RequestWeb::RequestRefreshTime();
+  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
+  RunFor(0.2);
+  EXPECT_THAT(tips, IsEmpty());
+  ZarnGame::Log::IsActive(true);
+  RequestWeb::RequestRefreshTime();
+  ASSERT_TRUE(RunUntil([this] { return !tips.empty(); }, 5));
+  EXPECT_THAT(tips, ElementsAre("刷新时长"));
+  EXPECT_EQ(server->Requests()[0].path, "/v1/KYJ");
+}
+
+TEST_F(RequestWebTest, AModerationFailureReportPassesTheAnswerOn) {
+  AnswerAll({{"code", 0}, {"data", nlohmann::json::object()}});
+  int calls = 0;
+  RequestWeb::RequestFailKeyword([&](HttpCallBackArgs* args) { calls += args->Json2T<FailKeyword>() ? 1 : 0; });
+  ASSERT_TRUE(RunUntil([&] { return calls == 1; }, 5));
+  EXPECT_EQ(server->Requests()[0].path, "/v1/QAA");
+  EXPECT_THAT(BodyOf(server->Requests()[0])["verifyinfo"].size(), 2u);
+}
+
+TEST_F(RequestWebTest, TheAppShellReachesTheServerLayerThroughItsSeams) {
+  ZarnGame::InstallNetHandOvers();
+  ZarnGame::LifeCycleAddConfig config;
+  config.Init();
+  ASSERT_GE(config.Objects.size(), 2u);
+  EXPECT_EQ(config.Objects[0].identity, HttpManager::Inst());
+  EXPECT_EQ(config.Objects[1].identity, ZarnGame::PoolManager::Inst());
+
+  AnswerAll({{"code", 0}});
+  ZarnGame::HandOver::RequestRefreshTime();
+  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
+  EXPECT_EQ(server->Requests()[0].path, "/v1/KYJ");
+}
+
+TEST_F(RequestWebTest, EndpointsFollowTheBuildType) {
+  WriteProjectId({{"m_debugUri", "http://debug.example"}, {"m_ReleaseUri", "http://release.example/"}});
+  EXPECT_EQ(SAccount::answer(), "http://debug.example/v1/VEQ");
+  EXPECT_EQ(SAccount::save(), "http://debug.example/v1/NMJ?verifyinfo=");
+  // Made once: a later change of the build type does not move them.
+  Global::DevolopType = static_cast<int>(ZarnGame::DevelopType::Release);
+  EXPECT_EQ(SAccount::answer(), "http://debug.example/v1/VEQ");
+  SAccount::Reset();
+  EXPECT_EQ(SAccount::preAnswer(), "http://release.example/v1/REQ");
+}
+
+}  // namespace
+}  // namespace zarn_test
