@@ -27,6 +27,9 @@ struct SwitchSlot {
 struct PlansSlot {
   std::function<void()> fn;
 };
+struct ViewSlot {
+  std::function<void(const std::string&)> fn;
+};
 struct RewardShowSlot {
   std::function<void()> fn;
 };
@@ -112,6 +115,16 @@ void OpenPlansView() {
 }
 
 void SetPlansViewOpener(std::function<void()> opener) { Slot<PlansSlot>().fn = std::move(opener); }
+
+void ShowView(const std::string& path) {
+  if (auto& s = Slot<ViewSlot>().fn) {
+    s(path);
+    return;
+  }
+  Log::W("view {0}: no view manager installed; not shown", path);
+}
+
+void SetViewShower(std::function<void(const std::string&)> shower) { Slot<ViewSlot>().fn = std::move(shower); }
 
 void ShowRewardVideo() {
   if (auto& s = Slot<RewardShowSlot>().fn) {

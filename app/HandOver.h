@@ -36,6 +36,11 @@ void SetViewManagerSwitch(std::function<bool()> get, std::function<void(bool)> s
 void OpenPlansView();
 void SetPlansViewOpener(std::function<void()> opener);
 
+// Opens a view by its path ("UI/BASE_UI/BaseView"), for callers below the view manager.
+// Until the view manager installs itself the path is only logged.
+void ShowView(const std::string& path);
+void SetViewShower(std::function<void(const std::string&)> shower);
+
 // The rewarded video: show the loaded one (after the server registered the play), and
 // start a load (after a silent re-login).
 void ShowRewardVideo();

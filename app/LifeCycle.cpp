@@ -3,6 +3,8 @@
 #include "app/GameManager.h"
 #include "app/Global.h"
 #include "app/HandOver.h"
+#include "support/AudioManager.h"
+#include "support/EFPS.h"
 #include "support/PoolManager.h"
 
 namespace ZarnGame {
@@ -68,11 +70,13 @@ void LifeCycleConfig::Reset() { Holder() = MakeTables(); }
 
 void LifeCycleAddConfig::Init() {
   Objects.clear();
-  // Reading each Inst creates the manager. The WeChat component, the audio manager and
-  // the frame-rate display join this list as they are built.
+  // Reading each Inst creates the manager. The WeChat component joins this list when it
+  // is built.
   if (auto http = HandOver::MakeHttpManager()) Add(*http);
   Add(LifeObject::Of(PoolManager::Inst()));
+  Add(LifeObject::Of(AudioManager::Inst()));
   Add(LifeObject::Of(GameManager::Inst()));
+  if (Global::ShowFPS) Add(LifeObject::Of(EFPS::Inst()));
 }
 
 void LifeCycleAddConfig::InitUI() {

@@ -5,6 +5,7 @@
 
 #include "app/Singletons.h"
 #include "support/ClassObjectPool.h"
+#include "support/UIObjectPool.h"
 
 namespace ZarnGame {
 
@@ -48,6 +49,26 @@ class PoolManager : public ComponentSingletonAutoAdd<PoolManager> {
   // The periodic release; nothing calls it during a run, so returned objects stay.
   void OnUpdate();
 
+  // The named pools of UI instances (made on first use).
+  UIObjectPool& UIPool() {
+    if (!UIObjectPool_) UIObjectPool_ = std::make_unique<UIObjectPool>();
+    return *UIObjectPool_;
+  }
+  platform::ui::Node UIObjectSpawn(const std::string& poolName, const platform::ui::Node& parent, bool isUIPre = true) {
+    return UIPool().Spawn(poolName, parent, isUIPre);
+  }
+  platform::ui::Node UIObjectSpawn(const std::string& poolName, const platform::ui::Node& templateNode,
+                                   const platform::ui::Node& parent, bool isUIPre = true) {
+    return UIPool().Spawn(poolName, templateNode, parent, isUIPre);
+  }
+  void UIObjectDespawn(const std::string& poolName, const platform::ui::Node& instance) {
+    UIPool().Despawn(poolName, instance);
+  }
+  void UIObjectDespawn(const std::string& poolName, const platform::ui::Node& instance, float delay,
+                       std::function<void()> action = nullptr) {
+    UIPool().Despawn(poolName, instance, delay, std::move(action));
+  }
+
   // Classes whose resident counts Init sets; they register here as they are built.
   static void OnInit(std::function<void(PoolManager&)> setup);
 
@@ -56,6 +77,7 @@ class PoolManager : public ComponentSingletonAutoAdd<PoolManager> {
 
  private:
   std::unique_ptr<ClassObjectPool> ClassObjectPool_;
+  std::unique_ptr<UIObjectPool> UIObjectPool_;
   std::mutex m_VarObjectLock;
 };
 

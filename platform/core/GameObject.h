@@ -104,6 +104,16 @@ class GameObject {
     return nullptr;
   }
 
+  // Every live component that is a T, in the order they were added.
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+
   // Deferred like the object itself: the component is gone at the end of the frame.
   void DestroyComponent(Component* component);
 

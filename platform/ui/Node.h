@@ -61,7 +61,7 @@ class Node {
   uintptr_t Key() const;
 
   std::string Name() const;
-  void SetName(const std::string& name);
+  void SetName(const std::string& name) const;
   NodeKind Kind() const;
 
   // ---- hierarchy (children in drawing order: later children draw above earlier ones)
@@ -76,16 +76,16 @@ class Node {
   bool IsChildOf(const Node& ancestor) const;  // also true for the node itself
   // Moves the node under `parent`, keeping its local layout values (anchors, position,
   // size), or its world place when worldPositionStays.
-  void SetParent(const Node& parent, bool worldPositionStays = false);
+  void SetParent(const Node& parent, bool worldPositionStays = false) const;
   int SiblingIndex() const;
-  void SetSiblingIndex(int index);
-  void SetAsLastSibling();
-  void SetAsFirstSibling();
+  void SetSiblingIndex(int index) const;
+  void SetAsLastSibling() const;
+  void SetAsFirstSibling() const;
 
   // ---- activity (shown or not)
   bool ActiveSelf() const;
   bool ActiveInHierarchy() const;
-  void SetActive(bool active);
+  void SetActive(bool active) const;
 
   // ---- rectangle (see the layout model above)
   Vec2 AnchorMin() const;
@@ -94,27 +94,27 @@ class Node {
   Vec2 AnchoredPosition() const;
   Vec2 SizeDelta() const;
   Vec2 Size() const;  // the rectangle's width and height
-  void SetAnchorMin(Vec2 v);
-  void SetAnchorMax(Vec2 v);
-  void SetAnchors(Vec2 min, Vec2 max);
-  void SetPivot(Vec2 v);
-  void SetAnchoredPosition(Vec2 v);
-  void SetSizeDelta(Vec2 v);
+  void SetAnchorMin(Vec2 v) const;
+  void SetAnchorMax(Vec2 v) const;
+  void SetAnchors(Vec2 min, Vec2 max) const;
+  void SetPivot(Vec2 v) const;
+  void SetAnchoredPosition(Vec2 v) const;
+  void SetSizeDelta(Vec2 v) const;
   // Width or height becomes `size` with the current anchors.
-  void SetSizeWithCurrentAnchors(Axis axis, float size);
-  void SetSize(Vec2 size);
+  void SetSizeWithCurrentAnchors(Axis axis, float size) const;
+  void SetSize(Vec2 size) const;
   // The pivot's position relative to the parent's pivot.
   Vec3 LocalPosition() const;
-  void SetLocalPosition(Vec3 v);
+  void SetLocalPosition(Vec3 v) const;
   Vec3 WorldPosition() const;
-  void SetWorldPosition(Vec3 v);
+  void SetWorldPosition(Vec3 v) const;
   Vec3 LocalScale() const;
-  void SetLocalScale(Vec3 v);
+  void SetLocalScale(Vec3 v) const;
   // Euler angles in degrees; z turns in the screen plane (counter-clockwise, y up).
   Vec3 LocalEulerAngles() const;
-  void SetLocalEulerAngles(Vec3 v);
+  void SetLocalEulerAngles(Vec3 v) const;
   // Sets x and y of the node's top-left corner in its parent (y down, as the scene counts).
-  void PlaceTopLeft(float x, float y);
+  void PlaceTopLeft(float x, float y) const;
   float SceneX() const;  // top-left in the parent, y down
   float SceneY() const;
 
@@ -137,7 +137,7 @@ class Node {
   // Runs after every template instance is made (views, list items, clones).
   static void SetInstantiateHook(std::function<void(const Node& root)> hook);
   // Destroys the element and its children now (their objects at the end of the frame).
-  void Destroy();
+  void Destroy() const;
 
   // ---- the template's own properties, by name
   bool HasProperty(const std::string& name) const;
@@ -146,7 +146,7 @@ class Node {
   std::optional<bool> BoolProperty(const std::string& name) const;
   // A property holding a JavaScript value (array, object), as JSON text; "" when absent.
   std::string JsonProperty(const std::string& name) const;
-  bool SetProperty(const std::string& name, const PropertyValue& value);
+  bool SetProperty(const std::string& name, const PropertyValue& value) const;
 
   // Drawing opacity of this node alone / multiplied with its ancestors'.
   float Opacity() const;

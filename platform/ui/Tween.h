@@ -10,6 +10,7 @@
 //
 // A tween's start value is read when it starts (after its delay). A tween whose target
 // node is gone stops without callbacks. Kill(true) jumps to the end and runs OnComplete.
+// The ease is OutQuad unless set.
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ class Tween {
   // Kills every tween whose target is `node`; returns how many.
   static int KillAll(const Node& node, bool complete = false);
   static int ActiveCount();
+  // Drops every tween without callbacks (the engine that ran them is gone).
+  static void Reset();
   // Advances every running tween; the engine's update hook calls it once per frame.
   static void StepAll(double deltaTime, double unscaledDeltaTime);
 

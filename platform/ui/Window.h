@@ -59,7 +59,7 @@ class Window {
   Node Root() const;
   // Scales the node to the window: kReferenceWidth units across, the height to match.
   void AddCanvas(const Node& canvas);
-  // Units of a canvas per window pixel... inverted: window pixels per canvas unit.
+  // Window pixels per canvas unit.
   float CanvasScale() const;
   Vec2 CanvasSize() const;  // in canvas units
   int Width() const;
@@ -70,6 +70,8 @@ class Window {
 
   // Renders the window now and writes a PNG; false (with *error) on failure.
   bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+  // Renders the window now (what a frame on screen costs, plus reading the pixels back).
+  bool Render();
   // Number of distinct colours in the last screenshot (a blank one has 1).
   int LastScreenshotColours() const;
 
@@ -80,8 +82,8 @@ class Window {
   // Sends a tap (pointer enters, goes down and up, leaves) to the middle of the node, as
   // the window system would: whatever lies on top there receives it.
   bool Tap(const Node& node);
-  // The topmost node that would take a tap at the middle of `node`.
-  Node HitTest(const Node& node) const;
+  // Sends the Return key to the element that has the keyboard focus.
+  void PressReturn();
 
  private:
   Window();

@@ -1,0 +1,55 @@
+#include "app/startup/AppOptions.h"
+
+namespace ZarnGame {
+
+bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, std::string* error) {
+  out = AppOptions();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      std::string name = a;
+      if (size_t eq = a.find('='); eq != std::string::npos) {
+        into = a.substr(eq + 1);
+        return !into.empty() || (error && (*error = name.substr(0, eq) + " needs a value", false));
+      }
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        if (error) *error = name + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    auto is = [&](const char* name) { return a == name || a.rfind(std::string(name) + "=", 0) == 0; };
+    if (a == "--help" || a == "-h") out.help = true;
+    else if (a == "--headless") out.headless = true;
+    else if (a == "--log") out.log = true;
+    else if (is("--server")) { if (!value(out.server)) return false; }
+    else if (is("--settings")) { if (!value(out.settings)) return false; }
+    else if (is("--data-dir")) { if (!value(out.dataDir)) return false; }
+    else if (is("--drive")) { if (!value(out.drive)) return false; }
+    else {
+      if (error) *error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string AppOptions::Usage() {
+  return "Usage: zarn-assistant [options]\n"
+         "  --server URL       app-server base address (also the moderation and WeChat API hosts\n"
+         "                     unless a settings file names others)\n"
+         "  --settings FILE    JSON overrides of build settings and identifiers\n"
+         "  --data-dir DIR     persistent data directory (default under the XDG data home)\n"
+         "  --headless         offscreen window with software rendering\n"
+         "  --drive SCRIPT     run a UI automation script, then quit (exit code 0 when every step passed)\n"
+         "  --log              turn logging on (console and log file)\n"
+         "  --help             this text\n";
+}
+
+AppOptions& AppOptions::Current() {
+  static AppOptions options;
+  return options;
+}
+
+}  // namespace ZarnGame

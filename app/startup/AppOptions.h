@@ -1,0 +1,24 @@
+#pragma once
+// The program's command line.
+#include <string>
+#include <vector>
+
+namespace ZarnGame {
+
+struct AppOptions {
+  std::string server;    // --server URL: the app server's base address
+  std::string settings;  // --settings FILE: JSON overrides of build settings and identifiers
+  std::string dataDir;   // --data-dir DIR: the persistent data directory
+  bool headless = false; // --headless: offscreen window, software rendering
+  std::string drive;     // --drive SCRIPT: UI automation
+  bool log = false;      // --log: logging on
+  bool help = false;
+
+  // False (with *error) for an unknown option or a missing value.
+  static bool Parse(const std::vector<std::string>& args, AppOptions& out, std::string* error);
+  static std::string Usage();
+  // The options of this run (set by main).
+  static AppOptions& Current();
+};
+
+}  // namespace ZarnGame

@@ -1,0 +1,47 @@
+// zarn-assistant: the app. Parses the options, makes the window and the engine, runs the
+// start-up, and steps the engine by real time until the app quits.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/startup/AppOptions.h"
+#include "app/startup/Startup.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+#include "support/Settings.h"
+
+int main(int argc, char** argv) {
+  using ZarnGame::AppOptions;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  AppOptions& options = AppOptions::Current();
+  std::string error;
+  if (!AppOptions::Parse(args, options, &error)) {
+    std::fprintf(stderr, "zarn-assistant: %s\n\n%s", error.c_str(), AppOptions::Usage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(AppOptions::Usage().c_str(), stdout);
+    return 0;
+  }
+
+  platform::ui::Application app(argc, argv, {.headless = options.headless});
+  if (!options.dataDir.empty()) platform::SetPersistentDataPath(options.dataDir);
+  if (!ZarnGame::Settings::LoadDefaults(options.settings, &error)) {
+    std::fprintf(stderr, "zarn-assistant: settings: %s\n", error.c_str());
+    if (!options.settings.empty()) return 2;
+  }
+  ZarnGame::ApplyBuildSettings(options);
+
+  platform::Engine engine;
+  engine.SetQuitHandler([&app] { app.Quit(0); });
+  platform::ui::Window::Main().Show();
+
+  ZarnGame::RunStartUp(options);
+
+  if (!options.drive.empty())
+    platform::ui::Driver::Start(options.drive, std::cout, [&app](int code) { app.Quit(code); });
+  return app.Run(engine);
+}

@@ -1,0 +1,407 @@
+#include "platform/ui/Driver.h"
+
+#include <QQuickItem>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/qt/QtBridge.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+namespace {
+constexpr double kDefaultTimeout = 5;
+
+std::function<bool(const std::string&)>& TipProbe() {
+  static std::function<bool(const std::string&)> probe;
+  return probe;
+}
+Node& CanvasNode() {
+  static Node canvas;
+  return canvas;
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool IsNumber(const std::string& s, double* out = nullptr) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0) return false;
+  if (out) *out = v;
+  return true;
+}
+
+// Splits "a b c" at spaces; a "quoted text" is one token (\" inside it is a quote).
+std::vector<std::string> Tokens(const std::string& line, std::vector<bool>* quoted) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string tok;
+    bool q = false;
+    if (line[i] == '"') {
+      q = true;
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        tok += line[i++];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') tok += line[i++];
+    }
+    out.push_back(tok);
+    if (quoted) quoted->push_back(q);
+  }
+  return out;
+}
+
+// The text argument of a step: a quoted token, else the rest of the line; then an optional timeout.
+bool TextAndTimeout(const std::string& rest, std::string& text, std::string& timeout) {
+  std::vector<bool> quoted;
+  auto toks = Tokens(rest, &quoted);
+  if (toks.empty()) return false;
+  if (quoted[0]) {
+    text = toks[0];
+    if (toks.size() > 2) return false;
+    timeout = toks.size() == 2 ? toks[1] : "";
+    return timeout.empty() || IsNumber(timeout);
+  }
+  std::string r = Trim(rest);
+  size_t sp = r.find_last_of(" \t");
+  if (sp != std::string::npos && IsNumber(r.substr(sp + 1))) {
+    text = Trim(r.substr(0, sp));
+    timeout = r.substr(sp + 1);
+  } else {
+    text = r;
+    timeout.clear();
+  }
+  return !text.empty();
+}
+
+bool Shows(const Node& n) { return n.Valid() && n.ActiveInHierarchy() && n.EffectiveOpacity() > 0.001f; }
+
+std::string TextOf(const Node& n) {
+  if (TextElement t = TextElement::Of(n)) return t.PlainText();
+  if (InputField f = InputField::Of(n)) return f.Text();
+  if (Node label = n.Find("Text"); label.Kind() == NodeKind::Text) return TextElement::Of(label).PlainText();
+  return {};
+}
+
+bool AnyVisibleText(const Node& n, const std::string& text) {
+  if (!Shows(n)) return false;
+  if (n.Kind() == NodeKind::Text && TextElement::Of(n).PlainText().find(text) != std::string::npos) return true;
+  if (n.Kind() == NodeKind::InputField && InputField::Of(n).Text().find(text) != std::string::npos) return true;
+  for (const Node& c : n.Children())
+    if (AnyVisibleText(c, text)) return true;
+  return false;
+}
+
+bool HasNamedDescendant(const Node& n) {
+  for (const Node& c : n.Children())
+    if (!c.Name().empty() || HasNamedDescendant(c)) return true;
+  return false;
+}
+
+void DumpNode(const Node& n, std::ostream& out, int depth) {
+  std::string name = n.Name();
+  if (name.empty() && !HasNamedDescendant(n) && n.Kind() != NodeKind::Text) return;
+  out << std::string(depth * 2, ' ') << (name.empty() ? "-" : name) << " (" << NodeKindName(n.Kind()) << ") "
+      << (Shows(n) ? "visible" : "hidden");
+  if (n.Opacity() < 1) out << " alpha=" << n.Opacity();
+  if (TextElement t = TextElement::Of(n)) out << " text=\"" << t.PlainText() << "\"";
+  if (InputField f = InputField::Of(n)) out << " input=\"" << f.Text() << "\"";
+  if (ImageElement i = ImageElement::Of(n); i && i.Type() == ImageType::Filled) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " fill=%.2f", i.FillAmount());
+    out << buf;
+  }
+  if (Toggle t = Toggle::Of(n)) out << (t.IsOn() ? " on" : " off");
+  if (ListView l = ListView::Of(n); l && l.Initialised()) out << " items=" << l.ItemCount();
+  out << "\n";
+  for (const Node& c : n.Children()) DumpNode(c, out, depth + 1);
+}
+
+struct Run {
+  std::vector<DriverStep> steps;
+  std::ostream* out;
+  std::function<void(int)> done;
+};
+
+platform::Task<> Execute(std::shared_ptr<Run> run);
+}  // namespace
+
+bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, std::string* error) {
+  steps.clear();
+  std::istringstream in(script);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why + ": " + Trim(raw);
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    size_t sp = line.find_first_of(" \t");
+    DriverStep s;
+    s.line = lineNo;
+    s.source = line;
+    s.verb = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp + 1));
+    auto toks = Tokens(rest, nullptr);
+    const std::string& v = s.verb;
+    if (v == "tap" || v == "screenshot") {
+      if (toks.size() != 1) return fail(v + " takes one argument");
+      s.args = toks;
+    } else if (v == "type") {
+      size_t p = rest.find_first_of(" \t");
+      if (rest.empty()) return fail("type needs PATH TEXT");
+      s.args.push_back(rest.substr(0, p));
+      std::string text = p == std::string::npos ? "" : Trim(rest.substr(p + 1));
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Tokens(text, nullptr)[0];
+      s.args.push_back(text);
+    } else if (v == "toggle") {
+      if (toks.size() != 2 || (toks[1] != "on" && toks[1] != "off")) return fail("toggle takes PATH on|off");
+      s.args = toks;
+    } else if (v == "back" || v == "quit") {
+      if (!toks.empty()) return fail(v + " takes no argument");
+    } else if (v == "wait") {
+      if (toks.size() != 1 || !IsNumber(toks[0])) return fail("wait takes SECONDS");
+      s.args = toks;
+    } else if (v == "wait-until") {
+      if (toks.size() < 2 || toks.size() > 3 || (toks[1] != "visible" && toks[1] != "hidden") ||
+          (toks.size() == 3 && !IsNumber(toks[2])))
+        return fail("wait-until takes PATH visible|hidden [TIMEOUT]");
+      s.args = toks;
+    } else if (v == "expect-text") {
+      size_t p = rest.find_first_of(" \t");
+      if (p == std::string::npos) return fail("expect-text takes PATH TEXT [TIMEOUT]");
+      std::string text, timeout;
+      if (!TextAndTimeout(rest.substr(p + 1), text, timeout)) return fail("expect-text takes PATH TEXT [TIMEOUT]");
+      s.args = {rest.substr(0, p), text, timeout};
+    } else if (v == "expect-visible-text" || v == "expect-tip") {
+      std::string text, timeout;
+      if (!TextAndTimeout(rest, text, timeout)) return fail(v + " takes TEXT [TIMEOUT]");
+      s.args = {text, timeout};
+    } else if (v == "dump") {
+      if (toks.size() > 1) return fail("dump takes at most a PATH");
+      s.args = toks;
+    } else {
+      return fail("unknown step");
+    }
+    steps.push_back(std::move(s));
+  }
+  return true;
+}
+
+void Driver::SetTipProbe(std::function<bool(const std::string&)> probe) { TipProbe() = std::move(probe); }
+void Driver::SetCanvas(const Node& canvas) { CanvasNode() = canvas; }
+
+Node Driver::Resolve(const std::string& path) {
+  Node cur;
+  std::string rest = path;
+  if (rest.rfind("UI/", 0) == 0 && CanvasNode().Valid()) {
+    cur = CanvasNode();
+    rest = rest.substr(3);
+  } else if (Window::Exists()) {
+    cur = Window::Main().Root();
+  } else {
+    return Node();
+  }
+  size_t start = 0;
+  while (start <= rest.size() && cur.Valid()) {
+    size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string seg = rest.substr(start, end - start);
+    start = end + 1;
+    if (seg.empty()) continue;
+    int index = -1;
+    if (size_t b = seg.find('['); b != std::string::npos && seg.back() == ']') {
+      double v = 0;
+      if (!IsNumber(seg.substr(b + 1, seg.size() - b - 2), &v)) return Node();
+      index = static_cast<int>(v);
+      seg = seg.substr(0, b);
+    }
+    cur = cur.Find(seg);
+    if (index >= 0) {
+      ListView list = ListView::Of(cur);
+      if (!list || index >= list.ItemCount()) return Node();
+      ListItem item = list.GetShownItemByItemIndex(index);
+      if (!item) {
+        list.MovePanelToItemIndex(index, 0);
+        item = list.GetShownItemByItemIndex(index);
+      }
+      cur = item.node();
+    }
+    if (end == rest.size()) break;
+  }
+  return cur;
+}
+
+void Driver::Dump(const Node& node, std::ostream& out) { DumpNode(node, out, 0); }
+
+void Driver::Start(const std::string& scriptFile, std::ostream& out, std::function<void(int)> done) {
+  std::ifstream in(scriptFile, std::ios::binary);
+  if (!in) {
+    out << "FAIL script: cannot read " << scriptFile << std::endl;
+    if (done) done(2);
+    return;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto run = std::make_shared<Run>();
+  std::string error;
+  if (!Parse(ss.str(), run->steps, &error)) {
+    out << "FAIL script: " << error << std::endl;
+    if (done) done(2);
+    return;
+  }
+  run->out = &out;
+  run->done = std::move(done);
+  platform::Spawn(Execute(run));
+}
+
+namespace {
+
+double TimeoutOf(const std::string& s) {
+  double v = kDefaultTimeout;
+  if (!s.empty()) IsNumber(s, &v);
+  return v;
+}
+
+// Polls once per frame until the condition holds or `timeout` seconds of real time pass.
+platform::Task<bool> Poll(std::function<bool()> condition, double timeout) {
+  platform::Engine& e = platform::Engine::Inst();
+  double deadline = e.RealTime() + timeout;
+  while (true) {
+    if (condition()) co_return true;
+    if (e.RealTime() >= deadline) co_return false;
+    co_await platform::NextFrame();
+  }
+}
+
+platform::Task<> Execute(std::shared_ptr<Run> run) {
+  std::ostream& out = *run->out;
+  co_await platform::NextFrame();
+  for (const DriverStep& s : run->steps) {
+    const auto& a = s.args;
+    std::string why;
+    bool ok = true;
+    if (s.verb == "tap") {
+      Node target;
+      std::function<bool()> cond = [&] { target = Driver::Resolve(a[0]); return Shows(target); };
+      ok = co_await Poll(cond, kDefaultTimeout);
+      if (!ok) why = "no visible element at " + a[0];
+      else if (!Window::Main().Tap(target)) { ok = false; why = "the element cannot be tapped"; }
+      co_await platform::NextFrame();
+    } else if (s.verb == "type") {
+      Node target;
+      std::function<bool()> cond = [&] { target = Driver::Resolve(a[0]); return InputField::Of(target).Valid(); };
+      ok = co_await Poll(cond, kDefaultTimeout);
+      if (!ok) why = "no input field at " + a[0];
+      else {
+        InputField f = InputField::Of(target);
+        f.Focus();
+        f.SetText(a[1]);
+        f.Deactivate();
+      }
+      co_await platform::NextFrame();
+    } else if (s.verb == "toggle") {
+      Node target;
+      std::function<bool()> cond = [&] { target = Driver::Resolve(a[0]); return Toggle::Of(target).Valid(); };
+      ok = co_await Poll(cond, kDefaultTimeout);
+      if (!ok) why = "no toggle at " + a[0];
+      else Toggle::Of(target).SetIsOn(a[1] == "on");
+      co_await platform::NextFrame();
+    } else if (s.verb == "back") {
+      platform::Engine::Inst().PressKey(platform::Key::Back);
+      co_await platform::NextFrame();
+      co_await platform::NextFrame();
+    } else if (s.verb == "wait") {
+      co_await platform::WaitRealSeconds(TimeoutOf(a[0]));
+    } else if (s.verb == "wait-until") {
+      bool wantVisible = a[1] == "visible";
+      // Plain locals around co_await: the compiler mishandles conditionals inside it.
+      std::string timeoutText;
+      if (a.size() > 2) timeoutText = a[2];
+      double timeout = TimeoutOf(timeoutText);
+      std::function<bool()> cond = [&] { return Shows(Driver::Resolve(a[0])) == wantVisible; };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = a[0] + " is not " + a[1];
+    } else if (s.verb == "expect-text") {
+      std::string seen;
+      double timeout = TimeoutOf(a[2]);
+      std::function<bool()> cond = [&] {
+        Node n = Driver::Resolve(a[0]);
+        seen = n.Valid() ? TextOf(n) : "<no element>";
+        return n.Valid() && seen == a[1];
+      };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = "text is \"" + seen + "\"";
+    } else if (s.verb == "expect-visible-text") {
+      double timeout = TimeoutOf(a[1]);
+      std::function<bool()> cond = [&] { return Window::Exists() && AnyVisibleText(Window::Main().Root(), a[0]); };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = "no visible text contains \"" + a[0] + "\"";
+    } else if (s.verb == "expect-tip") {
+      double timeout = TimeoutOf(a[1]);
+      std::function<bool()> cond = [&] { return TipProbe() && TipProbe()(a[0]); };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = "no tip \"" + a[0] + "\"";
+    } else if (s.verb == "dump") {
+      Node n = a.empty() ? (CanvasNode().Valid() ? CanvasNode() : Window::Main().Root()) : Driver::Resolve(a[0]);
+      if (!n.Valid()) {
+        ok = false;
+        why = "no element at " + a[0];
+      } else {
+        out << "ok " << s.source << "\n";
+        Driver::Dump(n, out);
+        out.flush();
+        continue;
+      }
+    } else if (s.verb == "screenshot") {
+      std::string error;
+      if (!Window::Main().SaveScreenshot(a[0], &error)) {
+        ok = false;
+        why = error;
+      } else {
+        out << "ok " << s.source << " (" << Window::Main().Width() << "x" << Window::Main().Height() << ", "
+            << Window::Main().LastScreenshotColours() << " colours)" << std::endl;
+        continue;
+      }
+    } else if (s.verb == "quit") {
+      out << "ok quit" << std::endl;
+      if (run->done) run->done(0);
+      co_return;
+    }
+    if (!ok) {
+      out << "FAIL " << s.source << ": " << why << std::endl;
+      if (run->done) run->done(1);
+      co_return;
+    }
+    out << "ok " << s.source << std::endl;
+  }
+  if (run->done) run->done(0);
+}
+
+}  // namespace
+}  // namespace platform::ui

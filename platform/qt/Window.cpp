@@ -1,0 +1,275 @@
+#include "platform/ui/Window.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/Diagnostics.h"
+#include "platform/core/Engine.h"
+#include "platform/qt/NodeState.h"
+#include "platform/qt/QtBridge.h"
+#include "platform/qt/ZImage.h"
+
+namespace platform::ui {
+using namespace qt;
+
+namespace {
+Application* g_app = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Known harmless noise of headless machines (no sound server, no runtime dir).
+void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static const char* const noise[] = {"PulseAudioService", "XDG_RUNTIME_DIR", "pa_context_connect",
+                                      "This plugin does not support propagateSizeHints"};
+  for (const char* n : noise)
+    if (message.contains(QLatin1String(n))) return;
+  if (type == QtFatalMsg && g_previousHandler) {
+    g_previousHandler(type, context, message);
+    return;
+  }
+  platform::Report(type == QtWarningMsg || type == QtInfoMsg || type == QtDebugMsg ? platform::LogLevel::Warning
+                                                                                   : platform::LogLevel::Error,
+                   "Qt: " + message.toStdString());
+}
+
+bool NoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (!x || !*x) && (!w || !*w);
+}
+}  // namespace
+
+struct Application::Impl {
+  std::unique_ptr<QGuiApplication> app;
+  bool headless = false;
+  std::string font;
+  int exitCode = 0;
+};
+
+Application::Application(int& argc, char** argv, const AppOptions& options) : impl_(std::make_unique<Impl>()) {
+  impl_->headless = options.headless || NoDisplay();
+  if (impl_->headless) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QUICK_BACKEND")) setenv("QT_QUICK_BACKEND", "software", 1);
+  }
+  g_previousHandler = qInstallMessageHandler(&MessageFilter);
+  impl_->app = std::make_unique<QGuiApplication>(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zarn-assistant"));
+  impl_->font = options.fontFamily;
+  if (!options.fontFamily.empty()) {
+    if (!QFontDatabase::families().contains(Q(options.fontFamily)))
+      ReportWarning("UI: font family not installed: " + options.fontFamily);
+    QFont f(Q(options.fontFamily));
+    f.setPixelSize(32);
+    QGuiApplication::setFont(f);
+  }
+  RegisterTypes();
+  g_app = this;
+}
+
+void DestroyMainWindow();
+
+Application::~Application() {
+  // The scene goes before the application object it stands on.
+  DestroyMainWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  g_app = nullptr;
+}
+
+Application* Application::Inst() { return g_app; }
+
+int Application::Run(platform::Engine& engine, int frameIntervalMs) {
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&engine] { engine.Step(); });
+  timer.start(std::max(1, frameIntervalMs));
+  int code = QGuiApplication::exec();
+  timer.stop();
+  return code != 0 ? code : impl_->exitCode;
+}
+
+void Application::Quit(int code) {
+  impl_->exitCode = code;
+  QCoreApplication::exit(code);
+}
+
+void Application::ProcessEvents() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Application::Headless() const { return impl_->headless; }
+std::string Application::FontFamily() const { return impl_->font; }
+
+// ================================================================ window
+
+struct Window::Impl {
+  std::unique_ptr<QQuickWindow> window;
+  QPointer<QQuickItem> root;
+  std::vector<QPointer<QQuickItem>> canvases;
+  QPointer<QQuickItem> overlay;
+  int colours = 0;
+
+  void Layout() {
+    if (!window || !root) return;
+    root->setSize(QSizeF(window->width(), window->height()));
+    float k = window->width() > 0 ? window->width() / kReferenceWidth : 1;
+    for (auto& c : canvases) {
+      if (!c) continue;
+      c->setTransformOrigin(QQuickItem::TopLeft);
+      c->setPosition({0, 0});
+      c->setSize(QSizeF(kReferenceWidth, k > 0 ? window->height() / k : window->height()));
+      c->setScale(k);
+    }
+  }
+};
+
+namespace {
+std::unique_ptr<Window>& MainWindow() {
+  static std::unique_ptr<Window> w;
+  return w;
+}
+}  // namespace
+
+Window::Window() : impl_(std::make_unique<Impl>()) {
+  impl_->window = std::make_unique<QQuickWindow>();
+  impl_->window->setTitle(QStringLiteral("Zarn Assistant"));
+  impl_->window->setColor(Qt::white);
+  impl_->window->resize(540, 1170);
+  impl_->root = new QQuickItem(impl_->window->contentItem());
+  impl_->root->setObjectName(QStringLiteral("WindowRoot"));
+  Impl* d = impl_.get();
+  QObject::connect(impl_->window.get(), &QWindow::widthChanged, impl_->root, [d] { d->Layout(); });
+  QObject::connect(impl_->window.get(), &QWindow::heightChanged, impl_->root, [d] { d->Layout(); });
+  impl_->Layout();
+}
+
+void DestroyMainWindow() { MainWindow().reset(); }
+
+Window& Window::Main() {
+  if (!MainWindow()) MainWindow().reset(new Window());
+  return *MainWindow();
+}
+
+bool Window::Exists() { return MainWindow() != nullptr; }
+
+Node Window::Root() const { return MakeNode(impl_->root); }
+
+void Window::AddCanvas(const Node& canvas) {
+  QQuickItem* c = ItemOf(canvas);
+  if (!c) return;
+  if (c->parentItem() != impl_->root) {
+    c->setParentItem(impl_->root);
+    c->setParent(impl_->root);
+  }
+  NodeState::Ensure(c)->isCanvas = true;
+  impl_->canvases.push_back(c);
+  impl_->Layout();
+}
+
+float Window::CanvasScale() const { return impl_->window->width() / kReferenceWidth; }
+Vec2 Window::CanvasSize() const {
+  float k = CanvasScale();
+  return {kReferenceWidth, k > 0 ? impl_->window->height() / k : 0};
+}
+int Window::Width() const { return impl_->window->width(); }
+int Window::Height() const { return impl_->window->height(); }
+void Window::Resize(int width, int height) {
+  impl_->window->resize(std::max(1, width), std::max(1, height));
+  impl_->Layout();
+}
+void Window::Show() { impl_->window->show(); impl_->Layout(); }
+bool Window::Visible() const { return impl_->window->isVisible(); }
+
+bool Window::SaveScreenshot(const std::string& path, std::string* error) {
+  impl_->Layout();
+  QImage img = impl_->window->grabWindow();
+  if (img.isNull()) {
+    if (error) *error = "the window could not be rendered";
+    return false;
+  }
+  QSet<QRgb> seen;
+  const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height() && seen.size() < 100000; y += 1) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x) seen.insert(line[x]);
+  }
+  impl_->colours = static_cast<int>(seen.size());
+  if (!img.save(Q(path), "PNG")) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool Window::Render() {
+  impl_->Layout();
+  return !impl_->window->grabWindow().isNull();
+}
+
+int Window::LastScreenshotColours() const { return impl_->colours; }
+
+void Window::SetOverlayText(const std::string& text, int pixelSize, Color color) {
+  if (!impl_->overlay) {
+    QQmlComponent* c = InlineComponent("Overlay", "import QtQuick\nText { }");
+    if (!c) return;
+    impl_->overlay = qobject_cast<QQuickItem*>(c->create());
+    if (!impl_->overlay) return;
+    impl_->overlay->setObjectName(QStringLiteral("__overlay"));
+    impl_->overlay->setParentItem(impl_->window->contentItem());
+    impl_->overlay->setParent(impl_->window->contentItem());
+    impl_->overlay->setZ(1e9);
+    impl_->overlay->setPosition({20, 20});
+    impl_->overlay->setSize({200, 200});
+  }
+  QFont f = QGuiApplication::font();
+  f.setPixelSize(pixelSize);
+  impl_->overlay->setProperty("font", f);
+  impl_->overlay->setProperty("color", QColor::fromRgbF(color.r, color.g, color.b, color.a));
+  impl_->overlay->setProperty("text", Q(text));
+  impl_->overlay->setVisible(!text.empty());
+}
+
+std::string Window::OverlayText() const {
+  return impl_->overlay && impl_->overlay->isVisible() ? S(impl_->overlay->property("text").toString()) : std::string();
+}
+
+bool Window::Tap(const Node& node) {
+  QQuickItem* i = ItemOf(node);
+  if (!i || !i->isVisible()) return false;
+  impl_->Layout();
+  QQuickWindow* w = impl_->window.get();
+  QPointF p = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+  QPointF g = w->mapToGlobal(p);
+  // A finger: it arrives, goes down and up, and leaves again.
+  QMouseEvent move(QEvent::MouseMove, p, p, g, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &move);
+  QMouseEvent press(QEvent::MouseButtonPress, p, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+  QPointF away(-10, -10);
+  QMouseEvent leave(QEvent::MouseMove, away, away, w->mapToGlobal(away), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &leave);
+  return true;
+}
+
+void Window::PressReturn() {
+  QQuickWindow* w = impl_->window.get();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(w, &release);
+}
+
+}  // namespace platform::ui

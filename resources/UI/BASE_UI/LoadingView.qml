@@ -1,0 +1,79 @@
+// The loading screen: title and a bar that fills from the left.
+import QtQuick
+import Zarn
+
+Item {
+    objectName: "LoadingView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        objectName: "bg"
+        anchors.fill: parent
+        color: "#EEF3FF"
+        raycastTarget: true
+
+        ZImage {
+            id: logo
+            objectName: "logo"
+            source: "Sprites/round"
+            color: "#4C7CF3"
+            width: 260
+            height: 260
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.3
+
+            Text {
+                anchors.centerIn: parent
+                text: "AI"
+                color: "white"
+                font.pixelSize: 110
+                font.bold: true
+            }
+        }
+
+        Text {
+            objectName: "title"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: logo.y + logo.height + 50
+            text: "智能AI助手"
+            color: "#1F2A44"
+            font.pixelSize: 72
+            font.bold: true
+        }
+
+        ZImage {
+            id: loadingBG
+            objectName: "loadingBG"
+            source: "Sprites/rounded"
+            type: 1
+            sliceBorder: 20
+            color: "#D5DEF5"
+            width: 800
+            height: 40
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.73
+
+            ZImage {
+                objectName: "loading"
+                source: "Sprites/rounded"
+                color: "#4C7CF3"
+                anchors.fill: parent
+                type: 3
+                fillMethod: 0
+                fillOrigin: 0
+                fillAmount: 0
+            }
+        }
+
+        Text {
+            objectName: "loadingTip"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: loadingBG.y + 70
+            text: "正在加载中，请稍候…"
+            color: "#6B7691"
+            font.pixelSize: 36
+        }
+    }
+}

@@ -1,0 +1,69 @@
+// A view for trying the framework: a title, a close button, an input field and a list.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "TestView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        objectName: "bg"
+        anchors.fill: parent
+        color: "#FFFFFF"
+        raycastTarget: true
+
+        Text {
+            objectName: "Title"
+            x: 40
+            y: 60
+            width: 800
+            text: "测试界面"
+            color: "#1F2A44"
+            font.pixelSize: 56
+        }
+
+        Button {
+            objectName: "CloseBtn"
+            x: 900
+            y: 40
+            width: 140
+            height: 100
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E9EDF5" }
+            contentItem: Text { objectName: "Text"; text: "关闭"; font.pixelSize: 40; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+
+        TextArea {
+            objectName: "Input"
+            x: 40
+            y: 200
+            width: 1000
+            height: 120
+            font.pixelSize: 40
+            placeholderText: "请输入您的问题"
+            wrapMode: TextEdit.Wrap
+        }
+
+        Flickable {
+            objectName: "List"
+            x: 0
+            y: 360
+            width: 1080
+            height: 1900
+            clip: true
+            property list<Component> itemTemplates: [
+                Component {
+                    Item {
+                        objectName: "Row"
+                        width: 1080
+                        height: 120
+                        ZImage { objectName: "bg"; anchors.fill: parent; anchors.margins: 6; color: "#F4F6FA"; radius: 16 }
+                        Text { objectName: "Label"; x: 40; y: 30; width: 1000; font.pixelSize: 40; wrapMode: Text.Wrap; color: "#1F2A44" }
+                    }
+                }
+            ]
+        }
+    }
+}

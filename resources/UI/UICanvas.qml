@@ -1,0 +1,26 @@
+// The one canvas: 1080 units across, scaled to the window; the six layer nodes draw in
+// this order, later ones above earlier ones.
+import QtQuick
+import Zarn
+
+Item {
+    objectName: "UICanvas"
+    width: 1080
+    height: 2340
+
+    Item { objectName: "BASE_UI"; anchors.fill: parent }
+    Item { objectName: "MIDDLE_UI"; anchors.fill: parent }
+    Item { objectName: "TOP_UI"; anchors.fill: parent }
+    Item { objectName: "TOP_UI_UP"; anchors.fill: parent }
+    Item { objectName: "TIP_UI"; anchors.fill: parent }
+    Item { objectName: "TIP_UI_UP"; anchors.fill: parent }
+
+    // Shown by start-up when there is no network.
+    ZImage {
+        objectName: "StartNoNetImg"
+        anchors.fill: parent
+        visible: false
+        color: "#F4F6FA"
+        raycastTarget: true
+    }
+}

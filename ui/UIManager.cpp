@@ -1,0 +1,195 @@
+#include "ui/UIManager.h"
+
+#include <algorithm>
+
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+#include "support/LoadManager.h"
+#include "support/Paths.h"
+#include "support/PoolManager.h"
+#include "ui/BindUtil.h"
+#include "ui/TipMsgItem.h"
+#include "ui/ViewInterfaces.h"
+
+using ZarnGame::UI::UILayer;
+using ZarnGame::UI::UILayerMgr;
+
+namespace {
+constexpr const char* kTipPool = "TipPool";
+
+template <class I>
+std::vector<I*> Parts(const platform::ui::Node& view) {
+  platform::GameObject* o = view.ExistingObject();
+  return o ? o->GetComponents<I>() : std::vector<I*>{};
+}
+}  // namespace
+
+platform::ui::Node UIManager::Canvas() {
+  if (_canvas) return _canvas;
+  auto file = ZarnGame::LoadManager::Inst()->LoadTemplate(ZarnGame::Paths::UICanvas);
+  if (!file) return {};
+  platform::ui::Window& w = platform::ui::Window::Main();
+  _canvas = platform::ui::Node::Instantiate(*file, w.Root());
+  if (!_canvas) return {};
+  w.AddCanvas(_canvas);
+  platform::ui::Driver::SetCanvas(_canvas);
+  if (platform::GameObject* o = _canvas.Object()) o->engine()->DontDestroyOnLoad(o);
+  return _canvas;
+}
+
+platform::ui::Node UIManager::StartNoNetImg() {
+  if (!startNoNetImg) startNoNetImg = Canvas().Find("StartNoNetImg");
+  return startNoNetImg;
+}
+
+std::vector<std::string>& UIManager::StackOf(UILayer layer) {
+  switch (layer) {
+    case UILayer::BASE_UI: return _uiBaseStack;
+    case UILayer::MIDDLE_UI: return _uiMidStack;
+    case UILayer::TOP_UI: return _uiTopStack;
+    case UILayer::TOP_UI_UP: return _uiTopUP_Stack;
+    case UILayer::TIP_UI: return _uiTipStack;
+    default: return _uiTipUpStack;
+  }
+}
+
+std::string UIManager::OpenPathOf(UILayer layer) const {
+  if (layer == UILayer::COUNT) return {};
+  const auto& s = const_cast<UIManager*>(this)->StackOf(layer);
+  return s.empty() ? std::string() : s.back();
+}
+
+bool UIManager::IsOpen(const platform::ui::Node& view) {
+  return view.Valid() && platform::ui::CanvasGroup::Of(view).Alpha() == 1.f;
+}
+
+UILayer UIManager::GetLayer(const std::string& path) { return UILayerMgr::Inst()->GetLayer(path); }
+
+platform::ui::Node UIManager::ShowView(const std::string& path, const std::any& data) {
+  if (!ison) return {};
+  if (auto it = _views.find(path); it != _views.end() && IsOpen(it->second)) {
+    platform::ui::Node view = it->second;
+    for (IViewUpdate* u : Parts<IViewUpdate>(view)) u->BaseRefreshData(data);
+    return view;
+  }
+  UILayer layer = GetLayer(path);
+  if (layer == UILayer::COUNT) return {};
+  auto& stack = StackOf(layer);
+  if (!stack.empty()) {
+    std::string top = stack.back();
+    stack.pop_back();
+    if (auto it = _views.find(top); it != _views.end())
+      for (IHide* h : Parts<IHide>(it->second)) h->BaseHide({});
+  }
+  platform::ui::Node view;
+  if (auto it = _views.find(path); it != _views.end() && it->second.Valid()) {
+    view = it->second;
+  } else {
+    auto file = ZarnGame::LoadManager::Inst()->LoadTemplate(path);
+    if (!file) return {};
+    view = platform::ui::Node::Instantiate(*file, Canvas());
+    if (!view) return {};
+    size_t slash = path.find_last_of('/');
+    view.SetName(slash == std::string::npos ? path : path.substr(slash + 1));
+    view.SetLocalScale({1, 1, 1});
+    UILayerMgr::Inst()->SetParent(path, view);
+    platform::GameObject* o = view.Object();
+    if (!o) return {};
+    for (const BoundClass& c : BindUtil::GetType(path)) c.add(o);
+    for (IInit* i : o->GetComponents<IInit>()) i->Init();
+  }
+  for (IShow* s : Parts<IShow>(view)) s->BaseShow(data);
+  if (std::find(stack.begin(), stack.end(), path) == stack.end()) stack.push_back(path);
+  _views[path] = view;
+  return view;
+}
+
+void UIManager::HideView(const std::string& path, const std::any& data) {
+  if (!ison) return;
+  UILayer layer = GetLayer(path);
+  if (layer == UILayer::COUNT) return;
+  auto& stack = StackOf(layer);
+  if (std::find(stack.begin(), stack.end(), path) == stack.end()) return;
+  std::string top = stack.back();
+  stack.pop_back();
+  if (auto it = _views.find(top); it != _views.end())
+    for (IHide* h : Parts<IHide>(it->second)) h->BaseHide(data);
+}
+
+void UIManager::HideAllView() {
+  auto views = _views;
+  for (auto& [path, view] : views)
+    if (IsOpen(view))
+      for (IHide* h : Parts<IHide>(view)) h->BaseHide({});
+}
+
+bool UIManager::IsShow(const std::string& path) {
+  auto it = _views.find(path);
+  return it != _views.end() && IsOpen(it->second);
+}
+
+platform::ui::Node UIManager::GetViewInstance(const std::string& path) {
+  auto it = _views.find(path);
+  if (it == _views.end()) {
+    ZarnGame::Log::E("当前预制为在uimanager管理当中,path:" + path);
+    return {};
+  }
+  return it->second;
+}
+
+// ---------------------------------------------------------------- tips
+
+void UIManager::ShowTip(const std::string& tipMsg, float fadeTime) {
+  if (notCanShowTip) {
+    ZarnGame::Log::I(ZarnGame::Format("{0}: notCanShowTip   {1}", "UIManager", notCanShowTip));
+    return;
+  }
+  if (!TipMsgInit || !_TIP_Obj) {
+    auto file = ZarnGame::LoadManager::Inst()->LoadTemplate(ZarnGame::Paths::TIPPath);
+    if (!file) return;
+    platform::ui::Node holder = platform::ui::Window::Main().Root();
+    _TIP_Obj = platform::ui::Node::Instantiate(*file, holder);
+    if (!_TIP_Obj) return;
+    // Only the template: it stays far away.
+    _TIP_Obj.PlaceTopLeft(1e9f, 1e9f);
+    TipMsgInit = true;
+  }
+  if (!_tip_Parent) {
+    _tip_Parent = UILayerMgr::Inst()->GetLayerTrans(UILayer::TIP_UI);
+    if (!_tip_Parent) Canvas();
+  }
+  notCanShowTip = true;
+  auto* pools = ZarnGame::PoolManager::Inst();
+  platform::ui::Node tip = pools->UIObjectSpawn(kTipPool, _TIP_Obj, _tip_Parent, true);
+  if (tip) {
+    platform::GameObject* o = tip.Object();
+    TipMsgItem* item = o ? o->GetComponent<TipMsgItem>() : nullptr;
+    if (o && !item) item = o->AddComponent<TipMsgItem>();
+    if (item) {
+      item->fadeTime = fadeTime;
+      item->SetMsg(tipMsg, [tip] {
+        if (ZarnGame::PoolManager::Exists()) ZarnGame::PoolManager::Inst()->UIObjectDespawn(kTipPool, tip);
+      });
+    }
+  }
+  notCanShowTip = false;
+}
+
+std::vector<std::string> UIManager::ShowingTips() const {
+  std::vector<std::string> out;
+  if (!ZarnGame::PoolManager::Exists()) return out;
+  ObjectPool* pool = ZarnGame::PoolManager::Inst()->UIPool().Find(kTipPool);
+  if (!pool) return out;
+  for (const platform::ui::Node& n : pool->Instances()) {
+    platform::GameObject* o = n.ExistingObject();
+    TipMsgItem* item = o ? o->GetComponent<TipMsgItem>() : nullptr;
+    if (item && item->IsShowing()) out.push_back(item->Text());
+  }
+  return out;
+}
+
+bool UIManager::IsTipShowing(const std::string& text) const {
+  auto tips = ShowingTips();
+  return std::find(tips.begin(), tips.end(), text) != tips.end();
+}
