@@ -1,0 +1,369 @@
+// 50 concurrent keep-alive clients on loopback for 10 s each: first against a bare Qt
+// HttpServer echo, then against the sandbox doing pre-answer + answer round trips.
+// Reports requests per second, the p50 and p99 latency, and the sandbox/echo ratio.
+// Only loopback; bounded in time; it stops by itself.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "net/crypto/Envelope.h"
+#include "net/crypto/MD5Encrypt.h"
+#include "server/Sandbox.h"
+
+namespace {
+
+namespace crypto = ZarnGame::Encryption;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 50;
+constexpr int kClientThreads = 2;
+constexpr auto kDuration = std::chrono::seconds(10);
+
+std::string FormEncode(const std::string& value) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// A QObject world of its own: a thread with an event loop that owns one server.
+class ServerThread {
+ public:
+  explicit ServerThread(std::function<int()> start) {
+    thread_.start();
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    QMetaObject::invokeMethod(context_, [&] { port_ = start(); }, Qt::BlockingQueuedConnection);
+  }
+  void Stop(std::function<void()> stop) {
+    QMetaObject::invokeMethod(context_, [&] { stop(); delete context_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  int port() const { return port_; }
+
+ private:
+  QThread thread_;
+  QObject* context_ = nullptr;
+  int port_ = 0;
+};
+
+struct User {
+  std::string userid, token, key, keyHeader, auth;
+};
+
+std::string Request(const std::string& path, const User& u, const std::string& json) {
+  const std::string form = "C=" + FormEncode(crypto::Envelope::SealBody(json, u.key));
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nkey: " +
+         u.keyHeader + (u.auth.empty() ? std::string() : "\r\nauthorization: " + u.auth) +
+         "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+}
+
+int Connect(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+// The body of a complete response in buf, or nothing yet; consumed bytes are removed.
+std::optional<std::string> TakeResponse(std::string& buf) {
+  const size_t end = buf.find("\r\n\r\n");
+  if (end == std::string::npos) return std::nullopt;
+  std::string head = buf.substr(0, end);
+  for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = head.find("content-length:");
+  const size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
+  if (buf.size() < end + 4 + length) return std::nullopt;
+  std::string body = buf.substr(end + 4, length);
+  buf.erase(0, end + 4 + length);
+  return body;
+}
+
+// One blocking exchange (set-up only).
+std::string Exchange(int port, const std::string& request) {
+  const int fd = Connect(port);
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string buf;
+  char chunk[65536];
+  std::optional<std::string> body;
+  while (!body) {
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) break;
+    buf.append(chunk, static_cast<size_t>(n));
+    body = TakeResponse(buf);
+  }
+  close(fd);
+  return body.value_or("");
+}
+
+struct LoadResult {
+  uint64_t requests = 0;
+  uint64_t errors = 0;
+  double seconds = 0;
+  double p50 = 0, p99 = 0;  // milliseconds
+};
+
+enum class Mode { Echo, Sandbox };
+
+struct Conn {
+  int fd = -1;
+  User user;
+  int phase = 0;  // sandbox: 0 pre-answer, 1 answer
+  std::string in;
+  Clock::time_point sent;
+  std::string chatId;
+};
+
+nlohmann::json VerifyInfo(const User& u) { return {{"UserID", u.userid}, {"TokenID", u.token}, {"channel", "bench"}}; }
+
+std::string PreAnswerRequest(const Conn& c) {
+  return Request("/v1/REQ", c.user,
+                 nlohmann::json{{"verifyinfo", VerifyInfo(c.user)}, {"role_id", ""}, {"chatId", c.chatId},
+                                {"qa_postion", "chat"}, {"id", ""}}
+                     .dump());
+}
+
+void ClientLoop(Mode mode, int port, std::vector<User> users, Clock::time_point deadline, LoadResult* out,
+                std::vector<double>* latencies) {
+  const int ep = epoll_create1(0);
+  std::vector<Conn> conns(users.size());
+  const std::string echoBody = Request("/echo", users[0],
+                                       nlohmann::json{{"verifyinfo", VerifyInfo(users[0])}, {"role_id", ""},
+                                                      {"chatId", "bench1"}, {"qa_postion", "chat"}, {"id", ""}}
+                                           .dump());
+  auto sendNext = [&](Conn& c) {
+    const std::string req = mode == Mode::Echo ? echoBody : c.phase == 0 ? PreAnswerRequest(c) : std::string();
+    c.sent = Clock::now();
+    send(c.fd, req.data(), req.size(), MSG_NOSIGNAL);
+  };
+  for (size_t i = 0; i < users.size(); ++i) {
+    Conn& c = conns[i];
+    c.user = users[i];
+    c.chatId = "bc" + std::to_string(i);
+    c.fd = Connect(port);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = i;
+    epoll_ctl(ep, EPOLL_CTL_ADD, c.fd, &ev);
+    sendNext(c);
+  }
+  size_t open = conns.size();
+  const auto start = Clock::now();
+  epoll_event events[64];
+  char chunk[65536];
+  while (open > 0) {
+    const int n = epoll_wait(ep, events, 64, 1000);
+    if (n <= 0 && Clock::now() > deadline + std::chrono::seconds(5)) break;  // a stuck server: give up
+    for (int k = 0; k < n; ++k) {
+      Conn& c = conns[events[k].data.u64];
+      const ssize_t got = recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got <= 0) {
+        ++out->errors;
+        epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
+        close(c.fd);
+        --open;
+        continue;
+      }
+      c.in.append(chunk, static_cast<size_t>(got));
+      auto body = TakeResponse(c.in);
+      if (!body) continue;
+      const auto now = Clock::now();
+      latencies->push_back(std::chrono::duration<double, std::milli>(now - c.sent).count());
+      ++out->requests;
+      std::string next;
+      if (mode == Mode::Sandbox) {
+        nlohmann::json envelope;
+        try {
+          envelope = nlohmann::json::parse(crypto::Envelope::OpenBody(*body, c.user.key));
+        } catch (const std::exception&) {
+          envelope = nullptr;
+        }
+        const bool ok = envelope.is_object() && envelope.value("code", -1) == 0;
+        if (!ok) ++out->errors;
+        if (c.phase == 0 && ok) {
+          const auto& d = envelope["data"];
+          next = Request("/v1/VEQ", c.user,
+                         nlohmann::json{{"verifyinfo", VerifyInfo(c.user)},
+                                        {"question", nlohmann::json::array({{{"user", "怎么提高工作效率？"}}})},
+                                        {"chat_user", d.value("chat_user", "")}, {"chatId", c.chatId},
+                                        {"skey", d.value("skey", "")}}
+                             .dump());
+          c.phase = 1;
+        } else {
+          if (c.phase == 1 && ok && envelope["data"].value("success", 0) != 1) ++out->errors;
+          c.phase = 0;
+        }
+      }
+      if (now >= deadline) {
+        epoll_ctl(ep, EPOLL_CTL_DEL, c.fd, nullptr);
+        close(c.fd);
+        --open;
+        continue;
+      }
+      if (!next.empty()) {
+        c.sent = Clock::now();
+        send(c.fd, next.data(), next.size(), MSG_NOSIGNAL);
+      } else {
+        sendNext(c);
+      }
+    }
+  }
+  out->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  close(ep);
+}
+
+LoadResult RunLoad(Mode mode, int port, const std::vector<User>& users) {
+  const auto deadline = Clock::now() + kDuration;
+  std::vector<LoadResult> results(kClientThreads);
+  std::vector<std::vector<double>> latencies(kClientThreads);
+  std::vector<std::thread> threads;
+  const size_t per = users.size() / kClientThreads;
+  for (int t = 0; t < kClientThreads; ++t) {
+    std::vector<User> mine(users.begin() + static_cast<long>(t * per),
+                           t + 1 == kClientThreads ? users.end() : users.begin() + static_cast<long>((t + 1) * per));
+    threads.emplace_back(ClientLoop, mode, port, std::move(mine), deadline, &results[t], &latencies[t]);
+  }
+  for (auto& th : threads) th.join();
+  LoadResult total;
+  std::vector<double> all;
+  for (int t = 0; t < kClientThreads; ++t) {
+    total.requests += results[t].requests;
+    total.errors += results[t].errors;
+    total.seconds = std::max(total.seconds, results[t].seconds);
+    all.insert(all.end(), latencies[t].begin(), latencies[t].end());
+  }
+  std::sort(all.begin(), all.end());
+  if (!all.empty()) {
+    total.p50 = all[all.size() / 2];
+    total.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  }
+  return total;
+}
+
+double g_echoRps = 0;
+
+void Report(benchmark::State& state, const LoadResult& r) {
+  state.counters["requests_per_s"] = r.requests / r.seconds;
+  state.counters["p50_ms"] = r.p50;
+  state.counters["p99_ms"] = r.p99;
+  state.counters["errors"] = static_cast<double>(r.errors);
+  state.counters["clients"] = kClients;
+}
+
+std::vector<User> Users(int n) {
+  std::vector<User> users(n);
+  for (auto& u : users) {
+    u.key = crypto::Envelope::RequestKey("");
+    u.keyHeader = crypto::Envelope::ScrambleKey(u.key);
+  }
+  return users;
+}
+
+void BM_EchoLoad(benchmark::State& state) {
+  std::unique_ptr<QHttpServer> server;
+  ServerThread thread([&] {
+    server = std::make_unique<QHttpServer>();
+    server->route("/echo", [](const QHttpServerRequest& request) {
+      return QHttpServerResponse(QByteArray("text/plain"), request.body());
+    });
+    return static_cast<int>(server->listen(QHostAddress::LocalHost, 0));
+  });
+  const auto users = Users(kClients);
+  for (auto _ : state) {
+    const LoadResult r = RunLoad(Mode::Echo, thread.port(), users);
+    g_echoRps = r.requests / r.seconds;
+    Report(state, r);
+  }
+  thread.Stop([&] { server.reset(); });
+}
+
+void BM_SandboxLoad(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-bench-XXXXXX").string();
+  const std::string dir = mkdtemp(pattern.data()) ? pattern : std::string();
+  std::unique_ptr<sandbox::SandboxServer> server;
+  ServerThread thread([&] {
+    sandbox::SandboxConfig config;
+    // Members ask without limit, so the allowance never stops a client.
+    config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}}});
+    server = std::make_unique<sandbox::SandboxServer>(
+        std::make_unique<sandbox::SandboxCore>(std::move(config), dir + "/bench.sqlite3", sandbox::SandboxClock(), nullptr));
+    std::string e;
+    return server->Listen("127.0.0.1", 0, &e) ? server->Port() : 0;
+  });
+  std::vector<User> users(kClients);
+  for (int i = 0; i < kClients; ++i) {
+    User anonymous;
+    anonymous.key = crypto::Envelope::RequestKey("");
+    anonymous.keyHeader = crypto::Envelope::ScrambleKey(anonymous.key);
+    const std::string body = Exchange(
+        thread.port(), Request("/v1/DGG", anonymous, nlohmann::json{{"device_id", "bench-" + std::to_string(i)}}.dump()));
+    const auto envelope = nlohmann::json::parse(crypto::Envelope::OpenBody(body, anonymous.key));
+    User& u = users[i];
+    u.userid = envelope["data"]["userid"];
+    u.token = envelope["data"]["tokenid"];
+    u.key = crypto::Envelope::RequestKey(u.userid);
+    u.keyHeader = crypto::Envelope::ScrambleKey(u.key);
+    u.auth = crypto::MD5Encrypt::Md5(u.userid, u.token);
+  }
+  for (auto _ : state) {
+    const LoadResult r = RunLoad(Mode::Sandbox, thread.port(), users);
+    Report(state, r);
+    if (g_echoRps > 0) state.counters["ratio_to_echo"] = (r.requests / r.seconds) / g_echoRps;
+  }
+  thread.Stop([&] { server.reset(); });
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_EchoLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SandboxLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  std::string error;
+  if (!sandbox::LoadSettings({}, &error)) {
+    std::fprintf(stderr, "bench_sandbox_load: %s\n", error.c_str());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

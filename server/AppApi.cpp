@@ -1,0 +1,845 @@
+#include "server/AppApi.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "net/crypto/CryptoError.h"
+#include "net/crypto/Digest.h"
+#include "net/crypto/Envelope.h"
+#include "net/crypto/MD5Encrypt.h"
+#include "server/Answerer.h"
+#include "server/WebText.h"
+#include "support/ExtendUtil.h"
+#include "support/JsonText.h"
+#include "server/SandboxLog.h"
+#include "support/Settings.h"
+
+namespace sandbox {
+
+using ZarnGame::Encryption::CryptoError;
+using ZarnGame::Encryption::Digest;
+using ZarnGame::Encryption::Envelope;
+using ZarnGame::Encryption::MD5Encrypt;
+using ordered_json = nlohmann::ordered_json;
+
+std::string RandomHex(size_t bytes) { return Digest::HexLower(Digest::SecureRandom(bytes)); }
+
+struct AppApi::Call {
+  std::string path;
+  std::string key;
+  std::string base;
+  nlohmann::json body;
+  std::optional<UserRow> user;
+
+  std::string Text(const char* member) const { return ExtendUtil::ToSelfString(body, member); }
+  int Int(const char* member) const { return ExtendUtil::ToInt(body, member); }
+  const std::string& UserId() const { return user->userid; }
+};
+
+namespace {
+
+constexpr size_t kMaxBody = 1 << 20;
+
+const nlohmann::json* VerifyInfo(const nlohmann::json& body) {
+  auto it = body.find("verifyinfo");
+  return it != body.end() && it->is_object() ? &*it : nullptr;
+}
+
+// The answer text travels with its line breaks written as backslash + n.
+std::string EscapeBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ChatUser(const std::string& userid, const std::string& chatId) {
+  return "cu" + MD5Encrypt::Md5(userid + ":" + chatId).substr(0, 10);
+}
+
+}  // namespace
+
+AppApi::AppApi(Store& store, const SandboxConfig& config, const SandboxClock& clock, Upstream* upstream)
+    : store_(store), config_(config), clock_(clock), upstream_(upstream) {}
+
+std::string AppApi::Message(ApiError error) {
+  switch (error) {
+    case ApiError::MissingForm: return "请求缺少参数 C";
+    case ApiError::Undecryptable: return "请求数据无法解密";
+    case ApiError::NotJson: return "请求数据格式错误";
+    case ApiError::MissingMember: return "请求缺少参数";
+    case ApiError::BadMember: return "请求参数有误";
+    case ApiError::NotSignedIn: return "用户未登录，请重新登录";
+    case ApiError::UnknownUser: return "用户不存在，请重新登录";
+    case ApiError::Unauthorized: return "身份校验失败，请重新登录";
+    case ApiError::NoQuestionsLeft: return "今日免费提问次数已用完";
+    case ApiError::UnknownSlot: return "提问记录不存在，请重新提问";
+    case ApiError::SlotUsed: return "该提问已回答，请重新提问";
+    case ApiError::SlotExpired: return "提问已过期，请重新提问";
+    case ApiError::VideosUsedUp: return "今日激励视频观看次数已达上限";
+    case ApiError::UnknownPlay: return "激励视频记录不存在";
+    case ApiError::RewardClaimed: return "奖励已领取";
+    case ApiError::BadSign: return "签名校验失败";
+    case ApiError::UnknownPlan: return "会员套餐不存在";
+    case ApiError::WeixinNotBound: return "请先绑定微信";
+    case ApiError::UnknownOrder: return "订单不存在";
+    case ApiError::BadWeixinGrant: return "微信授权无效，请重新授权";
+    case ApiError::Internal: return "服务器繁忙，请稍后再试";
+  }
+  return "请求失败";
+}
+
+AppApi::Outcome AppApi::Fail(ApiError error, const std::string& detail) {
+  Outcome o;
+  o.code = static_cast<int>(error);
+  o.msg = Message(error) + (detail.empty() ? std::string() : "：" + detail);
+  return o;
+}
+
+const std::vector<AppApi::Endpoint>& AppApi::Endpoints() {
+  static const std::vector<Endpoint> table = {
+      {"vxd", Access::Optional, {}, &AppApi::Config},
+      {"DGG", Access::None, {}, &AppApi::Register},
+      {"DSA", Access::Required, {}, &AppApi::Login},
+      {"egw", Access::Required, {"openid", "access_token"}, &AppApi::WeixinBind},
+      {"KYJ", Access::Required, {}, &AppApi::RefreshOnline},
+      {"QAV", Access::Required, {"Type"}, &AppApi::RecordEvent},
+      {"QAA", Access::Required, {}, &AppApi::FailKeyword},
+      {"rew", Access::Required, {}, &AppApi::FailReward},
+      {"5YH", Access::Required, {"adId"}, &AppApi::RewardFirst},
+      {"BGQ", Access::Required, {"skey"}, &AppApi::RewardClick},
+      {"QW1", Access::Required, {"skey"}, &AppApi::RewardVerified},
+      {"XVX", Access::Required, {"Type", "skey", "sign"}, &AppApi::RewardCheck},
+      {"bbc", Access::Required, {}, &AppApi::Plans},
+      {"IgT", Access::Required, {"subscribe_id"}, &AppApi::Order},
+      {"OIU", Access::Required, {"out_trade_no"}, &AppApi::QueryOrder},
+      {"fas", Access::Required, {"out_trade_no"}, &AppApi::CloseOrder},
+      {"VVA", Access::Required, {}, &AppApi::Ticker},
+      {"REQ", Access::Required, {"chatId", "qa_postion"}, &AppApi::PreAnswer},
+      {"VEQ", Access::Required, {"question", "chat_user", "chatId", "skey"}, &AppApi::Answer},
+      // In the table without a caller: they answer an empty record.
+      {"jkl", Access::Required, {}, &AppApi::Unused},
+      {"udl", Access::Required, {}, &AppApi::Unused},
+  };
+  return table;
+}
+
+bool AppApi::HasPath(const std::string& path) {
+  const auto& table = Endpoints();
+  return std::any_of(table.begin(), table.end(), [&](const Endpoint& e) { return path == e.path; });
+}
+
+void AppApi::Handle(const HttpRequest& request, const std::string& path, const std::string& base, Reply reply) {
+  const auto& table = Endpoints();
+  auto endpoint = std::find_if(table.begin(), table.end(), [&](const Endpoint& e) { return path == e.path; });
+  if (endpoint == table.end()) return reply(HttpResponse::Text(404, "no such endpoint\n"));
+  if (request.method != "POST") return reply(HttpResponse::Text(405, "POST only\n"));
+  if (request.body.size() > kMaxBody) return reply(HttpResponse::Text(413, "body too large\n"));
+
+  // Without a usable key nothing can be sealed for the client: plain HTTP errors.
+  std::string key;
+  try {
+    key = Envelope::UnscrambleKey(request.Header("key"));
+  } catch (const CryptoError&) {
+    key.clear();
+  }
+  if (key.size() != 8) return reply(HttpResponse::Text(400, "missing or unreadable key header\n"));
+
+  auto call = std::make_shared<Call>();
+  call->path = path;
+  call->key = key;
+  call->base = base;
+  auto sealAndReply = [this, call, reply](const Outcome& outcome) { reply(Seal(outcome, call->key, call.get())); };
+
+  const std::string contentType = request.Header("content-type");
+  if (contentType.rfind("application/x-www-form-urlencoded", 0) != 0) {
+    return sealAndReply(Fail(ApiError::MissingForm, "表单类型错误"));
+  }
+  auto form = WebText::Parse(request.body);
+  const QueryItem* field = form ? WebText::Find(*form, "C") : nullptr;
+  if (!field || field->value.empty()) return sealAndReply(Fail(ApiError::MissingForm));
+  std::string json;
+  try {
+    json = Envelope::OpenBody(field->value, key);
+  } catch (const CryptoError&) {
+    return sealAndReply(Fail(ApiError::Undecryptable));
+  }
+  auto body = ZarnGame::JsonText::ParseUnordered(json);
+  if (!body || !body->is_object()) return sealAndReply(Fail(ApiError::NotJson));
+  call->body = std::move(*body);
+
+  // A handler answers through `done`, at once or later (an upstream call); what it
+  // answers at once is sealed once it has returned.
+  struct Pending {
+    std::mutex mutex;
+    bool inHandler = true;
+    std::optional<Outcome> early;
+  };
+  auto pending = std::make_shared<Pending>();
+  Done done = [this, call, pending, sealAndReply](Outcome outcome) {
+    if (outcome.code == 0) AttachPopups(call->path, *call, outcome);
+    {
+      std::lock_guard lock(pending->mutex);
+      if (pending->inHandler) {
+        pending->early = std::move(outcome);
+        return;
+      }
+    }
+    sealAndReply(outcome);
+  };
+  std::optional<Outcome> refused = [&]() -> std::optional<Outcome> {
+    try {
+      // Authorization: a user id in the verify info must come with the header made from
+      // it and that user's token.
+      if (endpoint->access != Access::None) {
+        const nlohmann::json* vi = VerifyInfo(call->body);
+        const std::string userid = vi ? ExtendUtil::ToSelfString(*vi, "UserID") : std::string();
+        if (userid.empty()) {
+          if (endpoint->access == Access::Required) return Fail(ApiError::NotSignedIn);
+        } else {
+          std::optional<UserRow> user = store_.FindUser(userid);
+          if (!user) return Fail(ApiError::UnknownUser);
+          const std::string given = request.Header("authorization");
+          if (given.empty() || given != MD5Encrypt::Md5(user->userid, user->token)) return Fail(ApiError::Unauthorized);
+          call->user = Effective(std::move(*user));
+        }
+      }
+      for (const char* member : endpoint->required) {
+        if (!call->body.contains(member)) return Fail(ApiError::MissingMember, member);
+      }
+      (this->*(endpoint->handler))(*call, done);
+    } catch (const StoreError& e) {
+      SandboxLog::Error(e.what());
+      return Fail(ApiError::Internal);
+    } catch (const nlohmann::json::exception& e) {
+      SandboxLog::Error(e.what());
+      return Fail(ApiError::BadMember);
+    }
+    return std::nullopt;
+  }();
+  std::optional<Outcome> early;
+  {
+    std::lock_guard lock(pending->mutex);
+    pending->inHandler = false;
+    early = std::move(pending->early);
+  }
+  if (refused) {
+    if (!early) sealAndReply(*refused);
+  } else if (early) {
+    sealAndReply(*early);
+  }
+}
+
+HttpResponse AppApi::Seal(const Outcome& outcome, const std::string& key, const Call* call) {
+  ordered_json envelope = ordered_json::object();
+  envelope["code"] = outcome.code;
+  envelope["msg"] = outcome.code == 0 ? std::string("成功") : outcome.msg;
+  envelope["status"] = outcome.code == 0 ? 1 : 0;
+  if (outcome.code == 0) envelope["data"] = outcome.data;
+  HttpResponse r;
+  r.contentType = "text/plain; charset=utf-8";
+  try {
+    r.body = Envelope::SealBody(ZarnGame::JsonText::Write(envelope), key);
+  } catch (const CryptoError&) {
+    return HttpResponse::Text(500, "cannot seal the answer\n");
+  }
+  (void)call;
+  return r;
+}
+
+void AppApi::AttachPopups(const std::string& path, const Call& call, Outcome& outcome) {
+  const auto& rules = config_.At("/popups");
+  if (!rules.is_array()) return;
+  std::string question;
+  if (path == "VEQ") {
+    const auto& q = outcome.data.contains("question") ? outcome.data["question"] : ordered_json();
+    if (q.is_array() && !q.empty() && q.back().is_object() && !q.back().empty()) {
+      question = ExtendUtil::ToSelfString(q.back().begin().value());
+    }
+  }
+  for (const auto& rule : rules) {
+    if (!rule.is_object() || ExtendUtil::ToSelfString(rule, "path") != path) continue;
+    const std::string contains = ExtendUtil::ToSelfString(rule, "contains");
+    if (!contains.empty() && question.find(contains) == std::string::npos) continue;
+    auto it = rule.find("popUpContent");
+    if (it == rule.end() || !it->is_object()) continue;
+    outcome.data["popUpContent"] = ordered_json::parse(it->dump());
+    return;
+  }
+  (void)call;
+}
+
+std::string AppApi::Absolute(const std::string& address, const std::string& base) const {
+  if (address.empty() || address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0) return address;
+  return base + (address.front() == '/' ? address.substr(1) : address);
+}
+
+UserRow AppApi::Effective(UserRow user) {
+  if (user.userType != 0 && !user.subscribeEndDay.empty() && user.subscribeEndDay < clock_.LocalDay()) {
+    user.userType = 0;
+    user.subscribeStatus = 0;
+    store_.SetMembership(user.userid, 0, user.subscribeEndDay, 0);
+  }
+  return user;
+}
+
+AppApi::Allowance AppApi::AllowanceOf(const UserRow& user) {
+  const DailyRow day = store_.Daily(user.userid, clock_.LocalDay());
+  Allowance a;
+  const int free = std::max(0, config_.Int("/allowance/free_questions", 5));
+  a.questionsLeft = user.userType != 0 ? -1 : std::max(0, free + day.bonus - day.freeUsed);
+  a.videosLeft = std::max(0, config_.Int("/allowance/reward_videos", 3) - day.videos);
+  a.questionsToday = day.questions;
+  a.videosToday = day.videos;
+  return a;
+}
+
+ordered_json AppApi::UserSheet(const UserRow& user, const Call& call) {
+  const Allowance a = AllowanceOf(user);
+  ordered_json s = ordered_json::object();
+  s["userid"] = user.userid;
+  s["tokenid"] = user.token;
+  s["user_type"] = user.userType;
+  s["subscribe_end_day"] = user.subscribeEndDay;
+  s["subscribe_status"] = user.subscribeStatus;
+  s["subscribe_daily_num"] = a.questionsLeft;
+  s["reward_daily_remain"] = a.videosLeft;
+  s["RewardRedCount"] = a.videosLeft;
+  s["DailyQaCount"] = a.questionsToday;
+  s["DailyVideoCount"] = a.videosToday;
+  s["nickname"] = user.nickname;
+  s["headurl"] = user.headurl;
+  s["bind_weixin"] = user.bindWeixin;
+  s["InterStatus"] = config_.Int("/ads/InterStatus", 1);
+  s["BannerStatus"] = config_.Int("/ads/BannerStatus", 1);
+  s["PositionId"] = config_.Text("/ads/PositionId");
+  s["ServerTime"] = std::to_string(clock_.UnixSeconds());
+  s["LastLoginTime"] = std::to_string(user.lastLogin);
+  s["cClientMoreGameUrlBtnShow"] = config_.Int("/ads/cClientMoreGameUrlBtnShow", 0);
+  s["cClientNoticePushContentShow"] = 0;
+  s["channel"] = user.channel;
+  (void)call;
+  return s;
+}
+
+std::string AppApi::NewUserId() {
+  for (;;) {
+    const auto bytes = Digest::SecureRandom(4);
+    const uint32_t n = (uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3]) % 90000000u;
+    std::string id = std::to_string(10000000u + n);
+    if (!store_.FindUser(id)) return id;
+  }
+}
+
+void AppApi::RecordCall(const Call& call, const std::string& type) {
+  store_.AddEvent(call.user ? call.UserId() : std::string(), call.path, type, call.body.dump(), clock_.UnixSeconds());
+}
+
+// ---- Configuration and account ----
+
+void AppApi::Config(Call& call, Done done) {
+  Outcome o;
+  const auto& sheet = config_.At("/game_config");
+  o.data = sheet.is_object() ? ordered_json::parse(sheet.dump()) : ordered_json::object();
+  auto& d = o.data;
+  d["init_daily_num"] = config_.Int("/allowance/free_questions", 5);
+  d["reward_daily_max"] = config_.Int("/allowance/reward_videos", 3);
+  if (ExtendUtil::ToInt(d, "success") == 1 && ExtendUtil::ToSelfString(d, "apk_url").empty()) {
+    d["apk_url"] = call.base + "download/zarn-update.apk";
+  }
+  d["land_page_url"] = Absolute(ExtendUtil::ToSelfString(d, "land_page_url"), call.base);
+  for (const char* list : {"cPreQuestionConfig", "cCreaterConfig"}) {
+    if (!d.contains(list) || !d[list].is_array()) continue;
+    for (auto& entry : d[list]) {
+      if (entry.is_object() && entry.contains("icon")) {
+        entry["icon"] = Absolute(ExtendUtil::ToSelfString(entry, "icon"), call.base);
+      }
+    }
+  }
+  done(std::move(o));
+}
+
+void AppApi::Register(Call& call, Done done) {
+  const int64_t now = clock_.UnixSeconds();
+  const std::string deviceId = call.Text("device_id");
+  Store::Transaction tx(store_);
+  std::optional<UserRow> user = deviceId.empty() ? std::nullopt : store_.FindUserByDevice(deviceId);
+  if (user) {
+    // A device that registers again gets its account back with a fresh session.
+    user->token = RandomHex(16);
+    store_.SetToken(user->userid, user->token);
+  } else {
+    UserRow u;
+    u.userid = NewUserId();
+    u.token = RandomHex(16);
+    u.deviceId = deviceId;
+    u.channel = call.Text("channel");
+    u.created = now;
+    const int memberType = config_.Int("/membership/user_type", 0);
+    const int days = config_.Int("/membership/days", 0);
+    if (memberType != 0 && days > 0) {
+      u.userType = memberType;
+      u.subscribeStatus = 1;
+      u.subscribeEndDay = SandboxClock::AddDays(clock_.LocalDay(), days);
+    }
+    store_.InsertUser(u);
+    user = u;
+  }
+  nlohmann::json fields = nlohmann::json::object();
+  for (const char* f : {"client_os", "channel", "imei1_ori", "imei2_ori", "mac_ori", "oaid", "op_ver", "device",
+                        "device_model", "app_version"}) {
+    fields[f] = call.Text(f);
+  }
+  store_.SaveDevice(user->userid, deviceId, fields.dump(), now);
+  const int64_t previous = user->lastLogin;
+  store_.SetLastLogin(user->userid, now);
+  tx.Commit();
+  user->lastLogin = previous;
+  Outcome o;
+  o.data = UserSheet(Effective(*user), call);
+  done(std::move(o));
+}
+
+void AppApi::Login(Call& call, Done done) {
+  const nlohmann::json* vi = VerifyInfo(call.body);
+  if (!vi || ExtendUtil::ToSelfString(*vi, "TokenID") != call.user->token) return done(Fail(ApiError::Unauthorized));
+  const int64_t now = clock_.UnixSeconds();
+  nlohmann::json fields = nlohmann::json::object();
+  for (const char* f : {"channel", "oaid", "device", "device_model"}) fields[f] = call.Text(f);
+  Store::Transaction tx(store_);
+  store_.SaveDevice(call.UserId(), call.user->deviceId, fields.dump(), now);
+  store_.SetLastLogin(call.UserId(), now);
+  tx.Commit();
+  Outcome o;
+  o.data = UserSheet(*call.user, call);
+  done(std::move(o));
+}
+
+void AppApi::WeixinBind(Call& call, Done done) {
+  // The WeChat identity must be one the open-platform stand-in issued.
+  const auto grant = store_.FindWxGrantByToken(call.Text("access_token"));
+  if (!grant || grant->openid != call.Text("openid")) return done(Fail(ApiError::BadWeixinGrant));
+  Store::Transaction tx(store_);
+  UserRow user = *call.user;
+  if (auto owner = store_.FindUserByOpenid(grant->openid); owner && owner->userid != user.userid) {
+    // That WeChat account is bound already: this device signs in to it.
+    user = Effective(*owner);
+  }
+  std::string nickname = call.Text("nickname");
+  std::string headurl = call.Text("headurl");
+  store_.BindWeixin(user.userid, grant->openid, grant->unionid, nickname, headurl);
+  tx.Commit();
+  user.openid = grant->openid;
+  user.unionid = grant->unionid;
+  user.nickname = std::move(nickname);
+  user.headurl = std::move(headurl);
+  user.bindWeixin = 1;
+  Outcome o;
+  o.data = UserSheet(user, call);
+  done(std::move(o));
+}
+
+void AppApi::RefreshOnline(Call& call, Done done) {
+  RecordCall(call, "refresh");
+  done(Outcome{});
+}
+
+void AppApi::RecordEvent(Call& call, Done done) {
+  RecordCall(call, call.Text("Type"));
+  Outcome o;
+  o.data["InterStatus"] = config_.Int("/ads/InterStatus", 1);
+  o.data["BannerStatus"] = config_.Int("/ads/BannerStatus", 1);
+  done(std::move(o));
+}
+
+void AppApi::FailKeyword(Call& call, Done done) {
+  RecordCall(call, "fail_keyword");
+  done(Outcome{});
+}
+
+void AppApi::FailReward(Call& call, Done done) {
+  RecordCall(call, "fail_reward");
+  done(Outcome{});
+}
+
+void AppApi::Unused(Call& call, Done done) { done(Outcome{}); }
+
+// ---- Rewarded videos ----
+
+void AppApi::RewardFirst(Call& call, Done done) {
+  if (AllowanceOf(*call.user).videosLeft <= 0) return done(Fail(ApiError::VideosUsedUp));
+  PlayRow play;
+  play.skey = RandomHex(16);
+  play.userid = call.UserId();
+  play.adId = call.Text("adId");
+  play.created = clock_.UnixSeconds();
+  store_.InsertPlay(play);
+  Outcome o;
+  o.data["skey"] = play.skey;
+  done(std::move(o));
+}
+
+namespace {
+std::string PlayDetail(const nlohmann::json& body) {
+  nlohmann::json d = nlohmann::json::object();
+  for (const char* f : {"key", "ADSource", "VideoID", "mEcpm", "mReqBiddingType", "Type"}) {
+    if (body.contains(f)) d[f] = ExtendUtil::ToSelfString(body, f);
+  }
+  return d.dump();
+}
+}  // namespace
+
+void AppApi::RewardClick(Call& call, Done done) {
+  const auto play = store_.FindPlay(call.Text("skey"));
+  if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
+  store_.MarkPlay(play->skey, true, false);
+  store_.AddRewardEvent(play->skey, call.UserId(), "click", PlayDetail(call.body), clock_.UnixSeconds());
+  done(Outcome{});
+}
+
+void AppApi::RewardVerified(Call& call, Done done) {
+  const auto play = store_.FindPlay(call.Text("skey"));
+  if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
+  store_.MarkPlay(play->skey, false, true);
+  store_.AddRewardEvent(play->skey, call.UserId(), "reward", PlayDetail(call.body), clock_.UnixSeconds());
+  done(Outcome{});
+}
+
+void AppApi::RewardCheck(Call& call, Done done) {
+  if (call.Text("sign") != ZarnGame::Settings::Text("/ad_sign")) return done(Fail(ApiError::BadSign));
+  const auto play = store_.FindPlay(call.Text("skey"));
+  if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
+  Store::Transaction tx(store_);
+  if (AllowanceOf(*call.user).videosLeft <= 0) return done(Fail(ApiError::VideosUsedUp));
+  if (!store_.ClaimPlay(play->skey)) return done(Fail(ApiError::RewardClaimed));
+  const int grant = std::max(0, config_.Int("/allowance/questions_per_video", 3));
+  DailyRow delta;
+  delta.videos = 1;
+  delta.bonus = grant;
+  store_.AddDaily(call.UserId(), clock_.LocalDay(), delta);
+  store_.AddRewardEvent(play->skey, call.UserId(), "claim", PlayDetail(call.body), clock_.UnixSeconds());
+  tx.Commit();
+  const Allowance a = AllowanceOf(*call.user);
+  Outcome o;
+  o.data["Ae"] = grant;
+  o.data["reward_daily_remain"] = a.videosLeft;
+  o.data["DailyVideoCount"] = a.videosToday;
+  o.data["subscribe_daily_num"] = a.questionsLeft;
+  done(std::move(o));
+}
+
+// ---- Membership ----
+
+namespace {
+const nlohmann::json* FindPlan(const nlohmann::json& plans, const std::string& id) {
+  if (!plans.is_array()) return nullptr;
+  for (const auto& p : plans) {
+    if (p.is_object() && ExtendUtil::ToSelfString(p, "id") == id) return &p;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void AppApi::Plans(Call& call, Done done) {
+  Outcome o;
+  ordered_json list = ordered_json::array();
+  const auto& plans = config_.At("/plans");
+  if (plans.is_array()) {
+    for (const auto& p : plans) {
+      if (!p.is_object()) continue;
+      ordered_json item = ordered_json::object();
+      for (const char* f : {"id", "title", "description", "sub_type", "current_price", "history_price", "sort"}) {
+        if (p.contains(f)) item[f] = ordered_json::parse(p[f].dump());
+      }
+      list.push_back(std::move(item));
+    }
+  }
+  o.data["cSubscribeConfig"] = std::move(list);
+  done(std::move(o));
+}
+
+void AppApi::Order(Call& call, Done done) {
+  const nlohmann::json* plan = FindPlan(config_.At("/plans"), call.Text("subscribe_id"));
+  if (!plan) return done(Fail(ApiError::UnknownPlan));
+  if (call.user->bindWeixin != 1) return done(Fail(ApiError::WeixinNotBound));
+  const int64_t now = clock_.UnixSeconds();
+  OrderRow order;
+  order.outTradeNo = "ZS" + std::to_string(now) + RandomHex(4);
+  order.userid = call.UserId();
+  order.planId = call.Text("subscribe_id");
+  order.prepayId = "wx" + RandomHex(14);
+  order.status = "open";
+  order.created = now;
+  store_.InsertOrder(order);
+  const std::string timestamp = std::to_string(now);
+  // What WeChat Pay would check on the phone; the sandbox only needs it to be stable.
+  const std::string sign = MD5Encrypt::Md5("prepayid=" + order.prepayId + "&timestamp=" + timestamp + "&noncestr=" +
+                                           order.outTradeNo + "&key=" + config_.Text("/pay/key"));
+  Outcome o;
+  o.data["prepay_id"] = order.prepayId;
+  o.data["out_trade_no"] = order.outTradeNo;
+  o.data["timestamp"] = timestamp;
+  o.data["client_sign"] = sign;
+  done(std::move(o));
+}
+
+void AppApi::QueryOrder(Call& call, Done done) {
+  UserRow user = *call.user;
+  const auto order = store_.FindOrder(call.Text("out_trade_no"));
+  if (order && order->userid == user.userid && order->status == "open" && config_.Text("/pay/confirm") == "auto") {
+    // WeChat Pay is emulated on the device, so a query of an open order confirms it.
+    const nlohmann::json* plan = FindPlan(config_.At("/plans"), order->planId);
+    const int days = plan ? std::max(1, ExtendUtil::ToInt(*plan, "days")) : 30;
+    const std::string today = clock_.LocalDay();
+    const std::string from = user.userType != 0 && user.subscribeEndDay > today ? user.subscribeEndDay : today;
+    Store::Transaction tx(store_);
+    if (store_.MoveOrder(order->outTradeNo, "open", "paid")) {
+      user.userType = 1;
+      user.subscribeStatus = 1;
+      user.subscribeEndDay = SandboxClock::AddDays(from, days);
+      store_.SetMembership(user.userid, user.userType, user.subscribeEndDay, user.subscribeStatus);
+      store_.AddSubscription(user.userid, order->planId, plan ? ExtendUtil::ToSelfString(*plan, "title") : order->planId,
+                             user.subscribeEndDay, clock_.UnixSeconds());
+    }
+    tx.Commit();
+  }
+  Outcome o;
+  o.data["userid"] = user.userid;
+  o.data["user_type"] = user.userType;
+  o.data["subscribe_end_day"] = user.subscribeEndDay;
+  o.data["subscribe_status"] = user.subscribeStatus;
+  o.data["subscribe_daily_num"] = AllowanceOf(user).questionsLeft;
+  done(std::move(o));
+}
+
+void AppApi::CloseOrder(Call& call, Done done) {
+  const auto order = store_.FindOrder(call.Text("out_trade_no"));
+  if (!order || order->userid != call.UserId()) return done(Fail(ApiError::UnknownOrder));
+  store_.MoveOrder(order->outTradeNo, "open", "closed");
+  done(Outcome{});
+}
+
+void AppApi::Ticker(Call& call, Done done) {
+  const int64_t now = clock_.UnixSeconds();
+  ordered_json list = ordered_json::array();
+  int sort = 0;
+  for (const auto& row : store_.RecentSubscriptions(10)) {
+    ordered_json e = ordered_json::object();
+    e["userid"] = "";
+    e["nickname"] = row.nickname.empty() ? std::string("游客") : row.nickname;
+    e["headurl"] = row.headurl.empty() ? call.base + "sns/headimg/guest.png" : row.headurl;
+    e["subscribe_time"] = std::to_string(row.created);
+    e["subscribe_type"] = row.planTitle;
+    e["sort"] = sort++;
+    list.push_back(std::move(e));
+  }
+  const auto& fixed = config_.At("/ticker");
+  if (fixed.is_array()) {
+    for (const auto& t : fixed) {
+      if (!t.is_object()) continue;
+      const std::string nickname = ExtendUtil::ToSelfString(t, "nickname");
+      ordered_json e = ordered_json::object();
+      e["userid"] = "";
+      e["nickname"] = nickname;
+      e["headurl"] = call.base + "sns/headimg/" + MD5Encrypt::Md5(nickname).substr(0, 12) + ".png";
+      e["subscribe_time"] = std::to_string(now - int64_t{60} * ExtendUtil::ToInt(t, "minutes_ago"));
+      e["subscribe_type"] = ExtendUtil::ToSelfString(t, "subscribe_type");
+      e["sort"] = sort++;
+      list.push_back(std::move(e));
+    }
+  }
+  Outcome o;
+  o.data["newest_subscribe_history"] = std::move(list);
+  done(std::move(o));
+}
+
+// ---- Questions and answers ----
+
+namespace {
+const nlohmann::json* FindPreset(const nlohmann::json& list, const std::string& id) {
+  if (!list.is_array() || id.empty()) return nullptr;
+  for (const auto& p : list) {
+    if (p.is_object() && ExtendUtil::ToSelfString(p, "id") == id) return &p;
+  }
+  return nullptr;
+}
+
+// The context list: one-member objects, role to text; the question may also come as JSON text.
+std::optional<std::vector<ContextEntry>> ReadContext(const nlohmann::json& value) {
+  nlohmann::json list = value;
+  if (value.is_string()) {
+    list = nlohmann::json::parse(value.get<std::string>(), nullptr, false);
+    if (list.is_discarded()) return std::nullopt;
+  }
+  if (!list.is_array() || list.empty()) return std::nullopt;
+  std::vector<ContextEntry> entries;
+  for (const auto& item : list) {
+    if (!item.is_object() || item.size() != 1) return std::nullopt;
+    const auto entry = item.begin();
+    const std::string& role = entry.key();
+    if (role != "user" && role != "assistant") return std::nullopt;
+    entries.push_back({role, ExtendUtil::ToSelfString(entry.value())});
+  }
+  if (entries.back().role != "user") return std::nullopt;
+  return entries;
+}
+}  // namespace
+
+void AppApi::PreAnswer(Call& call, Done done) {
+  const std::string position = call.Text("qa_postion");
+  if (position != "chat" && position != "pro" && position != "content") {
+    return done(Fail(ApiError::BadMember, "qa_postion"));
+  }
+  const std::string chatId = call.Text("chatId");
+  if (chatId.empty()) return done(Fail(ApiError::BadMember, "chatId"));
+  int tokenLimit = 0;
+  if (position == "content") {
+    tokenLimit = call.Int("token_limit");
+    if (tokenLimit <= 0) return done(Fail(ApiError::BadMember, "token_limit"));
+    tokenLimit = std::min(tokenLimit, std::max(1, config_.Int("/answer/max_token_limit", 2000)));
+  }
+  SlotRow slot;
+  slot.skey = RandomHex(16);
+  slot.userid = call.UserId();
+  slot.chatId = chatId;
+  slot.chatUser = ChatUser(call.UserId(), chatId);
+  slot.roleId = call.Text("role_id");
+  slot.modelId = call.Text("id");
+  slot.position = position;
+  slot.tokenLimit = tokenLimit;
+  slot.created = clock_.UnixSeconds();
+  // With no free question left the slot is opened blocked, and the answer comes with the
+  // offer to earn or buy more.
+  slot.blocked = AllowanceOf(*call.user).questionsLeft == 0;
+  store_.InsertSlot(slot);
+  Outcome o;
+  o.data["chatId"] = slot.chatId;
+  o.data["skey"] = slot.skey;
+  o.data["chat_user"] = slot.chatUser;
+  if (slot.blocked) {
+    const auto& popup = config_.At("/blocked_popup");
+    if (popup.is_object()) o.data["popUpContent"] = ordered_json::parse(popup.dump());
+  }
+  done(std::move(o));
+}
+
+void AppApi::Answer(Call& call, Done done) {
+  auto context = ReadContext(call.body["question"]);
+  if (!context) return done(Fail(ApiError::BadMember, "question"));
+  auto slot = store_.FindSlot(call.Text("skey"));
+  if (!slot || slot->userid != call.UserId() || slot->chatId != call.Text("chatId") ||
+      slot->chatUser != call.Text("chat_user")) {
+    return done(Fail(ApiError::UnknownSlot));
+  }
+  if (slot->blocked) return done(Fail(ApiError::NoQuestionsLeft));
+  if (clock_.UnixSeconds() - slot->created > config_.Int("/answer/slot_seconds", 600)) {
+    return done(Fail(ApiError::SlotExpired));
+  }
+  if (AllowanceOf(*call.user).questionsLeft == 0) return done(Fail(ApiError::NoQuestionsLeft));
+  if (!store_.UseSlot(slot->skey)) return done(Fail(ApiError::SlotUsed));
+
+  std::string persona, templateTitle, templateCategory;
+  if (slot->position == "pro") {
+    if (const auto* p = FindPreset(config_.At("/game_config/cPreQuestionConfig"), slot->modelId)) {
+      persona = ExtendUtil::ToSelfString(*p, "title");
+    }
+  } else if (slot->position == "content") {
+    if (const auto* t = FindPreset(config_.At("/game_config/cCreaterConfig"), slot->modelId)) {
+      templateTitle = ExtendUtil::ToSelfString(*t, "title");
+      templateCategory = ExtendUtil::ToSelfString(*t, "category");
+    }
+  }
+  const int budget = slot->position == "content" ? slot->tokenLimit : std::max(1, config_.Int("/answer/chat_budget", 300));
+
+  ordered_json questionEcho = ordered_json::array();
+  for (const auto& e : *context) questionEcho.push_back(ordered_json{{e.role, e.text}});
+
+  // Counts the question and answers; shared by the offline and the upstream path.
+  auto finish = [this, user = *call.user, slot = *slot, questionEcho, done](const std::string& text,
+                                                                            const std::string& reason,
+                                                                            const std::optional<AnswerState>& state) {
+    try {
+      // Checked again here: another answer of the same user may have used the last question.
+      Store::Transaction tx(store_);
+      if (AllowanceOf(user).questionsLeft == 0) return done(Fail(ApiError::NoQuestionsLeft));
+      DailyRow delta;
+      delta.questions = 1;
+      delta.freeUsed = user.userType != 0 ? 0 : 1;
+      store_.AddDaily(user.userid, clock_.LocalDay(), delta);
+      if (state) {
+        store_.SaveConversation(user.userid, slot.chatId, slot.position,
+                                ConversationRow{state->topic, state->full, static_cast<int64_t>(state->offset)},
+                                clock_.UnixSeconds());
+      }
+      tx.Commit();
+      const Allowance a = AllowanceOf(user);
+      Outcome o;
+      o.data["success"] = 1;
+      o.data["reason"] = reason;
+      o.data["question"] = questionEcho;
+      o.data["answer"] = EscapeBreaks(text);
+      o.data["qa_postion"] = slot.position;
+      o.data["id"] = slot.modelId;
+      o.data["DailyQaCount"] = a.questionsToday;
+      o.data["subscribe_daily_num"] = a.questionsLeft;
+      done(std::move(o));
+    } catch (const StoreError& e) {
+      SandboxLog::Error(e.what());
+      done(Fail(ApiError::Internal));
+    }
+  };
+
+  if (upstream_ && !config_.Text("/upstream/url").empty()) {
+    std::vector<ChatMessage> messages;
+    std::string system = config_.Text("/upstream/system_prompt");
+    if (!persona.empty()) system += "你现在的身份是" + persona + "。";
+    if (slot->position == "content") {
+      system += "请按「" + (templateTitle.empty() ? std::string("文章") : templateTitle) + "」的体裁写作，字数不超过" +
+                std::to_string(budget) + "字。";
+    }
+    if (!system.empty()) messages.push_back({"system", system});
+    for (const auto& e : *context) messages.push_back({e.role, e.text});
+    const int maxTokens = slot->position == "content" ? budget * 2 : config_.Int("/upstream/max_tokens", 0);
+    auto slotCopy = *slot;
+    upstream_->Complete(std::move(messages), maxTokens,
+                        [this, finish, done, questionEcho, slotCopy](UpstreamResult result) {
+                          if (!result.ok) {
+                            SandboxLog::Warn("upstream failed: " + result.error);
+                            Outcome o;
+                            o.data["success"] = 0;
+                            o.data["reason"] = "null";
+                            o.data["question"] = questionEcho;
+                            o.data["answer"] = "";
+                            o.data["qa_postion"] = slotCopy.position;
+                            o.data["id"] = slotCopy.modelId;
+                            return done(std::move(o));
+                          }
+                          finish(result.text, result.finishReason == "length" ? "length" : "stop", std::nullopt);
+                        });
+    return;
+  }
+
+  AnswerInput input;
+  input.position = slot->position;
+  input.context = std::move(*context);
+  input.persona = persona;
+  input.templateTitle = templateTitle;
+  input.templateCategory = templateCategory;
+  input.budget = budget;
+  if (slot->position != "content") {
+    if (auto prev = store_.FindConversation(call.UserId(), slot->chatId, slot->position)) {
+      input.previous = AnswerState{prev->topic, prev->full, static_cast<size_t>(std::max<int64_t>(0, prev->offset))};
+    }
+  }
+  const AnswerOutput answer = Answerer::Answer(input);
+  finish(answer.text, answer.reason,
+         slot->position == "content" ? std::nullopt : std::optional<AnswerState>(answer.state));
+}
+
+}  // namespace sandbox

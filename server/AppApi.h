@@ -1,0 +1,127 @@
+#pragma once
+// The app-server API under "v1/": one handler per three-letter path, the envelope in
+// both directions (form field "C" opened with the key from the "key" header, answers
+// sealed under that same key), the authorization check, and the error envelopes.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/HttpTypes.h"
+#include "server/SandboxClock.h"
+#include "server/SandboxConfig.h"
+#include "server/Store.h"
+#include "server/Upstream.h"
+
+namespace sandbox {
+
+// The codes of error envelopes; every one comes with a Chinese message.
+enum class ApiError {
+  MissingForm = 1001,      // no field "C"
+  Undecryptable = 1002,    // "C" does not open under the key
+  NotJson = 1003,          // the opened body is not a JSON object
+  MissingMember = 1004,    // a member the call needs is absent
+  BadMember = 1005,        // a member has an unusable value
+  NotSignedIn = 1101,      // the call needs a user id
+  UnknownUser = 1102,      // no such user
+  Unauthorized = 1103,     // missing or wrong "authorization", or a wrong token
+  NoQuestionsLeft = 2001,  // the daily allowance is used up
+  UnknownSlot = 2002,      // no such answer slot for this user
+  SlotUsed = 2003,
+  SlotExpired = 2004,
+  VideosUsedUp = 3001,
+  UnknownPlay = 3002,
+  RewardClaimed = 3003,
+  BadSign = 3004,
+  UnknownPlan = 4001,
+  WeixinNotBound = 4002,
+  UnknownOrder = 4003,
+  BadWeixinGrant = 4101,
+  Internal = 5000,
+};
+
+class AppApi {
+ public:
+  // The upstream may be null; it is used only while the configuration names one.
+  // Requests are handled on several threads at once; the store serialises its own work,
+  // and steps that must not interleave run in one store transaction.
+  AppApi(Store& store, const SandboxConfig& config, const SandboxClock& clock, Upstream* upstream);
+
+  // Handles POST <base>v1/<path>. `base` is the address the client reached the sandbox
+  // by ("http://host:port/"), for the absolute addresses in answers. Any thread.
+  void Handle(const HttpRequest& request, const std::string& path, const std::string& base, Reply reply);
+
+  static bool HasPath(const std::string& path);
+  // The message of an error code.
+  static std::string Message(ApiError error);
+
+  // The allowance numbers of a user today, as answers report them.
+  struct Allowance {
+    int questionsLeft = 0;  // -1: unlimited (a member)
+    int videosLeft = 0;
+    int questionsToday = 0;
+    int videosToday = 0;
+  };
+  Allowance AllowanceOf(const UserRow& user);
+
+ private:
+  struct Call;
+  struct Outcome {
+    int code = 0;
+    std::string msg;
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  };
+  using Done = std::function<void(Outcome)>;
+  using Handler = void (AppApi::*)(Call& call, Done done);
+  enum class Access { None, Optional, Required };
+  struct Endpoint {
+    const char* path;
+    Access access;
+    std::vector<const char*> required;
+    Handler handler;
+  };
+  static const std::vector<Endpoint>& Endpoints();
+
+  static Outcome Fail(ApiError error, const std::string& detail = {});
+  HttpResponse Seal(const Outcome& outcome, const std::string& key, const Call* call);
+  void AttachPopups(const std::string& path, const Call& call, Outcome& outcome);
+
+  // Handlers, in the order of the endpoint table.
+  void Config(Call& call, Done done);
+  void Register(Call& call, Done done);
+  void Login(Call& call, Done done);
+  void WeixinBind(Call& call, Done done);
+  void RefreshOnline(Call& call, Done done);
+  void RecordEvent(Call& call, Done done);
+  void FailKeyword(Call& call, Done done);
+  void FailReward(Call& call, Done done);
+  void RewardFirst(Call& call, Done done);
+  void RewardClick(Call& call, Done done);
+  void RewardVerified(Call& call, Done done);
+  void RewardCheck(Call& call, Done done);
+  void Plans(Call& call, Done done);
+  void Order(Call& call, Done done);
+  void QueryOrder(Call& call, Done done);
+  void CloseOrder(Call& call, Done done);
+  void Ticker(Call& call, Done done);
+  void PreAnswer(Call& call, Done done);
+  void Answer(Call& call, Done done);
+  void Unused(Call& call, Done done);
+
+  nlohmann::ordered_json UserSheet(const UserRow& user, const Call& call);
+  UserRow Effective(UserRow user);  // a lapsed membership is over
+  std::string Absolute(const std::string& address, const std::string& base) const;
+  void RecordCall(const Call& call, const std::string& type);
+  std::string NewUserId();
+
+  Store& store_;
+  const SandboxConfig& config_;
+  const SandboxClock& clock_;
+  Upstream* upstream_;
+};
+
+// Random lower-case hex of `bytes` bytes from the secure generator.
+std::string RandomHex(size_t bytes);
+
+}  // namespace sandbox

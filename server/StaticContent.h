@@ -1,0 +1,33 @@
+#pragma once
+// What the sandbox serves as plain files: the agreement pages, the landing and share
+// pages, the generated icons and head images, and the update package.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "server/HttpTypes.h"
+#include "server/SandboxConfig.h"
+
+namespace sandbox {
+
+class StaticContent {
+ public:
+  explicit StaticContent(const SandboxConfig& config) : config_(config) {}
+
+  // The page, image or package at a path; nothing when the path is none of them. Any thread.
+  std::optional<HttpResponse> Get(const std::string& path);
+
+  static std::string AgreementPage(bool privacyFirst);
+  // An empty ZIP archive: what the update download gives when no package file is configured.
+  static std::string EmptyPackage();
+
+ private:
+  HttpResponse Image(const std::string& name, bool round);
+
+  const SandboxConfig& config_;
+  std::mutex imagesMutex_;
+  std::map<std::string, std::string> images_;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,551 @@
+#include "server/Store.h"
+
+#include <sqlite3.h>
+
+namespace sandbox {
+
+// A prepared statement that is reset and unbound after every use.
+class Store::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      throw StoreError(std::string("cannot prepare statement: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+
+  Statement& Bind(int index, const std::string& text) {
+    Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& Bind(int index, int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  Statement& Bind(int index, int value) { return Bind(index, static_cast<int64_t>(value)); }
+  Statement& Bind(int index, bool value) { return Bind(index, static_cast<int64_t>(value ? 1 : 0)); }
+
+  // True while a row is available.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string message = sqlite3_errmsg(db_);
+    Reset();
+    throw StoreError("statement failed: " + message);
+  }
+  void Run() {
+    while (Step()) {
+    }
+    Reset();
+  }
+  std::string Text(int column) const {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+  }
+  int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) throw StoreError(std::string("cannot bind: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+namespace {
+
+// Resets the statement when a read is done, also when it throws.
+template <class S>
+struct ResetGuard {
+  explicit ResetGuard(S& statement) : s(statement) {}
+  ~ResetGuard() { s.Reset(); }
+  S& s;
+};
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  userid TEXT PRIMARY KEY, token TEXT NOT NULL, device_id TEXT NOT NULL DEFAULT '',
+  channel TEXT NOT NULL DEFAULT '', nickname TEXT NOT NULL DEFAULT '', headurl TEXT NOT NULL DEFAULT '',
+  openid TEXT NOT NULL DEFAULT '', unionid TEXT NOT NULL DEFAULT '', bind_weixin INTEGER NOT NULL DEFAULT 0,
+  user_type INTEGER NOT NULL DEFAULT 0, subscribe_end_day TEXT NOT NULL DEFAULT '',
+  subscribe_status INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, last_login INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS users_device ON users(device_id);
+CREATE INDEX IF NOT EXISTS users_openid ON users(openid);
+CREATE TABLE IF NOT EXISTS devices (
+  userid TEXT NOT NULL, device_id TEXT NOT NULL, fields TEXT NOT NULL, seen INTEGER NOT NULL,
+  PRIMARY KEY (userid, device_id));
+CREATE TABLE IF NOT EXISTS daily (
+  userid TEXT NOT NULL, day TEXT NOT NULL, free_used INTEGER NOT NULL DEFAULT 0,
+  bonus INTEGER NOT NULL DEFAULT 0, videos INTEGER NOT NULL DEFAULT 0, questions INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (userid, day));
+CREATE TABLE IF NOT EXISTS reward_plays (
+  skey TEXT PRIMARY KEY, userid TEXT NOT NULL, ad_id TEXT NOT NULL, created INTEGER NOT NULL,
+  clicked INTEGER NOT NULL DEFAULT 0, verified INTEGER NOT NULL DEFAULT 0, claimed INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS reward_events (
+  skey TEXT NOT NULL, userid TEXT NOT NULL, event TEXT NOT NULL, detail TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS orders (
+  out_trade_no TEXT PRIMARY KEY, userid TEXT NOT NULL, plan_id TEXT NOT NULL, prepay_id TEXT NOT NULL,
+  status TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS subscriptions (
+  userid TEXT NOT NULL, plan_id TEXT NOT NULL, plan_title TEXT NOT NULL, end_day TEXT NOT NULL,
+  created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS wx_grants (
+  code TEXT PRIMARY KEY, openid TEXT NOT NULL, unionid TEXT NOT NULL, access_token TEXT NOT NULL,
+  refresh_token TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS wx_grants_token ON wx_grants(access_token);
+CREATE TABLE IF NOT EXISTS events (
+  userid TEXT NOT NULL, path TEXT NOT NULL, type TEXT NOT NULL, detail TEXT NOT NULL, created INTEGER NOT NULL);
+)sql";
+
+constexpr const char* kUserColumns =
+    "userid, token, device_id, channel, nickname, headurl, openid, unionid, bind_weixin, user_type, "
+    "subscribe_end_day, subscribe_status, created, last_login";
+
+}  // namespace
+
+Store::Store(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError("cannot open database " + path + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  try {
+    // One process owns the file: no file locking per transaction.
+    Exec("PRAGMA locking_mode=EXCLUSIVE");
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
+    Exec(kSchema);
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+Store::~Store() {
+  statements_.clear();
+  if (db_) sqlite3_close(db_);
+}
+
+void Store::Exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string text = message ? message : "unknown error";
+    sqlite3_free(message);
+    throw StoreError("SQL failed: " + text);
+  }
+}
+
+Store::Statement& Store::Prepare(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+  return *it->second;
+}
+
+Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) { store_.Exec("BEGIN IMMEDIATE"); }
+Store::Transaction::~Transaction() {
+  if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+void Store::Transaction::Commit() {
+  store_.Exec("COMMIT");
+  done_ = true;
+}
+
+namespace {
+template <class S>
+UserRow ReadUser(const S& s) {
+  UserRow u;
+  u.userid = s.Text(0);
+  u.token = s.Text(1);
+  u.deviceId = s.Text(2);
+  u.channel = s.Text(3);
+  u.nickname = s.Text(4);
+  u.headurl = s.Text(5);
+  u.openid = s.Text(6);
+  u.unionid = s.Text(7);
+  u.bindWeixin = static_cast<int>(s.Int(8));
+  u.userType = static_cast<int>(s.Int(9));
+  u.subscribeEndDay = s.Text(10);
+  u.subscribeStatus = static_cast<int>(s.Int(11));
+  u.created = s.Int(12);
+  u.lastLogin = s.Int(13);
+  return u;
+}
+}  // namespace
+
+std::optional<UserRow> Store::FindUser(const std::string& userid) {
+  std::lock_guard lock(mutex_);
+  static const std::string sql = std::string("SELECT ") + kUserColumns + " FROM users WHERE userid = ?1";
+  auto& s = Prepare(sql.c_str());
+  ResetGuard guard(s);
+  s.Bind(1, userid);
+  if (!s.Step()) return std::nullopt;
+  return ReadUser(s);
+}
+
+std::optional<UserRow> Store::FindUserByDevice(const std::string& deviceId) {
+  std::lock_guard lock(mutex_);
+  static const std::string sql =
+      std::string("SELECT ") + kUserColumns + " FROM users WHERE device_id = ?1 ORDER BY created DESC LIMIT 1";
+  auto& s = Prepare(sql.c_str());
+  ResetGuard guard(s);
+  s.Bind(1, deviceId);
+  if (!s.Step()) return std::nullopt;
+  return ReadUser(s);
+}
+
+std::optional<UserRow> Store::FindUserByOpenid(const std::string& openid) {
+  std::lock_guard lock(mutex_);
+  static const std::string sql =
+      std::string("SELECT ") + kUserColumns + " FROM users WHERE openid = ?1 ORDER BY created LIMIT 1";
+  auto& s = Prepare(sql.c_str());
+  ResetGuard guard(s);
+  s.Bind(1, openid);
+  if (!s.Step()) return std::nullopt;
+  return ReadUser(s);
+}
+
+void Store::InsertUser(const UserRow& u) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO users (userid, token, device_id, channel, nickname, headurl, openid, unionid, bind_weixin, "
+          "user_type, subscribe_end_day, subscribe_status, created, last_login) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+      .Bind(1, u.userid)
+      .Bind(2, u.token)
+      .Bind(3, u.deviceId)
+      .Bind(4, u.channel)
+      .Bind(5, u.nickname)
+      .Bind(6, u.headurl)
+      .Bind(7, u.openid)
+      .Bind(8, u.unionid)
+      .Bind(9, u.bindWeixin)
+      .Bind(10, u.userType)
+      .Bind(11, u.subscribeEndDay)
+      .Bind(12, u.subscribeStatus)
+      .Bind(13, u.created)
+      .Bind(14, u.lastLogin)
+      .Run();
+}
+
+void Store::SetToken(const std::string& userid, const std::string& token) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE users SET token = ?2 WHERE userid = ?1").Bind(1, userid).Bind(2, token).Run();
+}
+
+void Store::SetLastLogin(const std::string& userid, int64_t when) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE users SET last_login = ?2 WHERE userid = ?1").Bind(1, userid).Bind(2, when).Run();
+}
+
+void Store::SaveDevice(const std::string& userid, const std::string& deviceId, const std::string& fieldsJson,
+                       int64_t when) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO devices (userid, device_id, fields, seen) VALUES (?1, ?2, ?3, ?4) "
+          "ON CONFLICT (userid, device_id) DO UPDATE SET fields = excluded.fields, seen = excluded.seen")
+      .Bind(1, userid)
+      .Bind(2, deviceId)
+      .Bind(3, fieldsJson)
+      .Bind(4, when)
+      .Run();
+}
+
+int Store::CountDevices(const std::string& userid) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT COUNT(*) FROM devices WHERE userid = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, userid);
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+void Store::BindWeixin(const std::string& userid, const std::string& openid, const std::string& unionid,
+                       const std::string& nickname, const std::string& headurl) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE users SET openid = ?2, unionid = ?3, nickname = ?4, headurl = ?5, bind_weixin = 1 WHERE userid = ?1")
+      .Bind(1, userid)
+      .Bind(2, openid)
+      .Bind(3, unionid)
+      .Bind(4, nickname)
+      .Bind(5, headurl)
+      .Run();
+}
+
+void Store::SetMembership(const std::string& userid, int userType, const std::string& endDay, int status) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE users SET user_type = ?2, subscribe_end_day = ?3, subscribe_status = ?4 WHERE userid = ?1")
+      .Bind(1, userid)
+      .Bind(2, userType)
+      .Bind(3, endDay)
+      .Bind(4, status)
+      .Run();
+}
+
+DailyRow Store::Daily(const std::string& userid, const std::string& day) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT free_used, bonus, videos, questions FROM daily WHERE userid = ?1 AND day = ?2");
+  ResetGuard guard(s);
+  s.Bind(1, userid).Bind(2, day);
+  DailyRow row;
+  if (s.Step()) {
+    row.freeUsed = static_cast<int>(s.Int(0));
+    row.bonus = static_cast<int>(s.Int(1));
+    row.videos = static_cast<int>(s.Int(2));
+    row.questions = static_cast<int>(s.Int(3));
+  }
+  return row;
+}
+
+void Store::AddDaily(const std::string& userid, const std::string& day, const DailyRow& d) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO daily (userid, day, free_used, bonus, videos, questions) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+          "ON CONFLICT (userid, day) DO UPDATE SET free_used = free_used + excluded.free_used, "
+          "bonus = bonus + excluded.bonus, videos = videos + excluded.videos, "
+          "questions = questions + excluded.questions")
+      .Bind(1, userid)
+      .Bind(2, day)
+      .Bind(3, d.freeUsed)
+      .Bind(4, d.bonus)
+      .Bind(5, d.videos)
+      .Bind(6, d.questions)
+      .Run();
+}
+
+namespace {
+constexpr size_t kMaxSlots = 20000;
+constexpr int64_t kSlotKeepSeconds = 3600;
+constexpr size_t kMaxConversations = 20000;
+std::string ConversationKey(const std::string& userid, const std::string& chatId, const std::string& position) {
+  return userid + '\x1f' + chatId + '\x1f' + position;
+}
+}  // namespace
+
+void Store::InsertSlot(const SlotRow& s) {
+  std::lock_guard lock(mutex_);
+  if (slots_.size() >= kMaxSlots) {
+    for (auto it = slots_.begin(); it != slots_.end();) {
+      it = it->second.created < s.created - kSlotKeepSeconds || it->second.used ? slots_.erase(it) : std::next(it);
+    }
+    if (slots_.size() >= kMaxSlots) slots_.erase(slots_.begin());
+  }
+  slots_[s.skey] = s;
+}
+
+std::optional<SlotRow> Store::FindSlot(const std::string& skey) {
+  std::lock_guard lock(mutex_);
+  auto it = slots_.find(skey);
+  if (it == slots_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Store::UseSlot(const std::string& skey) {
+  std::lock_guard lock(mutex_);
+  auto it = slots_.find(skey);
+  if (it == slots_.end() || it->second.used) return false;
+  it->second.used = true;
+  return true;
+}
+
+std::optional<ConversationRow> Store::FindConversation(const std::string& userid, const std::string& chatId,
+                                                       const std::string& position) {
+  std::lock_guard lock(mutex_);
+  auto it = conversations_.find(ConversationKey(userid, chatId, position));
+  if (it == conversations_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Store::SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
+                             const ConversationRow& row, int64_t when) {
+  std::lock_guard lock(mutex_);
+  (void)when;
+  const std::string key = ConversationKey(userid, chatId, position);
+  if (conversations_.size() >= kMaxConversations && !conversations_.count(key)) conversations_.erase(conversations_.begin());
+  conversations_[key] = row;
+}
+
+void Store::InsertPlay(const PlayRow& p) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO reward_plays (skey, userid, ad_id, created) VALUES (?1, ?2, ?3, ?4)")
+      .Bind(1, p.skey)
+      .Bind(2, p.userid)
+      .Bind(3, p.adId)
+      .Bind(4, p.created)
+      .Run();
+}
+
+std::optional<PlayRow> Store::FindPlay(const std::string& skey) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT skey, userid, ad_id, created, clicked, verified, claimed FROM reward_plays WHERE skey = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, skey);
+  if (!s.Step()) return std::nullopt;
+  PlayRow p;
+  p.skey = s.Text(0);
+  p.userid = s.Text(1);
+  p.adId = s.Text(2);
+  p.created = s.Int(3);
+  p.clicked = s.Int(4) != 0;
+  p.verified = s.Int(5) != 0;
+  p.claimed = s.Int(6) != 0;
+  return p;
+}
+
+void Store::MarkPlay(const std::string& skey, bool clicked, bool verified) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE reward_plays SET clicked = MAX(clicked, ?2), verified = MAX(verified, ?3) WHERE skey = ?1")
+      .Bind(1, skey)
+      .Bind(2, clicked)
+      .Bind(3, verified)
+      .Run();
+}
+
+bool Store::ClaimPlay(const std::string& skey) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE reward_plays SET claimed = 1 WHERE skey = ?1 AND claimed = 0").Bind(1, skey).Run();
+  return sqlite3_changes(db_) == 1;
+}
+
+void Store::AddRewardEvent(const std::string& skey, const std::string& userid, const std::string& event,
+                           const std::string& detailJson, int64_t when) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO reward_events (skey, userid, event, detail, created) VALUES (?1, ?2, ?3, ?4, ?5)")
+      .Bind(1, skey)
+      .Bind(2, userid)
+      .Bind(3, event)
+      .Bind(4, detailJson)
+      .Bind(5, when)
+      .Run();
+}
+
+int Store::CountRewardEvents(const std::string& skey) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT COUNT(*) FROM reward_events WHERE skey = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, skey);
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+void Store::InsertOrder(const OrderRow& o) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO orders (out_trade_no, userid, plan_id, prepay_id, status, created) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .Bind(1, o.outTradeNo)
+      .Bind(2, o.userid)
+      .Bind(3, o.planId)
+      .Bind(4, o.prepayId)
+      .Bind(5, o.status)
+      .Bind(6, o.created)
+      .Run();
+}
+
+std::optional<OrderRow> Store::FindOrder(const std::string& outTradeNo) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders WHERE out_trade_no = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, outTradeNo);
+  if (!s.Step()) return std::nullopt;
+  return OrderRow{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
+}
+
+bool Store::MoveOrder(const std::string& outTradeNo, const std::string& from, const std::string& to) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE orders SET status = ?3 WHERE out_trade_no = ?1 AND status = ?2")
+      .Bind(1, outTradeNo)
+      .Bind(2, from)
+      .Bind(3, to)
+      .Run();
+  return sqlite3_changes(db_) == 1;
+}
+
+void Store::AddSubscription(const std::string& userid, const std::string& planId, const std::string& planTitle,
+                            const std::string& endDay, int64_t when) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO subscriptions (userid, plan_id, plan_title, end_day, created) VALUES (?1, ?2, ?3, ?4, ?5)")
+      .Bind(1, userid)
+      .Bind(2, planId)
+      .Bind(3, planTitle)
+      .Bind(4, endDay)
+      .Bind(5, when)
+      .Run();
+}
+
+std::vector<SubscriptionRow> Store::RecentSubscriptions(int limit) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare(
+      "SELECT u.nickname, u.headurl, s.plan_title, s.created FROM subscriptions s JOIN users u ON u.userid = s.userid "
+      "ORDER BY s.created DESC, s.rowid DESC LIMIT ?1");
+  ResetGuard guard(s);
+  s.Bind(1, limit);
+  std::vector<SubscriptionRow> rows;
+  while (s.Step()) rows.push_back({s.Text(0), s.Text(1), s.Text(2), s.Int(3)});
+  return rows;
+}
+
+void Store::InsertWxGrant(const WxGrantRow& g) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO wx_grants (code, openid, unionid, access_token, refresh_token, created) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+      .Bind(1, g.code)
+      .Bind(2, g.openid)
+      .Bind(3, g.unionid)
+      .Bind(4, g.accessToken)
+      .Bind(5, g.refreshToken)
+      .Bind(6, g.created)
+      .Run();
+}
+
+namespace {
+template <class S>
+WxGrantRow ReadGrant(const S& s) {
+  return WxGrantRow{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
+}
+}  // namespace
+
+std::optional<WxGrantRow> Store::FindWxGrantByCode(const std::string& code) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants WHERE code = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, code);
+  if (!s.Step()) return std::nullopt;
+  return ReadGrant(s);
+}
+
+std::optional<WxGrantRow> Store::FindWxGrantByToken(const std::string& accessToken) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare(
+      "SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants WHERE access_token = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, accessToken);
+  if (!s.Step()) return std::nullopt;
+  return ReadGrant(s);
+}
+
+void Store::AddEvent(const std::string& userid, const std::string& path, const std::string& type,
+                     const std::string& detailJson, int64_t when) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO events (userid, path, type, detail, created) VALUES (?1, ?2, ?3, ?4, ?5)")
+      .Bind(1, userid)
+      .Bind(2, path)
+      .Bind(3, type)
+      .Bind(4, detailJson)
+      .Bind(5, when)
+      .Run();
+}
+
+int Store::CountEvents(const std::string& userid, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT COUNT(*) FROM events WHERE userid = ?1 AND path = ?2");
+  ResetGuard guard(s);
+  s.Bind(1, userid).Bind(2, path);
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+}  // namespace sandbox

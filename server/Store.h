@@ -1,0 +1,197 @@
+#pragma once
+// The sandbox's storage: one SQLite file (WAL, exclusive to this process) with users and
+// tokens, device records, daily counters and question counts, rewarded plays with their
+// events, orders and subscriptions, WeChat grants and event records. Every value goes
+// in through bound parameters; statements are prepared once and kept. Answer slots and
+// the state of cut answers live minutes and are kept in memory only.
+//
+// Any thread: every call holds the store's lock, and a Transaction holds it throughout.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sandbox {
+
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct UserRow {
+  std::string userid;
+  std::string token;
+  std::string deviceId;
+  std::string channel;
+  std::string nickname;
+  std::string headurl;
+  std::string openid;
+  std::string unionid;
+  int bindWeixin = 0;
+  int userType = 0;
+  std::string subscribeEndDay;  // "YYYY-MM-DD" or empty
+  int subscribeStatus = 0;
+  int64_t created = 0;
+  int64_t lastLogin = 0;
+};
+
+struct DailyRow {
+  int freeUsed = 0;   // free questions used
+  int bonus = 0;      // questions earned by rewarded videos
+  int videos = 0;     // rewarded videos claimed
+  int questions = 0;  // questions answered
+};
+
+struct SlotRow {
+  std::string skey;
+  std::string userid;
+  std::string chatId;
+  std::string chatUser;
+  std::string roleId;
+  std::string modelId;
+  std::string position;
+  int tokenLimit = 0;
+  int64_t created = 0;
+  bool used = false;
+  bool blocked = false;
+};
+
+struct ConversationRow {
+  std::string topic;   // the question the answer belongs to
+  std::string full;    // the whole answer
+  int64_t offset = 0;  // bytes of `full` already delivered
+};
+
+struct PlayRow {
+  std::string skey;
+  std::string userid;
+  std::string adId;
+  int64_t created = 0;
+  bool clicked = false;
+  bool verified = false;
+  bool claimed = false;
+};
+
+struct OrderRow {
+  std::string outTradeNo;
+  std::string userid;
+  std::string planId;
+  std::string prepayId;
+  std::string status;  // "open", "paid", "closed"
+  int64_t created = 0;
+};
+
+struct SubscriptionRow {
+  std::string nickname;
+  std::string headurl;
+  std::string planTitle;
+  int64_t created = 0;
+};
+
+struct WxGrantRow {
+  std::string code;
+  std::string openid;
+  std::string unionid;
+  std::string accessToken;
+  std::string refreshToken;
+  int64_t created = 0;
+};
+
+class Store {
+ public:
+  // Opens (creating when needed) the database file. Throws StoreError.
+  explicit Store(const std::string& path);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // One write transaction around several statements of one request.
+  class Transaction {
+   public:
+    explicit Transaction(Store& store);
+    ~Transaction();  // rolls back unless committed
+    void Commit();
+
+   private:
+    Store& store_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    bool done_ = false;
+  };
+
+  // Users and devices.
+  std::optional<UserRow> FindUser(const std::string& userid);
+  std::optional<UserRow> FindUserByDevice(const std::string& deviceId);
+  std::optional<UserRow> FindUserByOpenid(const std::string& openid);
+  void InsertUser(const UserRow& user);
+  void SetToken(const std::string& userid, const std::string& token);
+  void SetLastLogin(const std::string& userid, int64_t when);
+  void SaveDevice(const std::string& userid, const std::string& deviceId, const std::string& fieldsJson, int64_t when);
+  int CountDevices(const std::string& userid);
+  void BindWeixin(const std::string& userid, const std::string& openid, const std::string& unionid,
+                  const std::string& nickname, const std::string& headurl);
+  void SetMembership(const std::string& userid, int userType, const std::string& endDay, int status);
+
+  // Daily counters, keyed by the local day.
+  DailyRow Daily(const std::string& userid, const std::string& day);
+  void AddDaily(const std::string& userid, const std::string& day, const DailyRow& delta);
+
+  // Answer slots and the conversations they continue.
+  void InsertSlot(const SlotRow& slot);
+  std::optional<SlotRow> FindSlot(const std::string& skey);
+  // Marks an unused slot used; false when it was used already.
+  bool UseSlot(const std::string& skey);
+  std::optional<ConversationRow> FindConversation(const std::string& userid, const std::string& chatId,
+                                                  const std::string& position);
+  void SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
+                        const ConversationRow& row, int64_t when);
+
+  // Rewarded plays.
+  void InsertPlay(const PlayRow& play);
+  std::optional<PlayRow> FindPlay(const std::string& skey);
+  void MarkPlay(const std::string& skey, bool clicked, bool verified);
+  // Marks an unclaimed play claimed; false when it was claimed already.
+  bool ClaimPlay(const std::string& skey);
+  void AddRewardEvent(const std::string& skey, const std::string& userid, const std::string& event,
+                      const std::string& detailJson, int64_t when);
+  int CountRewardEvents(const std::string& skey);
+
+  // Orders and subscriptions.
+  void InsertOrder(const OrderRow& order);
+  std::optional<OrderRow> FindOrder(const std::string& outTradeNo);
+  // Moves an order from `from` to `to`; false when it was not in `from`.
+  bool MoveOrder(const std::string& outTradeNo, const std::string& from, const std::string& to);
+  void AddSubscription(const std::string& userid, const std::string& planId, const std::string& planTitle,
+                       const std::string& endDay, int64_t when);
+  std::vector<SubscriptionRow> RecentSubscriptions(int limit);
+
+  // WeChat grants issued by the open-platform stand-in.
+  void InsertWxGrant(const WxGrantRow& grant);
+  std::optional<WxGrantRow> FindWxGrantByCode(const std::string& code);
+  std::optional<WxGrantRow> FindWxGrantByToken(const std::string& accessToken);
+
+  // Event records (ad events, moderation failures, refreshes).
+  void AddEvent(const std::string& userid, const std::string& path, const std::string& type,
+                const std::string& detailJson, int64_t when);
+  int CountEvents(const std::string& userid, const std::string& path);
+
+ private:
+  class Statement;
+  Statement& Prepare(const char* sql);
+  void Exec(const char* sql);
+
+  std::recursive_mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::map<const char*, std::unique_ptr<Statement>> statements_;
+  std::unordered_map<std::string, SlotRow> slots_;
+  std::unordered_map<std::string, ConversationRow> conversations_;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,100 @@
+// zarn-sandbox: the reference app server with the outside services it stands in for.
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server/Sandbox.h"
+#include "server/SandboxLog.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace sandbox;
+  SandboxOptions options;
+  std::string error;
+  if (!SandboxOptions::Parse(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "zarn-sandbox: %s\n%s", error.c_str(), SandboxOptions::Usage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(SandboxOptions::Usage(), stdout);
+    return 0;
+  }
+  if (!LoadSettings(options.settings, &error)) {
+    std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
+    return 1;
+  }
+  SandboxConfig config;
+  if (!options.config.empty() && !config.MergeFile(options.config, &error)) {
+    std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
+    return 1;
+  }
+
+  std::filesystem::path tempDir;
+  std::string db = options.db;
+  if (db.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::perror("zarn-sandbox: cannot make a temporary directory");
+      return 1;
+    }
+    tempDir = pattern;
+    db = (tempDir / "sandbox.sqlite3").string();
+  }
+
+  QCoreApplication app(argc, argv);
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+    std::perror("zarn-sandbox: socketpair");
+    return 1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+    char byte;
+    [[maybe_unused]] const ssize_t n = read(g_signalPipe[0], &byte, 1);
+    QCoreApplication::quit();
+  });
+
+  int rc = 0;
+  try {
+    auto upstream = MakeUpstream(config);
+    SandboxServer server(std::make_unique<SandboxCore>(std::move(config), db, SandboxClock(), std::move(upstream)));
+    if (!server.Listen(options.host, options.port, &error)) {
+      std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
+      rc = 1;
+    } else {
+      std::printf("listening on %s\n", server.Url().c_str());
+      std::fflush(stdout);
+      SandboxLog::Info("database " + db);
+      rc = app.exec();
+      SandboxLog::Info("stopped");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zarn-sandbox: %s\n", e.what());
+    rc = 1;
+  }
+  if (!tempDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir, ec);
+  }
+  return rc;
+}

@@ -1,0 +1,114 @@
+// The daily allowance: free questions run out, rewarded videos add more, and both start
+// afresh at local midnight on the sandbox clock.
+#include "tests/server/ServerTestSupport.h"
+
+namespace sandbox_test {
+namespace {
+
+using std::chrono::seconds;
+
+ApiReply AskOnce(Harness& h, const Account& a, const std::string& chatId) {
+  const Slot slot = PreAnswer(h, a, chatId);
+  return Ask(h, a, slot, Context({{"user", "为什么天空是蓝色的"}}));
+}
+
+TEST(SandboxAllowance, FreeQuestionsRunOutAndComeBackAtLocalMidnight) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 2}}}});
+  h.SetNow(LocalTime(2024, 5, 6, 23, 50, 0));
+  const Account a = h.Register("device-allow");
+
+  EXPECT_EQ(AskOnce(h, a, "Qa0001").Data()["subscribe_daily_num"], 1);
+  EXPECT_EQ(AskOnce(h, a, "Qa0001").Data()["subscribe_daily_num"], 0);
+
+  // Used up: the slot comes blocked with the offer, and the answer call is refused.
+  const Slot blocked = PreAnswer(h, a, "Qa0001");
+  ASSERT_TRUE(blocked.data.contains("popUpContent"));
+  EXPECT_EQ(blocked.data["popUpContent"]["buttonList"][0]["type"], "reward");
+  EXPECT_EQ(Ask(h, a, blocked, Context({{"user", "再问一个"}})).Code(), 2001);
+
+  h.SetNow(LocalTime(2024, 5, 6, 23, 59, 59));
+  EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Data()["subscribe_daily_num"], 0);
+
+  h.SetNow(LocalTime(2024, 5, 7, 0, 0, 1));
+  const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(login.Data()["subscribe_daily_num"], 2);
+  EXPECT_EQ(login.Data()["DailyQaCount"], 0);
+  const ApiReply next = AskOnce(h, a, "Qa0002");
+  EXPECT_EQ(next.Data()["subscribe_daily_num"], 1);
+  EXPECT_EQ(next.Data()["DailyQaCount"], 1);
+}
+
+struct Play {
+  std::string skey;
+  int code = 0;
+};
+
+Play StartPlay(Harness& h, const Account& a) {
+  const ApiReply r = h.Call("5YH", {{"verifyinfo", Harness::VerifyInfo(a)}, {"adId", "ad-key"}}, a);
+  return Play{r.Data().value("skey", ""), r.Code()};
+}
+
+ApiReply Claim(Harness& h, const Account& a, const std::string& skey, const std::string& sign) {
+  return h.Call("XVX",
+                {{"verifyinfo", Harness::VerifyInfo(a)}, {"Type", "UIRewardVideo"}, {"ADSource", "pangle"},
+                 {"time", "1"}, {"key", "ad-key"}, {"VideoID", "v1"}, {"mEcpm", "12"}, {"mReqBiddingType", "1"},
+                 {"bd_did", ""}, {"skey", skey}, {"sign", sign}},
+                a);
+}
+
+TEST(SandboxAllowance, RewardedVideosGrantQuestionsUntilTheDailyLimit) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}, {"reward_videos", 2}, {"questions_per_video", 3}}}});
+  const std::string sign = ZarnGame::Settings::Text("/ad_sign");
+  const Account a = h.Register("device-reward");
+
+  const Play first = StartPlay(h, a);
+  ASSERT_EQ(first.code, 0);
+  ASSERT_EQ(first.skey.size(), 32u);
+  for (const char* path : {"BGQ", "QW1"}) {
+    const ApiReply r = h.Call(path, {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"ADSource", "pangle"},
+                                     {"VideoID", "v1"}, {"mEcpm", "12"}, {"mReqBiddingType", "1"}, {"skey", first.skey}},
+                              a);
+    EXPECT_EQ(r.Code(), 0) << path;
+  }
+  std::string wrongSign = sign;
+  wrongSign[0] = wrongSign[0] == 'f' ? 'e' : 'f';
+  EXPECT_EQ(Claim(h, a, first.skey, wrongSign).Code(), 3004);
+  const ApiReply granted = Claim(h, a, first.skey, sign);
+  ASSERT_EQ(granted.Code(), 0) << granted.Msg();
+  EXPECT_EQ(granted.Data()["Ae"], 3);
+  EXPECT_EQ(granted.Data()["subscribe_daily_num"], 3);
+  EXPECT_EQ(granted.Data()["reward_daily_remain"], 1);
+  EXPECT_EQ(granted.Data()["DailyVideoCount"], 1);
+  EXPECT_EQ(Claim(h, a, first.skey, sign).Code(), 3003);  // once per play
+  h.InServer([&](sandbox::SandboxCore& core) { EXPECT_EQ(core.store().CountRewardEvents(first.skey), 3); });
+
+  // Another user cannot claim this user's play.
+  const Account b = h.Register("device-reward-b");
+  const Play second = StartPlay(h, a);
+  EXPECT_EQ(Claim(h, b, second.skey, sign).Code(), 3002);
+  EXPECT_EQ(Claim(h, a, second.skey, sign).Data()["reward_daily_remain"], 0);
+  EXPECT_EQ(StartPlay(h, a).code, 3001);
+
+  h.SetNow(LocalTime(2024, 5, 7, 0, 0, 0));
+  const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(login.Data()["reward_daily_remain"], 2);
+  EXPECT_EQ(login.Data()["subscribe_daily_num"], 0);
+  EXPECT_EQ(StartPlay(h, a).code, 0);
+}
+
+TEST(SandboxAllowance, MembersAskWithoutLimit) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}}}, {"membership", {{"user_type", 1}, {"days", 30}}}});
+  const Account a = h.Register("device-member");
+  const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(login.Data()["user_type"], 1);
+  EXPECT_EQ(login.Data()["subscribe_end_day"], "2024-06-05");
+  EXPECT_EQ(AskOnce(h, a, "Mb0001").Data()["subscribe_daily_num"], -1);
+  // The day after the end day the membership is over.
+  h.SetNow(LocalTime(2024, 6, 6, 9, 0, 0));
+  const ApiReply later = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(later.Data()["user_type"], 0);
+  EXPECT_EQ(later.Data()["subscribe_daily_num"], 0);
+}
+
+}  // namespace
+}  // namespace sandbox_test

@@ -1,0 +1,151 @@
+// The moderation stand-in: the signed query as the app builds it is accepted, one
+// character off anywhere is refused, a stale time stamp is refused, blocked words are
+// not passed.
+#include "net/crypto/Digest.h"
+#include "tests/server/ServerTestSupport.h"
+
+namespace sandbox_test {
+namespace {
+
+using ZarnGame::Encryption::Digest;
+
+// The service's URL encoding, written out here on its own.
+std::string Encode(const std::string& s) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string UtcStamp(std::chrono::system_clock::time_point t) {
+  const time_t secs = std::chrono::system_clock::to_time_t(t);
+  tm u{};
+  gmtime_r(&secs, &u);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+0000", &u);
+  return text;
+}
+
+struct Signed {
+  std::string accessKeyId, appId, utc, uuid, signature;
+  std::string Query() const {
+    return "accessKeyId=" + accessKeyId + "&utc=" + utc + "&signature=" + signature + "&appId=" + appId + "&uuid=" + uuid;
+  }
+};
+
+Signed Sign(std::chrono::system_clock::time_point now) {
+  Signed s;
+  s.accessKeyId = ZarnGame::Settings::Text("/moderation/access_key_id");
+  s.appId = ZarnGame::Settings::Text("/moderation/app_id");
+  s.utc = Encode(UtcStamp(now));
+  s.uuid = "Ab3dEf6hIj9kLm2n";
+  const std::string base = "accessKeyId=" + s.accessKeyId + "&appId=" + s.appId + "&utc=" + s.utc + "&uuid=" + s.uuid;
+  s.signature = Encode(Digest::HmacSha1Base64(ZarnGame::Settings::Text("/moderation/access_key_secret"), base));
+  return s;
+}
+
+nlohmann::json Check(Harness& h, const std::string& query, const std::string& text,
+                     const std::string& contentType = "application/json") {
+  const std::string body = nlohmann::json{{"content", text}, {"is_match_all", 1}}.dump();
+  const RawResponse r = HttpCall(h.port(), "POST", "/audit/v2/syncText?" + query, {{"Content-Type", contentType}}, body);
+  EXPECT_EQ(r.status, 200);
+  return nlohmann::json::parse(r.body, nullptr, false);
+}
+
+std::string Flip(std::string s, size_t at) {
+  s[at] = s[at] == 'A' ? 'B' : 'A';
+  return s;
+}
+
+TEST(SandboxModeration, AcceptsTheAppsSignatureAndRefusesAnyChange) {
+  Harness h;
+  const Signed good = Sign(h.Now());
+  ASSERT_EQ(good.utc.substr(good.utc.size() - 7), "%2B0000");
+
+  Signed badSignature = good;
+  badSignature.signature = Flip(good.signature, 3);
+  Signed badNonce = good;
+  badNonce.uuid = Flip(good.uuid, 0);
+  Signed badKey = good;
+  badKey.accessKeyId = Flip(good.accessKeyId, 0);
+  Signed noNonce = good;
+  noNonce.uuid = "";
+
+  struct Case {
+    const char* what;
+    std::string query;
+    const char* code;
+  } cases[] = {
+      {"as the app signs it", good.Query(), "000000"},
+      {"signature one character off", badSignature.Query(), "100003"},
+      {"nonce one character off", badNonce.Query(), "100003"},
+      {"unknown access key", badKey.Query(), "100002"},
+      {"missing nonce", noNonce.Query(), "100001"},
+      // An empty parameter stays out of the signed text.
+      {"extra empty parameter", good.Query() + "&extra=", "000000"},
+      {"no query", "", "100001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto answer = Check(h, c.query, "今天天气怎么样");
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["code"], c.code);
+    if (std::string(c.code) == "000000") {
+      EXPECT_EQ(answer["data"]["result"]["suggest"], "pass");
+    }
+  }
+}
+
+TEST(SandboxModeration, TimeStampMayBeFiveMinutesOff) {
+  Harness h;
+  const auto signedAt = h.Now();
+  struct Case {
+    int secondsLater;
+    const char* code;
+  } cases[] = {{0, "000000"}, {300, "000000"}, {-300, "000000"}, {301, "100004"}, {-301, "100004"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondsLater);
+    h.SetNow(signedAt + std::chrono::seconds(c.secondsLater));
+    EXPECT_EQ(Check(h, Sign(signedAt).Query(), "你好")["code"], c.code);
+  }
+}
+
+TEST(SandboxModeration, BlockedWordsAreNotPassed) {
+  Harness h(nlohmann::json{{"moderation", {{"blocked_words", {"违禁词", "badword"}}}}});
+  struct Case {
+    const char* text;
+    const char* suggest;
+  } cases[] = {
+      {"这句话里有违禁词吗", "block"},
+      {"this has a badword inside", "block"},
+      {"一句普通的话", "pass"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto answer = Check(h, Sign(h.Now()).Query(), c.text);
+    EXPECT_EQ(answer["code"], "000000");
+    EXPECT_EQ(answer["data"]["result"]["suggest"], c.suggest);
+  }
+}
+
+TEST(SandboxModeration, BodyMustBeJsonWithContent) {
+  Harness h;
+  const std::string query = Sign(h.Now()).Query();
+  EXPECT_EQ(Check(h, query, "x", "text/plain")["code"], "100005");
+  const RawResponse r = HttpCall(h.port(), "POST", "/audit/v2/syncText?" + query,
+                                 {{"Content-Type", "application/json"}}, "not json");
+  EXPECT_EQ(nlohmann::json::parse(r.body)["code"], "100005");
+}
+
+}  // namespace
+}  // namespace sandbox_test

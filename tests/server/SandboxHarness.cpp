@@ -1,0 +1,225 @@
+#include "tests/server/SandboxHarness.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QMetaObject>
+#include <cstdlib>
+#include <filesystem>
+
+#include "net/crypto/Envelope.h"
+#include "net/crypto/MD5Encrypt.h"
+
+namespace sandbox_test {
+
+namespace crypto = ZarnGame::Encryption;
+
+RawResponse HttpCall(int port, const std::string& method, const std::string& target,
+                     const std::map<std::string, std::string>& headers, const std::string& body) {
+  RawResponse out;
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return out;
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return out;
+  }
+  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  for (const auto& [k, v] : headers) request += k + ": " + v + "\r\n";
+  if (!body.empty() || method == "POST") request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  request += "Connection: close\r\n\r\n";
+  request += body;
+  for (size_t sent = 0; sent < request.size();) {
+    const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;  // the server may answer before reading everything
+    sent += static_cast<size_t>(n);
+  }
+  std::string data;
+  char buf[65536];
+  size_t headerEnd = std::string::npos;
+  size_t contentLength = std::string::npos;
+  for (;;) {
+    const ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (headerEnd == std::string::npos) {
+      headerEnd = data.find("\r\n\r\n");
+      if (headerEnd != std::string::npos) {
+        std::string head = data.substr(0, headerEnd);
+        for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t at = head.find("\r\ncontent-length:");
+        if (at != std::string::npos) contentLength = std::stoul(head.substr(at + 17));
+      }
+    }
+    if (headerEnd != std::string::npos && contentLength != std::string::npos &&
+        data.size() >= headerEnd + 4 + contentLength) {
+      break;
+    }
+  }
+  close(fd);
+  if (headerEnd == std::string::npos) return out;
+  const std::string head = data.substr(0, headerEnd);
+  if (head.rfind("HTTP/1.", 0) != 0 || head.size() < 12) return out;
+  out.status = std::stoi(head.substr(9, 3));
+  size_t lineStart = head.find("\r\n");
+  while (lineStart != std::string::npos) {
+    const size_t next = head.find("\r\n", lineStart + 2);
+    const std::string line = head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2);
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string name = line.substr(0, colon);
+      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+    }
+    lineStart = next;
+  }
+  out.body = data.substr(headerEnd + 4);
+  if (contentLength != std::string::npos && out.body.size() > contentLength) out.body.resize(contentLength);
+  return out;
+}
+
+std::string FormEncode(const std::string& value) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+int ApiReply::Code() const { return json.is_object() && json.contains("code") ? json["code"].get<int>() : -1; }
+std::string ApiReply::Msg() const {
+  return json.is_object() && json.contains("msg") ? json["msg"].get<std::string>() : std::string();
+}
+const nlohmann::json& ApiReply::Data() const {
+  static const nlohmann::json kEmpty = nlohmann::json::object();
+  return json.is_object() && json.contains("data") ? json["data"] : kEmpty;
+}
+
+Harness::Harness(const nlohmann::json& configPatch)
+    : nowMicros_(std::make_shared<std::atomic<int64_t>>()) {
+  std::string error;
+  if (!sandbox::LoadSettings({}, &error)) ADD_FAILURE() << error;
+  // A fixed local noon keeps the day from changing under a test.
+  tm noon{};
+  noon.tm_year = 2024 - 1900;
+  noon.tm_mon = 4;
+  noon.tm_mday = 6;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  nowMicros_->store(static_cast<int64_t>(mktime(&noon)) * 1000000);
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-test-XXXXXX").string();
+  dbDir_ = mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
+
+  thread_.start();
+  context_ = new QObject;
+  context_->moveToThread(&thread_);
+  sandbox::SandboxConfig config;
+  config.Merge(configPatch);
+  auto now = nowMicros_;
+  sandbox::SandboxClock clock([now] {
+    return std::chrono::system_clock::time_point(std::chrono::microseconds(now->load()));
+  });
+  QMetaObject::invokeMethod(
+      context_,
+      [&] {
+        auto upstream = sandbox::MakeUpstream(config);
+        server_ = std::make_unique<sandbox::SandboxServer>(std::make_unique<sandbox::SandboxCore>(
+            std::move(config), dbDir_ + "/sandbox.sqlite3", std::move(clock), std::move(upstream)));
+        if (!server_->Listen("127.0.0.1", 0, &error)) ADD_FAILURE() << error;
+        port_ = server_->Port();
+        url_ = server_->Url();
+      },
+      Qt::BlockingQueuedConnection);
+}
+
+Harness::~Harness() {
+  QMetaObject::invokeMethod(
+      context_,
+      [this] {
+        server_.reset();
+        delete context_;
+      },
+      Qt::BlockingQueuedConnection);
+  thread_.quit();
+  thread_.wait();
+  std::error_code ec;
+  if (dbDir_ != "/tmp") std::filesystem::remove_all(dbDir_, ec);
+}
+
+void Harness::SetNow(std::chrono::system_clock::time_point t) {
+  nowMicros_->store(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+}
+void Harness::Advance(std::chrono::seconds s) { nowMicros_->fetch_add(static_cast<int64_t>(s.count()) * 1000000); }
+std::chrono::system_clock::time_point Harness::Now() const {
+  return std::chrono::system_clock::time_point(std::chrono::microseconds(nowMicros_->load()));
+}
+
+void Harness::InServer(const std::function<void(sandbox::SandboxCore&)>& f) {
+  QMetaObject::invokeMethod(
+      context_,
+      [&] { f(server_->core()); },
+      Qt::BlockingQueuedConnection);
+}
+
+ApiReply Harness::CallRaw(const std::string& path, const std::string& formBody,
+                          const std::map<std::string, std::string>& headers, const std::string& key) {
+  const RawResponse r = HttpCall(port_, "POST", "/v1/" + path, headers, formBody);
+  ApiReply e;
+  e.httpStatus = r.status;
+  if (r.status == 200) {
+    try {
+      e.json = nlohmann::json::parse(crypto::Envelope::OpenBody(r.body, key));
+    } catch (const std::exception&) {
+      e.json = nullptr;
+    }
+  }
+  return e;
+}
+
+ApiReply Harness::Call(const std::string& path, const nlohmann::json& body, const Account& as,
+                       std::optional<std::string> authorization) {
+  const std::string key = crypto::Envelope::RequestKey(as.userid);
+  std::map<std::string, std::string> headers = {
+      {"Content-Type", "application/x-www-form-urlencoded"},
+      {"key", crypto::Envelope::ScrambleKey(key)},
+  };
+  if (authorization) {
+    if (!authorization->empty()) headers["authorization"] = *authorization;
+  } else if (!as.userid.empty()) {
+    headers["authorization"] = crypto::MD5Encrypt::Md5(as.userid, as.token);
+  }
+  return CallRaw(path, "C=" + FormEncode(crypto::Envelope::SealBody(body.dump(), key)), headers, key);
+}
+
+nlohmann::json Harness::VerifyInfo(const Account& a, const std::string& channel) {
+  nlohmann::json vi = nlohmann::json::object();
+  vi["UserID"] = a.userid;
+  vi["TokenID"] = a.token;
+  vi["channel"] = channel;
+  return vi;
+}
+
+Account Harness::Register(const std::string& deviceId) {
+  const ApiReply e = Call("DGG", {{"device_id", deviceId}, {"client_os", "1"}, {"channel", "zarn_test"},
+                                  {"oaid", "oaid-1"}, {"device", "desktop"}, {"device_model", "pc"}});
+  EXPECT_EQ(e.Code(), 0) << e.Msg();
+  return Account{e.Data().value("userid", std::string()), e.Data().value("tokenid", std::string())};
+}
+
+}  // namespace sandbox_test

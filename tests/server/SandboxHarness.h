@@ -1,0 +1,86 @@
+#pragma once
+// Runs a sandbox in-process on a free loopback port, in a thread of its own with its
+// own event loop, and talks to it over real HTTP from the test's thread. The sandbox's
+// clock is the harness's: tests move it instead of waiting.
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "server/Sandbox.h"
+
+namespace sandbox_test {
+
+struct RawResponse {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+};
+
+// One request on a new connection; status 0 when the connection failed.
+RawResponse HttpCall(int port, const std::string& method, const std::string& target,
+                     const std::map<std::string, std::string>& headers = {}, const std::string& body = {});
+
+// Percent-encoding of a form value.
+std::string FormEncode(const std::string& value);
+
+// A signed-in user as the app holds it.
+struct Account {
+  std::string userid;
+  std::string token;
+};
+
+// An answer envelope opened with the request's key.
+struct ApiReply {
+  int httpStatus = 0;
+  nlohmann::json json;  // null when the body did not open
+  int Code() const;
+  std::string Msg() const;
+  const nlohmann::json& Data() const;  // an empty object when absent
+};
+
+class Harness {
+ public:
+  // The upstream, when the configuration names one, is made on the sandbox's thread.
+  explicit Harness(const nlohmann::json& configPatch = nlohmann::json::object());
+  ~Harness();
+
+  int port() const { return port_; }
+  const std::string& url() const { return url_; }
+
+  // The sandbox clock.
+  void SetNow(std::chrono::system_clock::time_point t);
+  void Advance(std::chrono::seconds s);
+  std::chrono::system_clock::time_point Now() const;
+
+  // Runs f on the sandbox's thread (for its store) and waits for it.
+  void InServer(const std::function<void(sandbox::SandboxCore&)>& f);
+
+  // An app-server call as the app makes it: body sealed under the request key of the
+  // user id, "key" header, and "authorization" when a user id is given.
+  ApiReply Call(const std::string& path, const nlohmann::json& body, const Account& as = {},
+                std::optional<std::string> authorization = std::nullopt);
+  // The same with the form and headers given as they are (the key is still the user's).
+  ApiReply CallRaw(const std::string& path, const std::string& formBody, const std::map<std::string, std::string>& headers,
+                   const std::string& key);
+
+  // Registers a new device and returns its account.
+  Account Register(const std::string& deviceId = "device-1");
+  static nlohmann::json VerifyInfo(const Account& a, const std::string& channel = "zarn_test");
+
+ private:
+  QThread thread_;
+  QObject* context_ = nullptr;  // lives in thread_
+  std::unique_ptr<sandbox::SandboxServer> server_;
+  std::shared_ptr<std::atomic<int64_t>> nowMicros_;
+  int port_ = 0;
+  std::string url_;
+  std::string dbDir_;
+};
+
+}  // namespace sandbox_test
