@@ -5,6 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Task.h"
+
+namespace ZarnGame {
+class HttpCallBackArgs;
+}
+
 class GameInit {
  public:
   static bool getGameConfigTrue;
@@ -13,6 +19,12 @@ class GameInit {
   static std::string apkPath;
 
   static bool LoadingSuccess() { return isLoadingSuccess; }
+  // Loading view, configuration fetch, version gate; then the privacy gate and the native
+  // start-up. Defined with the start-up sequence.
+  static platform::Task<> Init();
+  static void InitGameConfig(ZarnGame::HttpCallBackArgs* args);
+  // The installer step after the update package has downloaded.
+  static void updateCallBack();
   static void SetLoadingSuccess(bool done) { isLoadingSuccess = done; }
   static void Reset() {
     getGameConfigTrue = false;

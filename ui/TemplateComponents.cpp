@@ -1,5 +1,7 @@
 #include "ui/TemplateComponents.h"
 
+#include "popups/PopUpWin.h"
+
 #include <map>
 
 #include "app/HandOver.h"
@@ -72,6 +74,14 @@ void SetUpViewSystem() {
   TemplateComponents::Install();
   UILayerMgr::Inst()->Init();
   HandOver::SetTipPresenter([](const std::string& text, float seconds) { UIManager::Inst()->ShowTip(text, seconds); });
+  // The server layer opens pop-ups and switches the view manager off through these.
+  HandOver::SetViewManagerSwitch([] { return UIManager::Inst()->Ison(); },
+                                 [](bool on) { UIManager::Inst()->SetIson(on); });
+  HandOver::SetViewShower([](const std::string& path) { UIManager::Inst()->ShowView(path); });
+  HandOver::SetPopUpOpener([](const nlohmann::json& popUp) {
+    if (PopUpWin::PopUpWinPath.empty()) return;
+    UIManager::Inst()->ShowView(PopUpWin::PopUpWinPath, popUp);
+  });
   platform::ui::Driver::SetTipProbe([](const std::string& text) {
     return UIManager::Exists() && UIManager::Inst()->IsTipShowing(text);
   });

@@ -3,7 +3,15 @@
 #include "app/GameConfig.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "account/LaunchStart.h"
+#include "app/startup/LaunchGame.h"
+#include "chat/ChatMsgDataMgr.h"
+#include "chat/CheckChatMgr.h"
+#include "platform/core/Engine.h"
 #include "app/startup/ViewBindings.h"
+#include "net/ProjectID.h"
+#include "net/crypto/CryptoSettings.h"
+#include "platform/native/DesktopNativeLayer.h"
 #include "support/Log.h"
 #include "support/Settings.h"
 #include "ui/UIManager.h"
@@ -20,11 +28,22 @@ void ApplyBuildSettings(const AppOptions& options) {
   Global::ShowFPS = c.ShowFPS && c.developType != DevelopType::Release;
 }
 
-void RunStartUp(const AppOptions& /*options*/) {
+void RunStartUp(const AppOptions& options) {
+  std::string error;
+  if (!Encryption::ApplyCryptoSettings(Settings::All(), &error)) Log::E("settings: " + error);
+  Global::KEY = Settings::Text("/local_des_key", Global::KEY);
+  if (!options.server.empty()) ProjectIDUtil::SetServerOverride(options.server);
+  platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(Settings::All()));
   UI::InstallInitUI();
-  LifeCycleAddConfig::InitUI();
-  LifeCycleManager::Inst()->Init();
-  UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
+  InstallChatHandOvers();
+  LaunchGame::SetCatalogueLoader([] { platform::Spawn(ChatMsgDataMgr::InitConfig()); });
+  LaunchGame::SetSignIn([] {
+    platform::GameObject* entry = platform::Engine::Inst().Find(LaunchGame::kObjectName);
+    if (!entry) entry = platform::Engine::Inst().CreateGameObject("LaunchStart");
+    entry->AddComponent<LaunchStart>()->Init();
+  });
+  // The entry object starts the sequence on the first frame.
+  LaunchGame::CreateEntry(Global::local_gameConfig);
 }
 
 }  // namespace ZarnGame

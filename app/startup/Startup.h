@@ -7,7 +7,8 @@ namespace ZarnGame {
 
 // Applies the build configuration of the settings (and --log) to the shared state.
 void ApplyBuildSettings(const AppOptions& options);
-// For now: the UI layers and bindings, the lifecycle registry, then the loading view.
+// Settings into the ciphers and identifiers, the native stand-in, then the entry object
+// whose start-up sequence runs from the first frame.
 void RunStartUp(const AppOptions& options);
 
 }  // namespace ZarnGame

@@ -1,0 +1,49 @@
+// The configuration fetch and the version gate of the start-up.
+#include "app/GameInit.h"
+#include "app/Global.h"
+#include "app/MessageManager.h"
+#include "app/startup/LaunchGame.h"
+#include "app/startup/LoadingView.h"
+#include "net/HttpCallBackArgs.h"
+#include "net/RequestWeb.h"
+#include "net/UserData.h"
+#include "platform/core/Awaitables.h"
+#include "platform/core/Engine.h"
+#include "popups/UpdateData.h"
+#include "support/Log.h"
+#include "support/PlatformPathUtil.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+using namespace ZarnGame;
+
+platform::Task<> GameInit::Init() {
+  UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
+  RequestWeb::RequestGameConfig(&GameInit::InitGameConfig);
+  co_await platform::WaitUntil([] { return getGameConfigTrue; });
+  co_await platform::WaitSeconds(0.7);
+  LaunchGame::InitQDSDK();
+}
+
+void GameInit::InitGameConfig(HttpCallBackArgs* args) {
+  std::shared_ptr<GameConfigSheet> sheet = args ? args->Json2T<GameConfigSheet>() : nullptr;
+  GlobalRecords::gameConfig = sheet ? *sheet : GameConfigSheet{};
+  apkPath = PlatformPathUtil::GetVersionPath("test", Global::version_Game);
+  const GameConfigSheet& config = GlobalRecords::gameConfig;
+  if (config.success != 1) {
+    Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {UI::LoadingConfig::loadingGetConfig});
+    getGameConfigTrue = true;
+    LaunchGame::RunCatalogueLoader();
+    return;
+  }
+  callBack = &GameInit::updateCallBack;
+  Log::I("需要更新");
+  VersionUpdateUtil::VersionViewPath = UI::VerUpdateViewExtend::PATH;
+  UIManager::Inst()->ShowView(VersionUpdateUtil::VersionViewPath,
+                              UpdateData{config.apk_url, config.msg, callBack, apkPath});
+}
+
+void GameInit::updateCallBack() {
+  // The update screen hands the package to the installer once it exists.
+  Log::I("update package ready: " + apkPath);
+}

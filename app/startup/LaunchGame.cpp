@@ -1,0 +1,200 @@
+#include "app/startup/LaunchGame.h"
+
+#include "account/DeviceIDHelper.h"
+#include "account/DeviceIDHelperObject.h"
+#include "account/EquipmentParametersData.h"
+#include "account/NativeBridge.h"
+#include "app/DataKeys.h"
+#include "app/DataManager.h"
+#include "app/GameInit.h"
+#include "app/Global.h"
+#include "app/LifeCycle.h"
+#include "net/ChanelsData.h"
+#include "net/CustomWebRequest.h"
+#include "net/HttpManager.h"
+#include "net/NetHandOvers.h"
+#include "platform/core/Engine.h"
+#include "platform/native/NativeClassNames.h"
+#include "popups/PopUpWin.h"
+#include "support/Log.h"
+#include "support/PlatformPathUtil.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+using namespace ZarnGame;
+using ZarnGame::Data::EquipmentParametersData;
+
+#ifndef ZARN_VERSION
+#define ZARN_VERSION "1.0.3"
+#endif
+
+namespace {
+std::function<void()>& SignIn() {
+  static std::function<void()> f;
+  return f;
+}
+std::function<void()>& CatalogueLoader() {
+  static std::function<void()> f;
+  return f;
+}
+}  // namespace
+
+ZarnGame::Develop::Develop(DevelopType type) {
+  if (type == DevelopType::Release) Global::ShowFPS = false;
+  Global::DevolopType = static_cast<int>(type);
+}
+
+platform::GameObject* LaunchGame::CreateEntry(const GameConfig& config) {
+  platform::GameObject* entry = platform::Engine::Inst().CreateGameObject(kObjectName);
+  entry->AddComponent<LaunchConfig>()->gameConfig = config;
+  entry->AddComponent<LaunchGame>();
+  return entry;
+}
+
+void LaunchGame::SetSignIn(std::function<void()> signIn) { SignIn() = std::move(signIn); }
+void LaunchGame::SetCatalogueLoader(std::function<void()> loader) { CatalogueLoader() = std::move(loader); }
+
+void LaunchGame::RunCatalogueLoader() {
+  if (CatalogueLoader())
+    CatalogueLoader()();
+  else
+    Log::W("start-up: no catalogue loader installed; the loading bar waits for its 70");
+}
+
+void LaunchGame::Reset() {
+  m_OutTime = 0;
+  m_IsOutTime = false;
+  isInit = false;
+  SignIn() = nullptr;
+  CatalogueLoader() = nullptr;
+}
+
+void LaunchGame::Awake() {
+  OnMessage("GetUMOaid", [this](const std::string& id) { GetUMOaid(id); });
+}
+
+void LaunchGame::Start() {
+  if (isInit) return;
+  isInit = true;
+  platform::Spawn(StartGame(SelfHandle<LaunchGame>()));
+}
+
+platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
+  try {
+    auto& engine = platform::Engine::Inst();
+    // Init
+    engine.SetRunInBackground(true);
+    LaunchGame* launch = self.Get();
+    if (!launch) co_return;
+    launch->configComponent = launch->gameObject()->GetComponent<LaunchConfig>();
+    if (!launch->configComponent) throw std::runtime_error("the entry object has no build configuration");
+    const GameConfig config = launch->configComponent->gameConfig;
+    Log::IsActive(config.ShowLog, static_cast<int>(config.LogType));
+    Global::musicOn = DataManager::Inst()->GetIntValue("musicOn", 1) == 1;
+    Global::soundOn = DataManager::Inst()->GetIntValue("soundOn", 1) == 1;
+    Global::local_gameConfig = config;
+
+    // ObsoleteInitFun: the copies, in this order.
+    Global::loadType = static_cast<int>(config.loadType);
+    Global::readIDType = static_cast<int>(config.readIDType);
+    Log::I("Init::: ReadIDType::: " + std::string(ReadIDTypeName(config.readIDType)));
+    Global::ShowFPS = config.ShowFPS;
+    Global::FreeLogin = config.FreeLogin;
+    Global::IsAuditMode = config.IsAuditMode;
+    Global::Retry = config.Retry;
+    Global::RetryInterval = config.RetryInterval;
+    Global::RequestWeb = config.developType != DevelopType::NoNet;
+    Global::LoadEncryptionData = config.LoadEncryptionData;
+
+    PopUpWin::PopUpWinPath = UI::PopUpViewExtend::PATH;
+    LifeCycleAddConfig::InitUI();
+    GetQD();
+    Develop(config.developType).Init();
+    Global::version_Game = ZARN_VERSION;
+    InstallNetHandOvers();
+    LifeCycleManager::Inst()->Init();
+    HttpManager::Inst()->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
+    co_await GameInit::Init();
+  } catch (const platform::TaskCancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    Log::E(std::string("start-up failed: ") + e.what());
+  }
+}
+
+void LaunchGame::GetQD() {
+  auto& layer = platform::NativeLayer::Inst();
+  platform::NativeRef context = platform::AsRef(layer.Call(NativeBridge::ChannelActivity(), "getApplicationContext", {}));
+  std::string channel = platform::AsText(layer.Call(context, "GetC", {}));
+  if (!channel.empty()) Data::ChanelsData::channel() = channel;
+}
+
+void LaunchGame::CallAndroidAPIGetMac() {
+  EquipmentParametersData::SetMac(
+      platform::AsText(platform::NativeLayer::Inst().CallStatic(platform::NativeClass::WXBridge, "getMacAddress", {})));
+}
+
+void LaunchGame::CallAndroidUmAPIGetOaid(const platform::NativeRef& activity) {
+  platform::NativeLayer::Inst().Call(NativeBridge::Application(), "GetOaid", {activity});
+}
+
+void LaunchGame::GetUMOaid(const std::string& id) {
+  if (id.size() >= 2) EquipmentParametersData::SetOaid(id);
+}
+
+void LaunchGame::InitQDSDK() { ShowPA_View(&LaunchGame::GetAndroidData); }
+
+void LaunchGame::ShowPA_View(std::function<void()> action) {
+  if (DataManager::Inst()->GetIntValue(DataKeys::GETPriv, 2) == 2) {
+    UIManager::Inst()->ShowView(UI::PrivacyAgreementViewExtend::PATH, ApViewData{std::move(action)});
+    return;
+  }
+  action();
+}
+
+void LaunchGame::GetAndroidData() { platform::Spawn(InitAsObjCall()); }
+
+platform::Task<> LaunchGame::InitAsObjCall() {
+  try {
+    auto& layer = platform::NativeLayer::Inst();
+    auto& engine = platform::Engine::Inst();
+    // The ad SDK's listener proxies register here once the ad layer exists.
+    layer.Call(NativeBridge::Application(), "UmengOpeninstallAliInit", {NativeBridge::CurrentActivity()});
+    CallAndroidAPIGetMac();
+    platform::GameObject* receiver = engine.Find(kReceiverObject);
+    if (!receiver) receiver = engine.CreateGameObject(kReceiverObject);
+    engine.DontDestroyOnLoad(receiver);
+    if (!receiver->GetComponent<DeviceIDHelperObject>()) receiver->AddComponent<DeviceIDHelperObject>();
+    DeviceIDHelper::inst()->ObtainOaid();
+    CallAndroidUmAPIGetOaid(NativeBridge::CurrentActivity());
+    layer.CallStatic(platform::NativeClass::WXBridge, "WXInit", {NativeBridge::CurrentActivity()});
+    // The ad SDK starts here with the channel once the ad layer exists.
+    platform::Spawn(CheckOutTime());
+    co_await platform::WaitUntil([] { return DeviceIDHelper::inst()->isGetID || m_IsOutTime; });
+    m_IsOutTime = true;
+    Log::I("获取OAID:LaunchSDK: " + EquipmentParametersData::Oaid());
+    if (SignIn())
+      SignIn()();
+    else
+      Log::W("start-up: no sign-in installed; the sequence ends here");
+  } catch (const platform::TaskCancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    Log::E(std::string("native start-up failed: ") + e.what());
+  }
+}
+
+platform::Task<> LaunchGame::CheckOutTime() {
+  m_OutTime = 0;
+  m_IsOutTime = false;
+  while (true) {
+    co_await platform::EndOfFrame();
+    if (m_IsOutTime) co_return;
+    m_OutTime += static_cast<float>(platform::Engine::Inst().DeltaTime());
+    if (m_OutTime >= 3.0f) {
+      m_OutTime = 0;
+      m_IsOutTime = true;
+      co_return;
+    }
+  }
+}

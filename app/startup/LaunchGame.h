@@ -1,0 +1,75 @@
+#pragma once
+// The entry of the app: the entry object carries the build configuration (LaunchConfig)
+// and the entry component (LaunchGame), which walks the start-up once per process:
+// build configuration → UI layers and bindings → channel → managers → request hooks →
+// loading view and configuration fetch with the version gate → privacy gate → native
+// start-up with the identifier wait (at most 3 s) → sign-in.
+#include <functional>
+#include <string>
+
+#include "app/GameConfig.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Task.h"
+#include "platform/native/NativeLayer.h"
+
+namespace ZarnGame {
+
+class LaunchConfig : public platform::Component {
+ public:
+  GameConfig gameConfig;
+  bool showLog = false, showDefaultDefine = false, showInternalDefaultDefine = false, releaseDefaultDefine = false;
+};
+
+// Applies the developer type: a release build shows no frame-rate display.
+class Develop {
+ public:
+  explicit Develop(DevelopType type);
+  void Init() {}
+};
+
+// The privacy agreement view's data: what to run once the user agreed.
+struct ApViewData {
+  std::function<void()> action;
+};
+
+}  // namespace ZarnGame
+
+class LaunchGame : public platform::Component {
+ public:
+  static constexpr const char* kObjectName = "LaunchGame";
+  static constexpr const char* kReceiverObject = "ReceivingAndroidMessagesObj";
+
+  ZarnGame::LaunchConfig* configComponent = nullptr;
+  static inline float m_OutTime = 0;
+  static inline bool m_IsOutTime = false;
+  static inline bool isInit = false;
+
+  // Makes the entry object with its two components; the engine starts it on the next frame.
+  static platform::GameObject* CreateEntry(const ZarnGame::GameConfig& config);
+
+  static void InitQDSDK();
+  static void ShowPA_View(std::function<void()> action);
+  static void GetAndroidData();
+  static void GetQD();
+  static void CallAndroidAPIGetMac();
+  static void CallAndroidUmAPIGetOaid(const platform::NativeRef& activity);
+  void GetUMOaid(const std::string& id);
+
+  // Sign-in runs here once the identifier arrived or the watch ran out; installed by the
+  // account layer (until then the sequence ends at this point, logged).
+  static void SetSignIn(std::function<void()> signIn);
+  // The mode catalogue loader started when the configuration is accepted.
+  static void SetCatalogueLoader(std::function<void()> loader);
+  static void RunCatalogueLoader();
+  // Tests: the process-wide state back to the start.
+  static void Reset();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ private:
+  static platform::Task<> StartGame(platform::Handle<LaunchGame> self);
+  static platform::Task<> InitAsObjCall();
+  static platform::Task<> CheckOutTime();
+};

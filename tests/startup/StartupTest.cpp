@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "account/DeviceIDHelper.h"
+#include "account/NativeBridge.h"
+#include "app/DataManager.h"
+#include "app/GameInit.h"
+#include "app/Global.h"
+#include "app/HandOver.h"
+#include "app/startup/LaunchGame.h"
+#include "app/startup/ViewBindings.h"
+#include "net/ChanelsData.h"
+#include "net/HttpCallBackArgs.h"
+#include "net/HttpManager.h"
+#include "net/ProjectID.h"
+#include "net/SAccount.h"
+#include "net/UserData.h"
+#include "net/crypto/CryptoSettings.h"
+#include "platform/core/Files.h"
+#include "platform/native/DesktopNativeLayer.h"
+#include "platform/ui/Image.h"
+#include "net/DataBase.h"
+#include "support/EFPS.h"
+#include "support/Settings.h"
+#include "tests/server/SandboxHarness.h"
+#include "tests/ui/UiTest.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+using namespace ZarnGame;
+
+namespace {
+
+const char* kPlainView = R"(import QtQuick
+Item { objectName: "View"; width: 1080; height: 2340 })";
+
+class StartupTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    platform::SetPersistentDataPath(uitest::ResourceDir() + "/data-" +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(Settings::Load(std::string(ZARN_SOURCE_DIR) + "/resources/settings/defaults.json"));
+    ASSERT_TRUE(Encryption::ApplyCryptoSettings(Settings::All()));
+    // The sealed resources are made by the build, beside the program.
+    for (const char* sealed : {"Data/ID/SettingIDCfg.txt", "Simulation_Pop.txt"}) {
+      std::filesystem::path to = std::filesystem::path(uitest::ResourceDir()) / sealed;
+      std::filesystem::create_directories(to.parent_path());
+      std::filesystem::copy_file(std::filesystem::path(ZARN_RESOURCE_DIR) / sealed, to,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    uitest::WriteTemplate(UI::VerUpdateViewExtend::PATH, kPlainView);
+    uitest::WriteTemplate(UI::PrivacyAgreementViewExtend::PATH, kPlainView);
+    LaunchGame::SetSignIn([this] { signInAt = engine->Time(); });
+    LaunchGame::SetCatalogueLoader([this] { ++catalogueLoads; });
+  }
+  void TearDown() override {
+    LaunchGame::Reset();
+    DeviceIDHelper::Reset();
+    NativeBridge::Reset();
+    ProjectIDUtil::Reset();
+    SAccount::Reset();
+    Data::ChanelsData::Reset();
+    GlobalRecords::Reset();
+    platform::NativeLayer::Install(nullptr);
+    UiTest::TearDown();
+  }
+  // The start-up as the program runs it, against `server`.
+  void Launch(const std::string& server, GameConfig config = {}, nlohmann::json native = nlohmann::json::object()) {
+    ProjectIDUtil::SetServerOverride(server);
+    platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(nlohmann::json{{"native", native}}));
+    UI::InstallInitUI();
+    config.ShowLog = true;  // so the log file tells what happened
+    LaunchGame::CreateEntry(config);
+  }
+  bool Shows(const std::string& path) { return UIManager::Inst()->IsShow(path); }
+  double LoadingFill() {
+    auto view = UIManager::Inst()->GetViewInstance(UI::LoadingViewExtend::PATH);
+    return platform::ui::ImageElement::Of(view.Find("bg/loadingBG/loading")).FillAmount();
+  }
+  bool Until(const std::function<bool()>& pred, double seconds = 10) { return engine->RunUntil(pred, seconds); }
+  // Real I/O over loopback takes real time: frames without advancing the virtual clock
+  // until it has arrived (at most 10 s).
+  bool AwaitIo(const std::function<bool()>& pred) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred() && std::chrono::steady_clock::now() < until) {
+      engine->RunFrames(1, 0.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+  }
+  bool ConfigAccepted() {
+    engine->RunFrames(1);  // the entry starts
+    return AwaitIo([] { return GameInit::getGameConfigTrue; });
+  }
+
+  double signInAt = -1;
+  int catalogueLoads = 0;
+};
+
+TEST_F(StartupTest, FirstStartFetchesTheConfigurationFillsThirtyAndWaitsForTheAgreement) {
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url());
+  ASSERT_TRUE(ConfigAccepted());
+  EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
+  EXPECT_NEAR(LoadingFill(), 0.30, 1e-6);
+  EXPECT_EQ(catalogueLoads, 1);
+  EXPECT_EQ(HttpManager::Inst()->Retry, 5);  // the configuration call's own retry count
+  EXPECT_EQ(Global::version_Game, "1.0.3");
+  EXPECT_EQ(GameInit::apkPath, platform::PersistentDataPath() + "/test1.0.3.apk");
+  EXPECT_TRUE(engine->RunInBackground());
+  // "GETPriv" absent: the agreement opens and the native start-up waits for it.
+  ASSERT_TRUE(Until([&] { return Shows(UI::PrivacyAgreementViewExtend::PATH); }, 2));
+  engine->RunFor(5);
+  EXPECT_EQ(engine->Find(LaunchGame::kReceiverObject), nullptr);
+  EXPECT_LT(signInAt, 0);
+}
+
+TEST_F(StartupTest, AgreedBeforeWithASilentOaidSignsInThreeSecondsAfterTheWatchBegan) {
+  DataManager::Inst()->SaveIntValue("GETPriv", 1);
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url(), {}, {{"oaid", {{"reply", "silent"}}}});
+  ASSERT_TRUE(ConfigAccepted());
+  double watchBegan = -1;
+  ASSERT_TRUE(Until([&] { return engine->Find(LaunchGame::kReceiverObject) != nullptr; }));
+  watchBegan = engine->Time();
+  EXPECT_FALSE(Shows(UI::PrivacyAgreementViewExtend::PATH));
+  ASSERT_TRUE(Until([&] { return signInAt >= 0; }, 5));
+  EXPECT_NEAR(signInAt - watchBegan, 3.0, 0.05);
+  auto* layer = static_cast<platform::DesktopNativeLayer*>(&platform::NativeLayer::Inst());
+  EXPECT_TRUE(layer->Called("UmengOpeninstallAliInit"));
+  EXPECT_TRUE(layer->Called("WXInit"));
+  EXPECT_TRUE(layer->Called("GetOaid"));
+}
+
+TEST_F(StartupTest, AnArrivingOaidSignsInAtOnce) {
+  DataManager::Inst()->SaveIntValue("GETPriv", 1);
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url(), {}, {{"oaid", {{"delay_seconds", 0.2}}}});
+  ASSERT_TRUE(ConfigAccepted());
+  ASSERT_TRUE(Until([&] { return engine->Find(LaunchGame::kReceiverObject) != nullptr; }));
+  double watchBegan = engine->Time();
+  ASSERT_TRUE(Until([&] { return signInAt >= 0; }, 5));
+  EXPECT_TRUE(DeviceIDHelper::inst()->isGetID);
+  EXPECT_LT(signInAt - watchBegan, 0.5);
+}
+
+TEST_F(StartupTest, ASecondEntryComponentDoesNothing) {
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url());
+  ASSERT_TRUE(ConfigAccepted());
+  platform::GameObject* second = engine->CreateGameObject("LaunchGame2");
+  second->AddComponent<LaunchConfig>();
+  second->AddComponent<LaunchGame>();
+  engine->RunFor(1);
+  EXPECT_EQ(catalogueLoads, 1);
+}
+
+TEST_F(StartupTest, ReleaseTurnsTheFrameRateDisplayOffAndNoNetSendsNothing) {
+  struct Case {
+    DevelopType type;
+    bool fps;
+    bool requestWeb;
+  } cases[] = {{DevelopType::Debug, true, true}, {DevelopType::Release, false, true}, {DevelopType::NoNet, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    GameConfig config;
+    config.developType = c.type;
+    config.ShowFPS = true;
+    // An address nobody listens on: NoNet must still reach the normal path at once.
+    Launch("http://127.0.0.1:9/", config);
+    engine->RunFrames(3);
+    EXPECT_EQ(ZarnGame::EFPS::Exists(), c.fps);
+    EXPECT_EQ(Global::RequestWeb, c.requestWeb);
+    EXPECT_EQ(GameInit::getGameConfigTrue, !c.requestWeb);
+    UiTest::TearDown();
+    LaunchGame::Reset();
+    ProjectIDUtil::Reset();
+    SAccount::Reset();
+    UiTest::SetUp();
+  }
+}
+
+TEST_F(StartupTest, OnlySuccessOneIsTheVersionGate) {
+  struct Case {
+    const char* success;  // the member as the server sends it; nullptr: absent
+    bool gate;
+  } cases[] = {{nullptr, false}, {"\"\"", false}, {"\"0\"", false}, {"\"true\"", false}, {"\"1\"", true}, {"1", true}};
+  UI::InstallInitUI();
+  LifeCycleAddConfig::InitUI();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.success ? c.success : "absent");
+    GameInit::Reset();
+    catalogueLoads = 0;
+    nlohmann::json data = {{"apk_url", "http://x/app.apk"}, {"msg", "请更新"}};
+    if (c.success) data["success"] = nlohmann::json::parse(c.success);
+    HttpCallBackArgs args;
+    args.dataBase = ReadRecord<GameConfigSheet>(data);
+    GameInit::InitGameConfig(&args);
+    EXPECT_EQ(GameInit::getGameConfigTrue, !c.gate);
+    EXPECT_EQ(catalogueLoads, c.gate ? 0 : 1);
+    EXPECT_EQ(Shows(UI::VerUpdateViewExtend::PATH), c.gate);
+    EXPECT_EQ(static_cast<bool>(GameInit::callBack), c.gate);
+    if (c.gate) UIManager::Inst()->HideView(UI::VerUpdateViewExtend::PATH);
+  }
+}
+
+TEST_F(StartupTest, AServerThatNeverAnswersLeavesTheLoadingViewUp) {
+  Launch("http://127.0.0.1:9/");
+  engine->RunFor(20);
+  EXPECT_FALSE(GameInit::getGameConfigTrue);
+  EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
+  EXPECT_NEAR(LoadingFill(), 0.0, 1e-6);
+  EXPECT_LT(signInAt, 0);
+}
+
+// The native side lacks what the start-up calls: the failure is logged and the sequence
+// ends with the loading view still up.
+class BrokenNativeLayer : public platform::DesktopNativeLayer {
+ public:
+  platform::NativeValue CallStatic(const std::string& cls, const std::string& method,
+                                   const platform::NativeArgs& args) override {
+    if (method == "getMacAddress") throw platform::NativeError("no native method getMacAddress");
+    return DesktopNativeLayer::CallStatic(cls, method, args);
+  }
+};
+
+TEST_F(StartupTest, AFailingNativeCallEndsTheSequenceLoggedWithTheLoadingViewUp) {
+  DataManager::Inst()->SaveIntValue("GETPriv", 1);
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url());
+  platform::NativeLayer::Install(std::make_unique<BrokenNativeLayer>());
+  NativeBridge::Reset();
+  ASSERT_TRUE(ConfigAccepted());
+  engine->RunFor(6);
+  EXPECT_LT(signInAt, 0);
+  EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
+  EXPECT_EQ(uitest::LogCount("native start-up failed: no native method getMacAddress"), 1);
+}
+
+}  // namespace
