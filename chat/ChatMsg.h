@@ -1,0 +1,57 @@
+#pragma once
+// One message of a chat screen, its preset details and a chat participant.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "chat/ChatEnums.h"
+#include "platform/ui/Tween.h"
+
+class ChatMsg {
+ public:
+  // Preset and question/answer details of a message. Copies of a preset card share the
+  // card's record, so it is held by pointer.
+  struct LocalPreAnswer {
+    int id = 0;
+    std::string title;
+    std::string icon;  // icon address
+    std::string description;
+    std::string answer;
+    std::string qa_postion;  // the preset's position name as configured
+    std::string question;
+    int sort = 0;
+    int token_limit = 0;
+    int chat_role_id = 0;
+  };
+
+  int mPersonId = 0;  // 1: the user's question; 0: the assistant's answer or a preset card
+  MsgTypeEnum mMsgType = MsgTypeEnum::Str;
+  ViewTypeEnum mViewTypeEnum = ViewTypeEnum::Chat;
+  std::string mSrtMsg;  // shown text; "." while the answer is still to come
+  std::string mAnswerMsg;
+  std::string mPicMsgSpriteName;
+  bool isGetServerMsg = false;       // the answer text is available
+  bool isStartGetServerMsg = false;  // the typing task of this message has been started
+  std::function<void()> completeFun;
+  std::function<void()> startFun;
+  std::function<void()> getDataFun;
+  std::function<void()> outTimeFun;  // never set or called
+  bool localData = false;  // the answer is local: no server wait, shown whole after a pause
+  std::shared_ptr<LocalPreAnswer> localPreAnswer = std::make_shared<LocalPreAnswer>();
+  AnswerReasonEnum mReason = AnswerReasonEnum::NONE;
+  std::function<void()> mReasonStopFun;
+  std::function<void()> mReasonLengthFun;
+  bool m_Stop = false;  // asks the typing task to stop
+  bool complete = false;
+  platform::ui::Tween mTween;  // the placeholder animation on the bubble
+  bool mIsExpand = false;
+  nlohmann::json sort;  // the card order key
+};
+
+class PersonInfo {
+ public:
+  int mId = 0;
+  std::string mName;
+  std::string mHeadIcon;  // an icon name
+};

@@ -1,0 +1,304 @@
+#include "chat/ChatServerMsgMgr.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/HandOver.h"
+#include "chat/CheckChatMgr.h"
+#include "chat/XunFei.h"
+#include "net/HttpManager.h"
+#include "net/RequestWeb.h"
+#include "net/SAccount.h"
+#include "net/ServerPara.h"
+#include "net/UserData.h"
+#include "net/WWWFormUtil.h"
+#include "platform/core/Engine.h"
+#include "support/ExtendUtil.h"
+#include "support/JsonText.h"
+#include "support/Log.h"
+#include "support/StringExtends.h"
+
+using ZarnGame::HttpCallBackArgs;
+using ZarnGame::Log;
+namespace HandOver = ZarnGame::HandOver;
+
+namespace {
+
+// Builds the form of a body; nothing (logged without the body, which carries the token)
+// when the body cannot be made.
+std::optional<platform::net::Form> FormOf(const std::function<std::string()>& body, const char* what) {
+  try {
+    return ZarnGame::WWWFormUtil::CustomData(body());
+  } catch (const std::exception& e) {
+    Log::E("ChatServerMsgMgr: the {0} body could not be made: {1}", what, e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ChatServerMsgMgr::ChatServerMsgMgr(QuestionPostionEnum questionPostionEnum, SuccessCallBack success,
+                                   FailCallBack error)
+    : m_CallBack(std::move(success)), m_FailCallBack(std::move(error)), mQuestionPostionEnum(questionPostionEnum) {}
+
+ChatServerMsgMgr::~ChatServerMsgMgr() = default;
+
+std::string ChatServerMsgMgr::NewChatID() {
+  return ZarnGame::StringExtends::GetRandomString(6, true, true, true, false);
+}
+
+bool ChatServerMsgMgr::CheckQuestionEnum() const {
+  return mQuestionPostionEnum == QuestionPostionEnum::chat || mQuestionPostionEnum == QuestionPostionEnum::pro;
+}
+
+bool ChatServerMsgMgr::ExpertClosed() const {
+  return mQuestionPostionEnum == QuestionPostionEnum::pro &&
+         (!m_ChatMsgDataMgr || m_ChatMsgDataMgr->mCurrentProModel.empty());
+}
+
+ZarnGame::HttpSendDataCallBack ChatServerMsgMgr::Bind(void (ChatServerMsgMgr::*handler)(HttpCallBackArgs*)) {
+  std::weak_ptr<int> alive = m_Alive;
+  const int exchange = m_Exchange;
+  return [this, alive, exchange, handler](HttpCallBackArgs* args) {
+    if (alive.expired()) return;
+    if (exchange != m_Exchange) {
+      if (handler == &ChatServerMsgMgr::AnswerCallBack) ApplyAnswerCounts(args, exchange);
+      Log::W("ChatServerMsgMgr: a reply of an earlier question arrived; dropped");
+      return;
+    }
+    (this->*handler)(args);
+  };
+}
+
+platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswerData preAnswerData,
+                                        std::function<void()> callBack,
+                                        std::shared_ptr<ChatMsgDataMgr> chatMsgDataMgr, ErrorCallBack errorCallBack,
+                                        std::function<void()> action) {
+  if (!CheckChatMgr::InternalCheckChat()) {
+    RequestWeb::RequestSubscribeConfig(std::move(action));
+    co_return;
+  }
+  back_Action = action;
+  currentQuestion = msg;
+  m_Action = std::move(callBack);
+  m_ErrorCallBack = std::move(errorCallBack);
+  m_ChatMsgDataMgr = std::move(chatMsgDataMgr);
+  if (msg.empty()) co_return;
+
+  platform::Spawn(CheckOutTime());
+  const int exchange = m_Exchange;
+  const std::weak_ptr<int> alive = m_Alive;
+  const bool listMode = InListMode();
+  if (listMode) {
+    if (!m_ChatMsgDataMgr) {
+      Log::E("ChatServerMsgMgr: no message store for the question");
+      co_return;
+    }
+    m_ChatMsgDataMgr->AddMessage(currentQuestion, false, nullptr);
+  } else {
+    HandOver::ShowView(kAwaitViewPath);
+  }
+
+  const bool pass = co_await XunFei::Inst()->XunFeiCheck(currentQuestion);
+  if (alive.expired() || exchange != m_Exchange) co_return;
+
+  if (pass) {
+    auto form = FormOf([&] { return SerParaAppend::GetPreAnswerData(preAnswerData, !listMode); }, "pre-answer");
+    if (!form) co_return;
+    auto onError = [this, alive, exchange](HttpCallBackArgs* args) {
+      if (alive.expired() || exchange != m_Exchange) return;
+      if (m_ErrorCallBack) m_ErrorCallBack(args);
+    };
+    HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
+        SAccount::preAnswer(), std::move(*form), Bind(&ChatServerMsgMgr::CallBackFun), false, onError);
+    co_return;
+  }
+
+  if (!listMode) {
+    if (m_FailCallBack) m_FailCallBack(kSensitiveText);
+    m_IsGetServerMsg = true;
+  } else {
+    if (auto last = m_ChatMsgDataMgr ? m_ChatMsgDataMgr->LastMsg() : nullptr) {
+      last->localPreAnswer->question = currentQuestion;
+      last->mAnswerMsg = kSensitiveText;
+      last->localPreAnswer->answer = kSensitiveText;
+    }
+    SetFontSpeed();
+    m_IsGetServerMsg = true;
+  }
+  RequestWeb::RequestFailKeyword(nullptr);
+}
+
+void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
+  std::shared_ptr<ChatPreAnswerData> data;
+  if (args && !args->HasError) data = args->Json2T<ChatPreAnswerData>();
+  if (!args || args->HasError || args->DataError || !data) {
+    if (m_FailCallBack) m_FailCallBack(kServerError);
+    m_ErrorServer = true;
+    return;
+  }
+  if (data->chat_user.empty()) {
+    m_IsGetServerMsg = true;
+    HandOver::ShowTipDebug("服务器返回 Chat_User 为空", 2.5f);
+    if (m_ErrorCallBack) m_ErrorCallBack(args);
+    if (m_FailCallBack) m_FailCallBack(kServerError);
+    return;
+  }
+  if (data->skey.empty()) {
+    m_IsGetServerMsg = true;
+    HandOver::ShowTipDebug("服务器返回 Skey 为空", 2.5f);
+    if (m_FailCallBack) m_FailCallBack(kServerError);
+    if (m_ErrorCallBack) m_ErrorCallBack(args);
+    return;
+  }
+  if (data->HasPopUp()) {
+    // The request engine has shown the pop-up; the watchdog ends this exchange.
+    HandOver::ShowTipDebug("显示弹窗，不请求提问后续接口", 2.5f);
+    return;
+  }
+  if (m_ChatMsgDataMgr) m_ChatMsgDataMgr->questionAppend.ClearAllQuestion();
+
+  std::string question;
+  if (!InListMode()) {
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["user"] = currentQuestion;
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    array.push_back(std::move(entry));
+    question = ZarnGame::JsonText::Write(array);
+  } else {
+    if (!m_ChatMsgDataMgr) {
+      Log::E("ChatServerMsgMgr: no message store for the answer");
+      return;
+    }
+    if (m_ChatMsgDataMgr->GetQuestionTotalCount() > 0) {
+      for (const auto& pair : m_ChatMsgDataMgr->GetLastQuestionNum(QuestionAppend::MaxSendQuestion)) {
+        if (!pair) continue;
+        m_ChatMsgDataMgr->AddQuestionContent("user", pair->question);
+        m_ChatMsgDataMgr->AddQuestionContent("assistant", pair->answer);
+      }
+    }
+    m_ChatMsgDataMgr->AddQuestionContent("user", currentQuestion);
+    question = m_ChatMsgDataMgr->GetQuestionContent();
+  }
+
+  const std::string chatUser = data->chat_user, chatId = data->chatId, skey = data->skey;
+  auto form = FormOf([&] { return SerParaAppend::AskQuestion(question, chatUser, chatId, skey); }, "answer");
+  if (!form) return;
+  if (ExpertClosed()) return;  // the expert chat was closed meanwhile
+  HttpManager::Inst()->GetServerDataWithForm<AnswerData>(SAccount::answer(), std::move(*form),
+                                                         Bind(&ChatServerMsgMgr::AnswerCallBack), false);
+}
+
+void ChatServerMsgMgr::ApplyAnswerCounts(HttpCallBackArgs* args, int exchange) {
+  if (!args || args->HasError || !args->dataBase) return;
+  if (exchange < m_CountsFrom) return;  // a later answer's counts are newer
+  m_CountsFrom = exchange;
+  auto data = std::dynamic_pointer_cast<AnswerData>(args->dataBase);
+  if (!data) return;
+  auto& user = GlobalRecords::userData.sUserData;
+  if (data->Has("subscribe_daily_num")) {
+    if (user) user->subscribe_daily_num = data->subscribe_daily_num;
+    CheckChatMgr::Subscribe_Daily_Num = data->subscribe_daily_num;
+  }
+  if (data->Has("DailyQaCount") && user) user->DailyQaCount = data->DailyQaCount;
+}
+
+void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
+  if (!args || args->HasError) {
+    if (m_FailCallBack) m_FailCallBack(kServerError);
+    m_ErrorServer = true;
+    return;
+  }
+  if (ExpertClosed()) return;
+  auto data = args->Json2T<AnswerData>();
+  if (data) data->answer = ZarnGame::StringExtends::ReplaceStr_Enter(data->answer);
+  ApplyAnswerCounts(args, m_Exchange);
+  if (args->DataError || !data) {
+    if (m_FailCallBack) m_FailCallBack(kServerError);
+    m_ErrorServer = true;
+    return;
+  }
+  if (m_OutTime) return;  // too late: dropped, the counts above stay applied
+  if (data->success == 1) {
+    if (InListMode())
+      ChatMainListFun(*data);
+    else if (m_CallBack)
+      m_CallBack(*data);
+    m_IsGetServerMsg = true;
+    return;
+  }
+  m_IsGetServerMsg = true;
+  m_ErrorServer = true;
+  if (m_FailCallBack) m_FailCallBack(kServerError);
+  HandOver::ShowTipDebug("回答失败!!!", 2.5f);
+}
+
+void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {
+  auto msg = m_ChatMsgDataMgr ? m_ChatMsgDataMgr->LastMsg() : nullptr;
+  if (!msg) {
+    Log::E("ChatServerMsgMgr: no message to put the answer in");
+    return;
+  }
+  if (answerData.reason == "length")
+    msg->mReason = AnswerReasonEnum::Length;
+  else if (answerData.reason == "stop")
+    msg->mReason = AnswerReasonEnum::Stop;
+  CheckChatMgr::Subscribe_Daily_Num = answerData.subscribe_daily_num;
+  if (auto& user = GlobalRecords::userData.sUserData) user->DailyQaCount = answerData.DailyQaCount;
+  const std::string& answer = answerData.answer;
+  msg->localPreAnswer->question = currentQuestion;
+  msg->mAnswerMsg = answer;
+  msg->localPreAnswer->answer = answer;
+  auto pair = std::make_shared<QuestionAppend::QuestionQueue>();
+  pair->question = currentQuestion;
+  pair->answer = answer;
+  m_ChatMsgDataMgr->AddQueueQuestion(pair);
+  SetFontSpeed();
+  m_ChatMsgDataMgr->AddQuestionContent("assistant", answer);
+}
+
+void ChatServerMsgMgr::SetFontSpeed() {
+  int n = 0;
+  if (const auto& user = GlobalRecords::userData.sUserData) n = ExtendUtil::ToInt(user->DailyQaCount);
+  const GameConfigSheet& config = GlobalRecords::gameConfig;
+  const nlohmann::json* field = &config.qa_frequency_700_up;
+  if (n >= 0 && n <= 200)
+    field = &config.qa_frequency_200;
+  else if (n >= 201 && n <= 500)
+    field = &config.qa_frequency_200_500;
+  else if (n >= 501 && n <= 700)
+    field = &config.qa_frequency_500_700;
+  m_Show_Font_Speed = ExtendUtil::ToFloat(*field) / 1000.0f;
+}
+
+platform::Task<> ChatServerMsgMgr::CheckOutTime() {
+  m_CurrentTime = 0;
+  m_OutTime = false;
+  m_IsGetServerMsg = false;
+  m_ErrorServer = false;
+  const int exchange = ++m_Exchange;
+  const std::weak_ptr<int> alive = m_Alive;
+  while (true) {
+    if (m_IsGetServerMsg || m_ErrorServer) co_return;
+    co_await platform::EndOfFrame();
+    if (alive.expired() || exchange != m_Exchange) co_return;
+    m_CurrentTime += static_cast<float>(platform::Engine::Inst().DeltaTime());
+    if (m_CurrentTime >= static_cast<float>(m_Out_Time)) {
+      m_OutTime = true;
+      if (m_ChatMsgDataMgr && m_ChatMsgDataMgr->m_CustomOutTimeCallBack) m_ChatMsgDataMgr->m_CustomOutTimeCallBack();
+      co_return;
+    }
+  }
+}
+
+void ChatServerMsgMgr::ResetStatics() {
+  m_chat_chatID.clear();
+  m_chat_role_id.clear();
+  m_chat_question_model_id.clear();
+  m_pro_chatID.clear();
+  m_pro_role_id.clear();
+  m_pro_question_model_id.clear();
+  m_content_chatID.clear();
+  m_content_role_id.clear();
+  m_content_question_model_id.clear();
+  back_Action = nullptr;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// One chat screen's question and answer exchange: the allowance check, moderation, the
+// pre-answer call that opens an answer slot, the answer call with the conversation
+// context, and a watchdog that ends the wait after 61 seconds of frame time. Main and
+// expert chat answers go into the screen's message store; the creation screen gets the
+// whole answer record through its hook.
+//
+// One exchange runs at a time per screen. A new exchange supersedes the one before: what
+// still arrives for an older one is dropped (its allowance counts are still applied), so
+// a late answer never lands under the next question, nor turns newer counts back.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "chat/ChatEnums.h"
+#include "chat/ChatMsgDataMgr.h"
+#include "net/HttpCallBackArgs.h"
+#include "net/SerParaAppend.h"
+#include "net/ServerSheets.h"
+#include "platform/core/Task.h"
+
+class ChatServerMsgMgr {
+ public:
+  using SuccessCallBack = std::function<void(const AnswerData&)>;
+  using FailCallBack = std::function<void(const std::string&)>;
+  using ErrorCallBack = std::function<void(ZarnGame::HttpCallBackArgs*)>;
+
+  static constexpr const char* kSensitiveText = "您输入的内容包含敏感词汇，请检查后并重新输入";
+  static constexpr const char* kServerError = "Server_Error";
+  static constexpr const char* kAwaitViewPath = "UI/TIP_UI_UP/AwaitView";
+
+  ChatServerMsgMgr(QuestionPostionEnum questionPostionEnum, SuccessCallBack success = {}, FailCallBack error = {});
+  ~ChatServerMsgMgr();
+  ChatServerMsgMgr(const ChatServerMsgMgr&) = delete;
+  ChatServerMsgMgr& operator=(const ChatServerMsgMgr&) = delete;
+
+  std::string currentQuestion;
+  std::function<void()> m_Action;  // kept, never called
+  SuccessCallBack m_CallBack;      // creation screen: the whole answer record
+  FailCallBack m_FailCallBack;     // creation screen: "Server_Error" or the moderation message
+  ErrorCallBack m_ErrorCallBack;   // error hook of the pre-answer call
+  std::shared_ptr<ChatMsgDataMgr> m_ChatMsgDataMgr;
+  float m_Show_Font_Speed = 0.1f;  // seconds per typed character
+  float m_CurrentTime = 0;
+  QuestionPostionEnum mQuestionPostionEnum;
+
+  bool IsGetServerMsg() const { return m_IsGetServerMsg; }
+  bool OutTime() const { return m_OutTime; }
+  bool ErrorServer() const { return m_ErrorServer; }
+  void SetErrorServer(bool on) { m_ErrorServer = on; }
+
+  // ---- class-wide: the conversation ids of the three modes, not stored
+  static inline std::string m_chat_chatID, m_chat_role_id, m_chat_question_model_id;
+  static inline std::string m_pro_chatID, m_pro_role_id, m_pro_question_model_id;
+  static inline std::string m_content_chatID, m_content_role_id, m_content_question_model_id;
+  // The action of the latest Chat call; the server pop-up's buttons use it.
+  static inline std::function<void()> back_Action;
+  static constexpr int m_Out_Time = 61;
+
+  // A new conversation id: 6 characters from digits and ASCII letters.
+  static std::string NewChatID();
+
+  // Runs one exchange; the screens start it without awaiting it.
+  platform::Task<> Chat(std::string msg, SerParaAppend::PreAnswerData preAnswerData, std::function<void()> callBack,
+                        std::shared_ptr<ChatMsgDataMgr> chatMsgDataMgr, ErrorCallBack errorCallBack,
+                        std::function<void()> action);
+  // Main and expert chat: the modes whose answers go into a message list.
+  bool CheckQuestionEnum() const;
+  void CallBackFun(ZarnGame::HttpCallBackArgs* args);
+  void AnswerCallBack(ZarnGame::HttpCallBackArgs* args);
+  void ChatMainListFun(const AnswerData& answerData);
+  void SetFontSpeed();
+  // The watchdog of the running exchange.
+  platform::Task<> CheckOutTime();
+
+  // Tests: the class-wide state back to its start.
+  static void ResetStatics();
+
+ private:
+  // Handlers bound to this exchange: they do nothing once the object is gone, and only
+  // the allowance counts once a newer exchange started.
+  ZarnGame::HttpSendDataCallBack Bind(void (ChatServerMsgMgr::*handler)(ZarnGame::HttpCallBackArgs*));
+  void ApplyAnswerCounts(ZarnGame::HttpCallBackArgs* args, int exchange);
+  bool InListMode() const { return CheckQuestionEnum(); }
+  bool ExpertClosed() const;
+
+  bool m_OutTime = false;
+  bool m_IsGetServerMsg = false;
+  bool m_ErrorServer = false;
+  int m_Exchange = 0;  // counts exchanges; handlers and watchdogs of older ones stand down
+  int m_CountsFrom = 0;  // the exchange whose answer gave the allowance counts last
+  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
+};

@@ -1,0 +1,75 @@
+#include "chat/DetectLineWrap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/HandOver.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
+#include "support/Utf16.h"
+#include "ui/ButtonAction.h"
+
+using platform::ui::Axis;
+
+bool DetectLineWrap::NeedsTip(const std::string& value) { return ZarnGame::Utf16::CountUnits(value) >= kTipUnits; }
+
+int DetectLineWrap::LinesOf(float preferredHeight, float screenWidth, float fontSize) {
+  if (screenWidth <= 0 || fontSize <= 0 || preferredHeight <= 0) return 0;
+  const float scale = screenWidth / platform::ui::Window::kReferenceWidth;
+  const int lines = static_cast<int>(std::floor(preferredHeight / scale / fontSize));
+  return std::min(lines, kMaxLines);
+}
+
+float DetectLineWrap::InputHeightFor(int lines, float minHeight) {
+  return lines < 2 ? minHeight : static_cast<float>(lines) * kLineHeight;
+}
+
+float DetectLineWrap::BgHeightFor(int lines, float bgHeight) {
+  return std::max(bgHeight, bgHeight + static_cast<float>(lines) * kLineHeight - kLineHeight);
+}
+
+void DetectLineWrap::Start() {
+  rectTransform = inputField.node();
+  if (sendBtn) ExtendUtil::ButtonAction(sendBtn, [self = SelfHandle<DetectLineWrap>()] {
+    if (auto* c = self.Get()) c->OnReset();
+  });
+  minHeight = platform::ui::Node::Of(gameObject()).Size().y;
+  bgHeight = bgRect.Size().y;
+  if (inputField) {
+    auto self = SelfHandle<DetectLineWrap>();
+    endEditListener_ = inputField.AddEndEdit([self](const std::string& v) {
+      if (auto* c = self.Get()) c->OnEndEdit(v);
+    });
+    valueListener_ = inputField.AddValueChanged([self](const std::string& v) {
+      if (auto* c = self.Get()) c->Tip200(v);
+    });
+  }
+}
+
+void DetectLineWrap::OnDestroy() {
+  if (!inputField) return;
+  if (valueListener_) inputField.RemoveValueChanged(valueListener_);
+  if (endEditListener_) inputField.RemoveEndEdit(endEditListener_);
+}
+
+void DetectLineWrap::Tip200(const std::string& value) {
+  if (NeedsTip(value)) ZarnGame::HandOver::ShowTip(kTipText, 2.5f);
+}
+
+void DetectLineWrap::OnEndEdit(const std::string& value) {
+  if (!rectTransform) return;
+  // The field's own text element lays the ended text out at the field's width.
+  platform::ui::TextElement text = platform::ui::TextElement::Of(inputField.node().Find("Text"));
+  if (!text) text = platform::ui::TextElement::Of(inputField.node());
+  if (!text || !platform::ui::Window::Exists()) return;
+  auto& window = platform::ui::Window::Main();
+  const float pixels = text.PreferredHeight() * window.CanvasScale();
+  const int lines = LinesOf(pixels, static_cast<float>(window.Width()), static_cast<float>(text.FontSize()));
+  rectTransform.SetSizeWithCurrentAnchors(Axis::Vertical, InputHeightFor(lines, minHeight));
+  if (bgRect) bgRect.SetSizeWithCurrentAnchors(Axis::Vertical, BgHeightFor(lines, bgHeight));
+}
+
+void DetectLineWrap::OnReset() {
+  if (rectTransform) rectTransform.SetSizeWithCurrentAnchors(Axis::Vertical, minHeight);
+  if (bgRect) bgRect.SetSizeWithCurrentAnchors(Axis::Vertical, bgHeight);
+}

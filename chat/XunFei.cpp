@@ -1,0 +1,163 @@
+#include "chat/XunFei.h"
+
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+#include "net/crypto/Digest.h"
+#include "platform/core/Engine.h"
+#include "platform/net/HttpClient.h"
+#include "support/JsonText.h"
+#include "support/Log.h"
+#include "support/Settings.h"
+#include "support/TimeUtil.h"
+
+using ZarnGame::Log;
+
+namespace {
+// The platform's error text may quote the address, whose query holds the signature.
+std::string Redacted(std::string text) {
+  for (size_t at = text.find("accessKeyId="); at != std::string::npos; at = text.find("accessKeyId=", at)) {
+    size_t end = text.find_first_of(" \t\r\n\"'", at);
+    if (end == std::string::npos) end = text.size();
+    text.replace(at, end - at, "...");
+    at += 3;
+  }
+  return text;
+}
+}  // namespace
+
+std::string XunFei::UrlEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_' || c == '.' || c == '!' || c == '*' || c == '(' || c == ')';
+    if (safe) {
+      out.push_back(static_cast<char>(c));
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+std::string XunFei::FormatUtc(const ZarnGame::DateTime& t) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d+00:00", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  std::string text = buffer;
+  // The service wants the offset without its colon: "+0000".
+  text.erase(text.size() - 3, 1);
+  return text;
+}
+
+std::string XunFei::Signature(const std::string& secret, const std::map<std::string, std::string>& queryParam) {
+  std::map<std::string, std::string> sorted = queryParam;  // std::map keeps keys ascending
+  sorted.erase("signature");
+  std::string base;
+  for (const auto& [key, value] : sorted) {
+    if (value.empty()) continue;
+    base += key + "=" + value + "&";
+  }
+  if (!base.empty()) base.pop_back();
+  return UrlEncode(ZarnGame::Encryption::Digest::HmacSha1Base64(secret, base));
+}
+
+std::string XunFei::GenerateRandomString(int length) {
+  static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<size_t> pick(0, kChars.size() - 1);
+  std::string out;
+  for (int i = 0; i < length; ++i) out.push_back(kChars[pick(random)]);
+  return out;
+}
+
+std::string XunFei::BuildQueryUrl(const std::string& url, const std::string& accessKeyId,
+                                  const std::string& accessKeySecret, const std::string& appId,
+                                  const std::string& encodedUtc, const std::string& nonce) {
+  const std::map<std::string, std::string> params = {
+      {"accessKeyId", accessKeyId}, {"appId", appId}, {"utc", encodedUtc}, {"uuid", nonce}};
+  const std::string signature = Signature(accessKeySecret, params);
+  return url + "accessKeyId=" + accessKeyId + "&utc=" + encodedUtc + "&signature=" + signature + "&appId=" + appId +
+         "&uuid=" + nonce;
+}
+
+std::optional<bool> XunFei::VerdictOf(const std::string& body) {
+  auto reply = ZarnGame::JsonText::Parse(body);
+  if (!reply || !reply->is_object()) return std::nullopt;
+  auto code = reply->find("code");
+  if (code == reply->end() || !code->is_string() || code->get<std::string>() != "000000") return false;
+  const nlohmann::ordered_json::json_pointer path("/data/result/suggest");
+  if (!reply->contains(path)) return std::nullopt;
+  const auto& suggest = (*reply)[path];
+  return suggest.is_string() && suggest.get<std::string>() == "pass";
+}
+
+void XunFei::ReadSettings() {
+  url = ZarnGame::Settings::Text("/moderation/url");
+  accessKeyId = ZarnGame::Settings::Text("/moderation/access_key_id");
+  accessKeySecret = ZarnGame::Settings::Text("/moderation/access_key_secret");
+  appId = ZarnGame::Settings::Text("/moderation/app_id");
+}
+
+platform::Task<bool> XunFei::XunFeiCheck(std::string content) {
+  ReadSettings();
+  utc = FormatUtc(ZarnGame::TimeUtil::UtcNow());
+  const std::string encodedUtc = UrlEncode(utc);
+  uuid = UrlEncode(GenerateRandomString(16));
+  queryUrl = BuildQueryUrl(url, accessKeyId, accessKeySecret, appId, encodedUtc, uuid);
+  index = 0;
+  auto alive = SelfHandle<XunFei>();
+  co_await SendRequest(std::move(content));
+  XunFei* self = alive.Get();
+  if (!self) throw std::runtime_error("moderation: the checker is gone");
+  co_return self->isPass;
+}
+
+platform::Task<> XunFei::SendRequest(std::string content) {
+  auto alive = SelfHandle<XunFei>();
+  const bool verdict = co_await Attempts(queryUrl, std::move(content));
+  if (XunFei* self = alive.Get()) self->isPass = verdict;
+}
+
+platform::Task<bool> XunFei::Attempts(std::string address, std::string content) {
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["content"] = content;
+  body["is_match_all"] = 1;
+  const std::string json = ZarnGame::JsonText::Write(body);
+  auto alive = SelfHandle<XunFei>();
+  while (true) {
+    platform::net::HttpRequest request;
+    request.method = platform::net::HttpMethod::Post;
+    request.url = address;
+    request.body = json;
+    request.contentType = "application/json";
+    request.SetHeader("Content-Type", "application/json");
+    platform::net::HttpResponse response = co_await platform::net::SendAsync(platform::net::Http(), request);
+    XunFei* self = alive.Get();
+    if (!self) throw std::runtime_error("moderation: the checker is gone");
+    if (!response.Ok()) {
+      ++self->index;
+      Log::W("XunFei: attempt {0} failed: {1}", self->index, Redacted(response.error));
+      if (self->index < kMaxAttempts) continue;
+      self->index = 0;
+      Log::I("XunFei: verdict False (service unreachable)");
+      co_return false;
+    }
+    std::optional<bool> verdict = VerdictOf(response.body);
+    self->index = 0;
+    if (!verdict) {
+      Log::E("XunFei: the service's answer cannot be read");
+      throw std::runtime_error("moderation: unreadable answer");
+    }
+    Log::I("XunFei: verdict {0}", *verdict);
+    co_return *verdict;
+  }
+}

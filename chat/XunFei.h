@@ -1,0 +1,56 @@
+#pragma once
+// The text moderation check every question passes before it goes to the app server: a
+// signed JSON POST straight to the moderation service (/audit/v2/syncText). The endpoint
+// and the three credentials are settings ("/moderation/..."). The secret and the
+// signature never reach the log; only verdicts do.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/Singletons.h"
+#include "platform/core/Task.h"
+#include "support/DateTime.h"
+
+class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
+ public:
+  XunFei() = default;
+
+  std::string url;       // the endpoint up to and including the "?" of the query
+  std::string queryUrl;  // the signed address of the current check
+  std::string accessKeyId;
+  std::string appId;
+  std::string utc;   // time stamp of the current check, before encoding
+  std::string uuid;  // nonce of the current check
+  bool isPass = false;  // verdict of the last finished request
+  int index = 0;        // failed attempts of the current check
+
+  static constexpr int kMaxAttempts = 3;  // the first and two immediate retries
+
+  // True when the text may be sent; false when it was rejected or the service stayed
+  // unreachable. Fails (the task's error) when the service's answer cannot be read.
+  platform::Task<bool> XunFeiCheck(std::string content);
+  // Posts the text to queryUrl, retrying a failed transfer, and sets isPass.
+  platform::Task<> SendRequest(std::string content);
+
+  // URL-encoded Base64 of HMAC-SHA1 over the sorted, non-empty parameters.
+  static std::string Signature(const std::string& secret, const std::map<std::string, std::string>& queryParam);
+  // length characters from A-Z, a-z and 0-9, each drawn uniformly.
+  static std::string GenerateRandomString(int length);
+
+  // The service's URL encoding: letters, digits and -_.!*() stay, space becomes "+",
+  // every other byte %XX (upper-case hex).
+  static std::string UrlEncode(std::string_view text);
+  // "2024-05-06T07:08:09+0000" for a universal time.
+  static std::string FormatUtc(const ZarnGame::DateTime& utcTime);
+  // The signed address for one check: encodedUtc is the encoded time stamp.
+  static std::string BuildQueryUrl(const std::string& url, const std::string& accessKeyId,
+                                   const std::string& accessKeySecret, const std::string& appId,
+                                   const std::string& encodedUtc, const std::string& nonce);
+  // The verdict of a service answer: nothing when the answer cannot be read.
+  static std::optional<bool> VerdictOf(const std::string& body);
+
+ private:
+  void ReadSettings();
+  platform::Task<bool> Attempts(std::string address, std::string content);
+  std::string accessKeySecret;
+};

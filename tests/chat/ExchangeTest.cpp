@@ -1,0 +1,555 @@
+// One question's road through the exchange against the sandbox on loopback, on the
+// virtual clock: allowance, placeholder, moderation, pre-answer, answer with context,
+// the answer written and saved, the counts, the typing speed, and every way an exchange
+// can end early.
+#include <gmock/gmock.h>
+
+#include "ChatFixture.h"
+#include "app/DataManager.h"
+#include "app/Global.h"
+#include "chat/ChatMsgDataMgr.h"
+#include "chat/ChatServerMsgMgr.h"
+#include "chat/CheckChatMgr.h"
+#include "chat/QuestionAllData.h"
+#include "net/RequestWeb.h"
+#include "net/UserData.h"
+#include "support/ExtendUtil.h"
+#include "support/JsonText.h"
+#include "support/StringExtends.h"
+
+namespace chat_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ordered_json = nlohmann::ordered_json;
+
+constexpr const char* kModeration = "audit/v2/syncText";
+constexpr const char* kPreAnswer = "v1/REQ";
+constexpr const char* kAnswer = "v1/VEQ";
+constexpr const char* kFailKeyword = "v1/QAA";
+constexpr const char* kPlans = "v1/bbc";
+constexpr double kForever = std::numeric_limits<double>::infinity();
+
+// Index of the first request to a path, or -1.
+int FirstIndexOf(const TestClient& c, const std::string& part) {
+  for (size_t i = 0; i < c.sent.size(); ++i)
+    if (c.sent[i].request.url.find(part) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+class Exchange : public ChatFixture {
+ protected:
+  // The sandbox with this configuration patch, signed in, configuration fetched.
+  void Start(const nlohmann::json& patch = {}) {
+    StartSandbox(patch);
+    SignIn();
+    FetchConfig();
+    client->sent.clear();
+  }
+  static SerParaAppend::PreAnswerData MainIds() {
+    if (ChatServerMsgMgr::m_chat_chatID.empty()) ChatServerMsgMgr::m_chat_chatID = ChatServerMsgMgr::NewChatID();
+    return {ChatServerMsgMgr::m_chat_role_id, ChatServerMsgMgr::m_chat_question_model_id,
+            ChatServerMsgMgr::m_chat_chatID, "chat", 0};
+  }
+  static SerParaAppend::PreAnswerData ProIds() {
+    ChatServerMsgMgr::m_pro_chatID = ChatServerMsgMgr::NewChatID();
+    ChatServerMsgMgr::m_pro_role_id = "2";
+    ChatServerMsgMgr::m_pro_question_model_id = "201";
+    return {"2", "201", ChatServerMsgMgr::m_pro_chatID, "pro", 0};
+  }
+  static SerParaAppend::PreAnswerData ContentIds() {
+    ChatServerMsgMgr::m_content_chatID = ChatServerMsgMgr::NewChatID();
+    return {"1", "301", ChatServerMsgMgr::m_content_chatID, "content", 120};
+  }
+  void Ask(ChatServerMsgMgr& exchange, const std::shared_ptr<ChatMsgDataMgr>& store, const std::string& question,
+           SerParaAppend::PreAnswerData ids = MainIds(), std::function<void()> action = {}) {
+    platform::Spawn(exchange.Chat(question, std::move(ids), nullptr, store,
+                                  [this](ZarnGame::HttpCallBackArgs*) { ++errorCalls; }, std::move(action)));
+  }
+  bool RunToAnswer(const ChatServerMsgMgr& exchange) {
+    return RunUntil([&] { return exchange.IsGetServerMsg() || exchange.ErrorServer() || exchange.OutTime(); }, 70);
+  }
+  // The context the answer call carried.
+  ordered_json ContextSent(size_t index) const {
+    const auto answers = client->SentTo(kAnswer);
+    if (index >= answers.size()) return nullptr;
+    return BodyOf(answers[index])["question"];
+  }
+  static ordered_json Context(std::initializer_list<std::pair<const char*, std::string>> entries) {
+    ordered_json a = ordered_json::array();
+    for (const auto& [role, text] : entries) {
+      ordered_json o = ordered_json::object();
+      o[role] = text;
+      a.push_back(o);
+    }
+    return a;
+  }
+  static std::string Stored(const std::string& key) { return ZarnGame::DataManager::Inst()->GetStringValue(key, ""); }
+  // Records the answer records the sandbox sends, leaving them as they are.
+  void RecordAnswers() {
+    client->rewrite = EditData(kAnswer, [this](ordered_json& data) { answers.push_back(data); });
+  }
+
+  void CloseExpertWhileWaitingFor(const char* held);
+
+  int errorCalls = 0;
+  std::vector<ordered_json> answers;
+};
+
+TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
+  Start();
+  ASSERT_EQ(CheckChatMgr::Subscribe_Daily_Num, 5);
+  RecordAnswers();
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  store->Init(true);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  EXPECT_FLOAT_EQ(exchange.m_Show_Font_Speed, 0.1f) << "before the first answer";
+
+  Ask(exchange, store, "如何学好英语？");
+  // Allowance passed: the question and its placeholder are there before anything is sent back.
+  ASSERT_EQ(store->TotalItemCount(), 2);
+  EXPECT_EQ(store->GetChatMsgByIndex(0)->mSrtMsg, "如何学好英语？");
+  EXPECT_EQ(store->GetChatMsgByIndex(1)->mSrtMsg, ".");
+  EXPECT_FALSE(exchange.IsGetServerMsg());
+
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_TRUE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.ErrorServer());
+  EXPECT_FALSE(exchange.OutTime());
+
+  // Moderation, then the pre-answer, then the answer.
+  const int moderation = FirstIndexOf(*client, kModeration);
+  const int pre = FirstIndexOf(*client, kPreAnswer);
+  const int answer = FirstIndexOf(*client, kAnswer);
+  ASSERT_GE(moderation, 0);
+  EXPECT_LT(moderation, pre);
+  EXPECT_LT(pre, answer);
+  const auto preRequest = client->SentTo(kPreAnswer).at(0);
+  EXPECT_NE(preRequest.Header("key"), nullptr);
+  EXPECT_NE(preRequest.Header("authorization"), nullptr);
+  auto preBody = BodyOf(preRequest);
+  EXPECT_EQ(preBody["qa_postion"], "chat");
+  EXPECT_EQ(preBody["chatId"], ChatServerMsgMgr::m_chat_chatID);
+  EXPECT_FALSE(preBody.contains("token_limit"));
+  auto answerBody = BodyOf(client->SentTo(kAnswer).at(0));
+  EXPECT_EQ(answerBody["question"], Context({{"user", "如何学好英语？"}})) << "no saved pair yet";
+  EXPECT_EQ(answerBody["chatId"], ChatServerMsgMgr::m_chat_chatID);
+  EXPECT_FALSE(answerBody["skey"].get<std::string>().empty());
+
+  // The answer in the placeholder, its reason, the saved pair, the counts, the speed.
+  ASSERT_EQ(answers.size(), 1u);
+  const std::string sent = answers[0]["answer"];
+  const std::string shown = ZarnGame::StringExtends::ReplaceStr_Enter(sent);
+  const auto& placeholder = *store->GetChatMsgByIndex(1);
+  EXPECT_EQ(placeholder.mAnswerMsg, shown);
+  EXPECT_EQ(placeholder.localPreAnswer->answer, shown);
+  EXPECT_EQ(placeholder.localPreAnswer->question, "如何学好英语？");
+  EXPECT_EQ(placeholder.mAnswerMsg.find("\\n"), std::string::npos);
+  EXPECT_EQ(placeholder.mReason, answers[0]["reason"] == "length" ? AnswerReasonEnum::Length : AnswerReasonEnum::Stop);
+  const auto history = QuestionAllData::Inst()->GetChatQuestion();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]->question, "如何学好英语？");
+  EXPECT_EQ(history[0]->answer, shown);
+  EXPECT_EQ(Stored("CHAT_DATA_KEY"), QuestionAllData::WritePairs(history));
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 4);
+  EXPECT_EQ(ExtendUtil::ToInt(GlobalRecords::userData.sUserData->DailyQaCount), 1);
+  EXPECT_EQ(GlobalRecords::userData.sUserData->subscribe_daily_num, 4);
+  EXPECT_FLOAT_EQ(exchange.m_Show_Font_Speed, 0.05f) << "qa_frequency_200 is 50 ms";
+  EXPECT_EQ(store->GetQuestionContent(),
+            ZarnGame::JsonText::Write(Context({{"user", "如何学好英语？"}, {"assistant", shown}})));
+
+  // The next question carries the last saved pair as its context.
+  Ask(exchange, store, "那口语呢？");
+  EXPECT_FALSE(exchange.IsGetServerMsg()) << "each exchange starts with its flags cleared";
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_EQ(ContextSent(1), Context({{"user", "如何学好英语？"}, {"assistant", shown}, {"user", "那口语呢？"}}));
+  EXPECT_EQ(store->TotalItemCount(), 4);
+  EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), 2u);
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 3);
+  EXPECT_EQ(errorCalls, 0);
+}
+
+TEST_F(Exchange, NoAnswerWithinSixtyOneSecondsEndsByTheWatchdog) {
+  Start();
+  client->hold = [](const platform::net::HttpRequest& r) -> std::optional<double> {
+    if (r.url.find(kPreAnswer) != std::string::npos) return kForever;
+    return std::nullopt;
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  int timeouts = 0;
+  store->m_CustomOutTimeCallBack = [&timeouts] { ++timeouts; };
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  const double start = Now();
+  Ask(exchange, store, "你好");
+  ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 1; }));
+  RunFor(60 - (Now() - start));
+  EXPECT_FALSE(exchange.OutTime()) << "at 60 s";
+  RunFor(1.5);
+  EXPECT_TRUE(exchange.OutTime());
+  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_EQ(timeouts, 1);
+  EXPECT_EQ(client->CountTo(kAnswer), 0u);
+  RunFor(5);
+  EXPECT_EQ(timeouts, 1) << "the watchdog fires once";
+}
+
+TEST_F(Exchange, NoQuestionsLeftButVideosLeftAppendsOnlyTheQuestionAndStopsAtThePopUp) {
+  Start({{"allowance", {{"free_questions", 0}, {"reward_videos", 3}}}});
+  ASSERT_EQ(CheckChatMgr::Subscribe_Daily_Num, 0);
+  ASSERT_EQ(Global::rewardRedCount, 3);
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Ask(exchange, store, "你好");
+  ASSERT_EQ(store->TotalItemCount(), 1) << "no placeholder";
+  ASSERT_TRUE(RunUntil([&] { return !popUps.empty(); }));
+  RunFor(1);
+  EXPECT_EQ(client->CountTo(kPreAnswer), 1u);
+  EXPECT_EQ(client->CountTo(kAnswer), 0u) << "the exchange stops at the pop-up";
+  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_EQ(store->TotalItemCount(), 1);
+  EXPECT_EQ(plansOpened, 0);
+  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 62));
+  EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty());
+}
+
+TEST_F(Exchange, NeitherQuestionsNorVideosLeftAsksForThePlansInstead) {
+  Start({{"allowance", {{"free_questions", 0}, {"reward_videos", 0}}}});
+  ASSERT_EQ(Global::rewardRedCount, 0);
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  int backs = 0;
+  Ask(exchange, store, "你好", MainIds(), [&backs] { ++backs; });
+  ASSERT_TRUE(RunUntil([&] { return plansOpened == 1; }));
+  EXPECT_EQ(client->CountTo(kPlans), 1u);
+  EXPECT_EQ(client->CountTo(kModeration), 0u);
+  EXPECT_EQ(client->CountTo(kPreAnswer), 0u);
+  EXPECT_EQ(store->TotalItemCount(), 0) << "the question is dropped";
+  ASSERT_TRUE(Global::secondEndAction);
+  Global::secondEndAction();
+  EXPECT_EQ(backs, 1) << "the action becomes the back key's after the plans view";
+}
+
+TEST_F(Exchange, AMemberPassesWithoutLookingAtVideos) {
+  Start({{"allowance", {{"free_questions", 0}, {"reward_videos", 0}}}});
+  CheckChatMgr::Subscribe_Daily_Num = -1;
+  Global::isA = true;
+  EXPECT_TRUE(CheckChatMgr::InternalCheckChat());
+  RunFor(0.5);
+  EXPECT_EQ(client->CountTo("v1/OIU"), 0u);
+  // Nothing left and a payment awaiting confirmation: the membership is asked for again.
+  CheckChatMgr::Subscribe_Daily_Num = 0;
+  EXPECT_FALSE(CheckChatMgr::InternalCheckChat());
+  RunFor(0.5);
+  EXPECT_EQ(client->CountTo("v1/OIU"), 1u);
+}
+
+TEST_F(Exchange, ARejectedQuestionIsAnsweredLocallyAndReported) {
+  Start();
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Ask(exchange, store, "这里有违禁词吗");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_TRUE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.ErrorServer());
+  const auto& placeholder = *store->LastMsg();
+  EXPECT_EQ(placeholder.mAnswerMsg, ChatServerMsgMgr::kSensitiveText);
+  EXPECT_EQ(placeholder.localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
+  EXPECT_EQ(placeholder.localPreAnswer->question, "这里有违禁词吗");
+  ASSERT_TRUE(RunUntil([&] { return client->CountTo(kFailKeyword) == 1; }));
+  EXPECT_EQ(client->CountTo(kPreAnswer), 0u);
+  EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "not saved";
+
+  // The creation screen gets the text through its failure hook.
+  std::vector<std::string> failures;
+  ChatServerMsgMgr creation(QuestionPostionEnum::content, nullptr,
+                            [&failures](const std::string& t) { failures.push_back(t); });
+  Ask(creation, std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::content), "写一篇关于赌博的文章", ContentIds());
+  ASSERT_TRUE(RunToAnswer(creation));
+  EXPECT_THAT(failures, ElementsAre(ChatServerMsgMgr::kSensitiveText));
+  EXPECT_THAT(views, ::testing::Contains(ChatServerMsgMgr::kAwaitViewPath));
+  ASSERT_TRUE(RunUntil([&] { return client->CountTo(kFailKeyword) == 2; }));
+}
+
+TEST_F(Exchange, APreAnswerWithoutKeyEndsWithoutASecondCall) {
+  Start();
+  client->rewrite = EditData(kPreAnswer, [](ordered_json& data) { data.erase("skey"); });
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  std::vector<std::string> failures;
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat, nullptr, [&failures](const std::string& t) { failures.push_back(t); });
+  Ask(exchange, store, "你好");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_TRUE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.OutTime());
+  RunFor(1);
+  EXPECT_EQ(client->CountTo(kAnswer), 0u);
+  EXPECT_EQ(store->LastMsg()->mAnswerMsg, "") << "no answer text";
+  EXPECT_EQ(errorCalls, 1);
+  EXPECT_THAT(failures, ElementsAre("Server_Error"));
+}
+
+TEST_F(Exchange, APreAnswerCarryingAPopUpStopsThereAndTheWatchdogEndsIt) {
+  Start();
+  client->rewrite = EditData(kPreAnswer, [](ordered_json& data) {
+    data["popUpContent"] = {{"title", "活动"}, {"contentList", ordered_json::array()}, {"buttonList", ordered_json::array()}};
+  });
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  const double start = Now();
+  Ask(exchange, store, "你好");
+  ASSERT_TRUE(RunUntil([&] { return !popUps.empty(); }));
+  RunFor(55 - (Now() - start));
+  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.OutTime());
+  EXPECT_EQ(client->CountTo(kAnswer), 0u);
+  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 10));
+  EXPECT_NEAR(Now() - start, 61, 0.2);
+  EXPECT_EQ(store->LastMsg()->mSrtMsg, ".");
+}
+
+TEST_F(Exchange, AnAnswerAfterTheTimeOutIsDroppedButItsCountsApply) {
+  Start();
+  const double start = Now();
+  client->hold = [start](const platform::net::HttpRequest& r) -> std::optional<double> {
+    if (r.url.find(kAnswer) != std::string::npos) return start + 62;
+    return std::nullopt;
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Ask(exchange, store, "你好");
+  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 65));
+  EXPECT_EQ(client->HeldCount(), 1u);
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 5);
+  ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 0; }, 5));
+  RunFor(0.5);
+  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_EQ(store->LastMsg()->mAnswerMsg, "") << "not shown";
+  EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "not saved";
+  EXPECT_EQ(Stored("CHAT_DATA_KEY"), "");
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 4) << "the server counted the question";
+  EXPECT_EQ(GlobalRecords::userData.sUserData->subscribe_daily_num, 4);
+  EXPECT_EQ(ExtendUtil::ToInt(GlobalRecords::userData.sUserData->DailyQaCount), 1);
+}
+
+TEST_F(Exchange, AServerFailureEndsThatExchangeOnlyAndTheNextStartsClean) {
+  Start();
+  client->rewrite = EditData(kAnswer, [](ordered_json& data) { data["success"] = 0; });
+  std::vector<std::string> failures;
+  std::vector<std::string> answersGot;
+  ChatServerMsgMgr creation(
+      QuestionPostionEnum::content, [&answersGot](const AnswerData& a) { answersGot.push_back(a.answer); },
+      [&failures](const std::string& t) { failures.push_back(t); });
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::content);
+  Ask(creation, store, "写一首关于\"春天\"的诗", ContentIds());
+  ASSERT_TRUE(RunUntil([&] { return creation.ErrorServer(); }));
+  EXPECT_TRUE(creation.IsGetServerMsg());
+  EXPECT_THAT(failures, ElementsAre("Server_Error"));
+  EXPECT_TRUE(answersGot.empty());
+  // The creation context is one user entry; the quotes travel escaped, as valid JSON.
+  EXPECT_EQ(ContextSent(0), Context({{"user", "写一首关于\"春天\"的诗"}}));
+  EXPECT_EQ(BodyOf(client->SentTo(kPreAnswer).at(0))["token_limit"], "120");
+
+  client->rewrite = nullptr;
+  Ask(creation, store, "写一首关于夏天的诗", ContentIds());
+  EXPECT_FALSE(creation.IsGetServerMsg());
+  EXPECT_FALSE(creation.ErrorServer());
+  EXPECT_FALSE(creation.OutTime());
+  ASSERT_TRUE(RunToAnswer(creation));
+  EXPECT_TRUE(creation.IsGetServerMsg());
+  EXPECT_FALSE(creation.ErrorServer());
+  ASSERT_EQ(answersGot.size(), 1u);
+  EXPECT_FALSE(answersGot[0].empty());
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "creation keeps no history";
+}
+
+// The user leaves the expert chat while the reply to `held` is on its way.
+void Exchange::CloseExpertWhileWaitingFor(const char* held) {
+  Start();
+  client->hold = [held](const platform::net::HttpRequest& r) -> std::optional<double> {
+    if (r.url.find(held) != std::string::npos) return kForever;
+    return std::nullopt;
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::pro);
+  store->mCurrentProModel = ChatMsgDataMgr::ProModelKey("心理咨询师");
+  ChatServerMsgMgr exchange(QuestionPostionEnum::pro);
+  Ask(exchange, store, "最近压力很大，怎么办？", ProIds());
+  ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 1; }));
+  const size_t answerCalls = client->CountTo(kAnswer);
+  const int dailyNum = CheckChatMgr::Subscribe_Daily_Num;
+  store->mCurrentProModel.clear();
+  client->ReleaseHeld();
+  RunFor(1);
+  EXPECT_EQ(client->CountTo(kAnswer), answerCalls) << "no further call";
+  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_EQ(store->LastMsg()->mAnswerMsg, "");
+  EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
+  EXPECT_EQ(Stored("PRO_DATA_KEY"), "");
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, dailyNum);
+}
+
+TEST_F(Exchange, ClosingTheExpertChatBeforeThePreAnswerStopsTheExchangeThere) {
+  CloseExpertWhileWaitingFor(kPreAnswer);
+}
+
+TEST_F(Exchange, ClosingTheExpertChatBeforeTheAnswerStopsTheExchangeThere) { CloseExpertWhileWaitingFor(kAnswer); }
+
+TEST_F(Exchange, AnExpertAnswerGoesToThatExpertsHistory) {
+  Start();
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::pro);
+  store->mCurrentProModel = ChatMsgDataMgr::ProModelKey("心理 咨询师");
+  ChatServerMsgMgr exchange(QuestionPostionEnum::pro);
+  Ask(exchange, store, "最近压力很大，怎么办？", ProIds());
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_TRUE(exchange.IsGetServerMsg());
+  EXPECT_EQ(BodyOf(client->SentTo(kPreAnswer).at(0))["qa_postion"], "pro");
+  EXPECT_EQ(QuestionAllData::Inst()->GetProChatQuestion("心理咨询师").size(), 1u);
+  EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty());
+}
+
+TEST_F(Exchange, ContinuingACutAnswerIsSavedAsAPairOfItsOwn) {
+  Start({{"answer", {{"chat_budget", 12}}}});
+  RecordAnswers();
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Ask(exchange, store, "为什么天空是蓝色的？");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers[0]["reason"], "length");
+  EXPECT_EQ(store->LastMsg()->mReason, AnswerReasonEnum::Length);
+  const std::string first = store->LastMsg()->mAnswerMsg;
+
+  Ask(exchange, store, "继续");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_EQ(ContextSent(1), Context({{"user", "为什么天空是蓝色的？"}, {"assistant", first}, {"user", "继续"}}));
+  const auto history = QuestionAllData::Inst()->GetChatQuestion();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[1]->question, "继续");
+  EXPECT_EQ(history[1]->answer, store->LastMsg()->mAnswerMsg);
+  EXPECT_NE(history[1]->answer, first) << "the server went on where it stopped";
+}
+
+TEST_F(Exchange, AReplyOfAnEarlierQuestionNeverLandsUnderTheNextOne) {
+  Start();
+  bool holdFirst = true;
+  client->hold = [&holdFirst](const platform::net::HttpRequest& r) -> std::optional<double> {
+    if (holdFirst && r.url.find(kAnswer) != std::string::npos) {
+      holdFirst = false;
+      return kForever;
+    }
+    return std::nullopt;
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Ask(exchange, store, "第一问");
+  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 65));
+  Ask(exchange, store, "第二问");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  const std::string second = store->LastMsg()->mAnswerMsg;
+  ASSERT_FALSE(second.empty());
+  client->ReleaseHeld();  // the first answer turns up late
+  RunFor(1);
+  EXPECT_EQ(store->LastMsg()->mAnswerMsg, second);
+  EXPECT_EQ(store->GetChatMsgByIndex(1)->mAnswerMsg, "");
+  const auto history = QuestionAllData::Inst()->GetChatQuestion();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]->question, "第二问");
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 3) << "the newer count stays";
+}
+
+TEST_F(Exchange, AnExchangeObjectGoneBeforeItsRepliesIsLeftAlone) {
+  Start();
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  auto exchange = std::make_unique<ChatServerMsgMgr>(QuestionPostionEnum::chat);
+  Ask(*exchange, store, "你好");
+  RunFor(2.0 / 60);
+  exchange.reset();
+  RunFor(70);
+  EXPECT_EQ(store->LastMsg()->mAnswerMsg, "");
+}
+
+// ---- pieces without the server
+
+using ExchangeParts = ChatFixture;
+
+TEST_F(ExchangeParts, TypingSpeedFollowsTheQuestionsOfTheDay) {
+  auto& config = GlobalRecords::gameConfig;
+  config.qa_frequency_200 = 50;
+  config.qa_frequency_200_500 = "40";
+  config.qa_frequency_500_700 = 30;
+  config.qa_frequency_700_up = 20;
+  GlobalRecords::userData.sUserData = std::make_shared<UserInfoSheet>();
+  struct Case {
+    nlohmann::json dailyQaCount;
+    float seconds;
+  } cases[] = {
+      {0, 0.05f},   {200, 0.05f},  {201, 0.04f}, {"500", 0.04f}, {501, 0.03f},
+      {700, 0.03f}, {701, 0.02f},  {-5, 0.02f},  {nullptr, 0.05f},  // absent reads as 0
+  };
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dailyQaCount.dump());
+    GlobalRecords::userData.sUserData->DailyQaCount = c.dailyQaCount;
+    exchange.SetFontSpeed();
+    EXPECT_FLOAT_EQ(exchange.m_Show_Font_Speed, c.seconds);
+  }
+  config.qa_frequency_200 = "fast";
+  GlobalRecords::userData.sUserData->DailyQaCount = 1;
+  exchange.SetFontSpeed();
+  EXPECT_FLOAT_EQ(exchange.m_Show_Font_Speed, 0) << "unreadable counts as 0";
+}
+
+TEST_F(ExchangeParts, FinishReasonsOfTheAnswer) {
+  struct Case {
+    const char* reason;
+    AnswerReasonEnum expected;
+  } cases[] = {
+      {"length", AnswerReasonEnum::Length}, {"stop", AnswerReasonEnum::Stop},
+      {"content_filter", AnswerReasonEnum::NONE}, {"null", AnswerReasonEnum::NONE},
+      {"", AnswerReasonEnum::NONE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+    CheckChatMgr::Subscribe_Daily_Num = 3;
+    store->AddMessage("问", false, nullptr);
+    ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+    exchange.m_ChatMsgDataMgr = store;
+    exchange.currentQuestion = "问";
+    AnswerData data;
+    data.success = 1;
+    data.reason = c.reason;
+    data.answer = "答";
+    exchange.ChatMainListFun(data);
+    EXPECT_EQ(store->LastMsg()->mReason, c.expected);
+    EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 0) << "a missing count reads as 0 here";
+  }
+}
+
+TEST_F(ExchangeParts, ConversationIdsAreSixLettersOrDigits) {
+  for (int i = 0; i < 20; ++i) {
+    const std::string id = ChatServerMsgMgr::NewChatID();
+    ASSERT_EQ(id.size(), 6u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(ChatServerMsgMgr(QuestionPostionEnum::chat).CheckQuestionEnum());
+  EXPECT_TRUE(ChatServerMsgMgr(QuestionPostionEnum::pro).CheckQuestionEnum());
+  EXPECT_FALSE(ChatServerMsgMgr(QuestionPostionEnum::content).CheckQuestionEnum());
+}
+
+TEST_F(ExchangeParts, AnEmptyQuestionSendsNothing) {
+  CheckChatMgr::Subscribe_Daily_Num = 5;
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  int backs = 0;
+  platform::Spawn(exchange.Chat("", {}, nullptr, store, nullptr, [&backs] { ++backs; }));
+  RunFor(1);
+  EXPECT_TRUE(client->sent.empty());
+  EXPECT_EQ(store->TotalItemCount(), 0);
+  ASSERT_TRUE(ChatServerMsgMgr::back_Action);
+  ChatServerMsgMgr::back_Action();
+  EXPECT_EQ(backs, 1);
+}
+
+}  // namespace
+}  // namespace chat_test

@@ -1,0 +1,189 @@
+// Saved histories and the conversation context: bounds, storage across runs, unreadable
+// stored texts, expert keys, and the three-entry context.
+#include <gmock/gmock.h>
+
+#include "ChatFixture.h"
+#include "app/DataManager.h"
+#include "app/Singletons.h"
+#include "chat/ChatMsgDataMgr.h"
+#include "chat/ChatServerMsgMgr.h"
+#include "chat/QuestionAllData.h"
+#include "platform/core/PrefsStore.h"
+#include "support/JsonText.h"
+
+namespace chat_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+std::string Stored(const std::string& key) { return ZarnGame::DataManager::Inst()->GetStringValue(key, ""); }
+
+std::vector<std::string> StoredQuestions(const std::string& text) {
+  std::vector<std::string> out;
+  auto parsed = ZarnGame::JsonText::Parse(text);
+  if (!parsed || !parsed->is_array()) return out;
+  for (const auto& pair : *parsed) out.push_back(pair.value("question", "?"));
+  return out;
+}
+
+// One answered question as the exchange writes it: the placeholder gets the answer and
+// the pair goes to the history.
+void Answer(ChatServerMsgMgr& exchange, ChatMsgDataMgr& store, const std::string& q, const std::string& a) {
+  store.AddMessage(q, false, nullptr);
+  exchange.currentQuestion = q;
+  AnswerData data;
+  data.success = 1;
+  data.reason = "stop";
+  data.answer = a;
+  data.subscribe_daily_num = 99;
+  exchange.ChatMainListFun(data);
+}
+
+// A new run: the stored preferences reopened and the histories loaded afresh.
+void Restart() {
+  platform::PrefsStore::Default().Close();
+  ZarnGame::Singletons::ResetAll();
+  QuestionAllData::Inst()->LoadChat_ProData();
+}
+
+using Histories = ChatFixture;
+
+TEST_F(Histories, TwelveAnsweredQuestionsKeepTheLastTen) {
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  exchange.m_ChatMsgDataMgr = store;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 12; ++i) {
+    Answer(exchange, *store, "问" + std::to_string(i), "答" + std::to_string(i));
+    if (i >= 3) expected.push_back("问" + std::to_string(i));
+  }
+  EXPECT_THAT(StoredQuestions(Stored("CHAT_DATA_KEY")), ElementsAreArray(expected));
+  EXPECT_EQ(store->GetLastQuestion()->answer, "答12");
+  EXPECT_EQ(store->GetQuestionTotalCount(), 10);
+  auto last = store->GetLastQuestionNum(3);
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_EQ(last[0]->question, "问10") << "oldest of them first";
+  EXPECT_EQ(last[2]->question, "问12");
+}
+
+TEST_F(Histories, ANextRunReadsBothHistoriesBackUnchanged) {
+  {
+    auto chat = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+    ChatServerMsgMgr chatExchange(QuestionPostionEnum::chat);
+    chatExchange.m_ChatMsgDataMgr = chat;
+    Answer(chatExchange, *chat, "怎样学\"英语\"？", "多读\n多听\\n多说");
+    Answer(chatExchange, *chat, "第二问 😀", "第二答");
+    auto pro = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::pro);
+    pro->mCurrentProModel = ChatMsgDataMgr::ProModelKey("健身 教练");
+    ChatServerMsgMgr proExchange(QuestionPostionEnum::pro);
+    proExchange.m_ChatMsgDataMgr = pro;
+    Answer(proExchange, *pro, "新手怎么开始健身？", "从快走开始。");
+  }
+  const std::string chatText = Stored("CHAT_DATA_KEY");
+  const std::string proText = Stored("PRO_DATA_KEY");
+  ASSERT_FALSE(chatText.empty());
+  ASSERT_FALSE(proText.empty());
+
+  Restart();
+  const auto& chat = QuestionAllData::Inst()->GetChatQuestion();
+  ASSERT_EQ(chat.size(), 2u);
+  EXPECT_EQ(chat[0]->question, "怎样学\"英语\"？");
+  EXPECT_EQ(chat[0]->answer, "多读\n多听\\n多说");
+  EXPECT_EQ(chat[1]->question, "第二问 😀");
+  auto pro = QuestionAllData::Inst()->GetProChatQuestion("健身教练");
+  ASSERT_EQ(pro.size(), 1u);
+  EXPECT_EQ(pro[0]->answer, "从快走开始。");
+
+  ChatMsgDataMgr screen(QuestionPostionEnum::chat);
+  screen.Init(true);
+  EXPECT_EQ(screen.TotalItemCount(), 4);
+  // Saving what was read gives the same text: nothing was lost or reshaped.
+  QuestionAllData::Inst()->SaveChatData();
+  QuestionAllData::Inst()->SaveProData("健身教练");
+  EXPECT_EQ(Stored("CHAT_DATA_KEY"), chatText);
+  EXPECT_EQ(Stored("PRO_DATA_KEY"), proText);
+}
+
+TEST_F(Histories, UnreadableStoredTextsStartEmptyAndAreOverwritten) {
+  struct Case {
+    const char* chat;
+    const char* pro;
+  } cases[] = {
+      {"{not json", "[1,2"},
+      {"{\"question\":\"q\"}", "[]"},  // valid JSON of the wrong shape
+      {"\"text\"", "42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chat);
+    ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", c.chat);
+    ZarnGame::DataManager::Inst()->SaveStringValue("PRO_DATA_KEY", c.pro);
+    Restart();
+    EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty());
+    EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
+
+    auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+    ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+    exchange.m_ChatMsgDataMgr = store;
+    Answer(exchange, *store, "问", "答");
+    EXPECT_THAT(StoredQuestions(Stored("CHAT_DATA_KEY")), ElementsAre("问"));
+  }
+  // Entries of the wrong kind inside a good list are skipped, values read as text.
+  ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY",
+                                                 R"([{"question":"a","answer":"b"},7,{"question":3}])");
+  Restart();
+  const auto& chat = QuestionAllData::Inst()->GetChatQuestion();
+  ASSERT_EQ(chat.size(), 2u);
+  EXPECT_EQ(chat[1]->question, "3");
+  EXPECT_EQ(chat[1]->answer, "");
+}
+
+TEST_F(Histories, ExpertTitlesThatDifferOnlyInWhiteSpaceShareOneHistory) {
+  auto spaced = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::pro);
+  spaced->mCurrentProModel = ChatMsgDataMgr::ProModelKey("心理 咨询师\t");
+  ChatServerMsgMgr exchange(QuestionPostionEnum::pro);
+  exchange.m_ChatMsgDataMgr = spaced;
+  Answer(exchange, *spaced, "最近压力很大", "慢慢说。");
+
+  ChatMsgDataMgr plain(QuestionPostionEnum::pro);
+  plain.mCurrentProModel = ChatMsgDataMgr::ProModelKey("心理咨询师");
+  EXPECT_EQ(plain.GetQuestionTotalCount(), 1);
+  plain.Init(false);
+  ASSERT_EQ(plain.TotalItemCount(), 2);
+  EXPECT_EQ(plain.GetChatMsgByIndex(1)->mSrtMsg, "慢慢说。");
+
+  ChatMsgDataMgr other(QuestionPostionEnum::pro);
+  other.mCurrentProModel = ChatMsgDataMgr::ProModelKey("健身教练");
+  EXPECT_EQ(other.GetQuestionTotalCount(), 0);
+}
+
+TEST_F(Histories, AnExpertAnswerWithNoExpertShownIsNotSaved) {
+  ChatMsgDataMgr closed(QuestionPostionEnum::pro);
+  closed.AddQueueQuestion(std::make_shared<QuestionAppend::QuestionQueue>(QuestionAppend::QuestionQueue{"q", "a"}));
+  EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
+  EXPECT_EQ(Stored("PRO_DATA_KEY"), "");
+}
+
+TEST_F(Histories, TheContextNeverHoldsMoreThanThreeEntries) {
+  for (auto mode : {QuestionPostionEnum::chat, QuestionPostionEnum::pro}) {
+    SCOPED_TRACE(QuestionPostionName(mode));
+    QuestionAppend context(mode);
+    context.AddQuestion("user", "一", "专家");
+    context.AddQuestion("assistant", "二", "专家");
+    context.AddQuestion("user", "三", "专家");
+    context.AddQuestion("assistant", "四", "专家");
+    EXPECT_EQ(context.GetCurrentContnet("专家"),
+              ZarnGame::JsonText::Write(
+                  nlohmann::ordered_json::parse(R"([{"assistant":"二"},{"user":"三"},{"assistant":"四"}])")));
+    const auto* entries = context.ContextOf("专家");
+    ASSERT_NE(entries, nullptr);
+    EXPECT_THAT(*entries, ElementsAre(QuestionAppend::QuestionEntry{"assistant", "二"},
+                                      QuestionAppend::QuestionEntry{"user", "三"},
+                                      QuestionAppend::QuestionEntry{"assistant", "四"}));
+    context.ClearAllQuestion();
+    EXPECT_EQ(context.GetCurrentContnet("专家"), "[]");
+  }
+}
+
+}  // namespace
+}  // namespace chat_test
