@@ -1,10 +1,15 @@
 # Runs APP --headless --drive SCRIPT --data-dir WORK/data in WORK and checks that it exits
 # with 0, that every line of EXPECT (regular expressions) is in its output, and that each
 # screenshot it wrote is a real picture.
-file(REMOVE_RECURSE ${WORK})
+# With SANDBOX_URL in the environment (tests/drive/with-sandbox.sh) the app talks to it.
+file(REMOVE_RECURSE ${WORK}/data)
 file(MAKE_DIRECTORY ${WORK})
+set(server_args "")
+if(DEFINED ENV{SANDBOX_URL})
+  set(server_args --server $ENV{SANDBOX_URL})
+endif()
 execute_process(
-  COMMAND ${APP} --headless --drive ${SCRIPT} --data-dir ${WORK}/data
+  COMMAND ${APP} --headless --drive ${SCRIPT} --data-dir ${WORK}/data ${server_args}
   WORKING_DIRECTORY ${WORK}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err

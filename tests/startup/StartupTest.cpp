@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "account/DeviceIDHelper.h"
+#include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"
@@ -239,6 +240,25 @@ TEST_F(StartupTest, AFailingNativeCallEndsTheSequenceLoggedWithTheLoadingViewUp)
   EXPECT_LT(signInAt, 0);
   EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
   EXPECT_EQ(uitest::LogCount("native start-up failed: no native method getMacAddress"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheAnalyticsOaidIsTakenOnlyWhenItHasTwoCharactersOrMore) {
+  Launch("http://127.0.0.1:9/");
+  Data::EquipmentParametersData::SetOaid("stored-oaid");
+  struct Case {
+    const char* sent;
+    const char* stored;
+  } cases[] = {{"x", "stored-oaid"}, {"", "stored-oaid"}, {"um-oaid-1", "um-oaid-1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    engine->SendMessage(LaunchGame::kObjectName, "GetUMOaid", c.sent);
+    engine->RunFrames(1);
+    EXPECT_EQ(Data::EquipmentParametersData::Oaid(), c.stored);
+  }
 }
 
 }  // namespace
