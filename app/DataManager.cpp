@@ -34,6 +34,9 @@ const std::vector<StoredKey>& DataManager::KeyTable() {
         {"ClientMoreGameUrlBtnShow", 0},
         {"ClientNoticePushContentShow", 0},
         {"DATA_KEY", 0},
+        // Written when a volume is set; never read without the caller's own default.
+        {"VolumeSound_KEY", 1.0f},
+        {"VolumeMusic_KEY", 1.0f},
     };
     return t;
   }();
