@@ -10,6 +10,11 @@ nlohmann::json& Current() {
 }
 bool g_loaded = false;
 
+nlohmann::json& LastOverride() {
+  static nlohmann::json patch = nlohmann::json::object();
+  return patch;
+}
+
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string* error) {
   auto text = platform::Files::ReadText(path);
   if (!text) {
@@ -32,6 +37,9 @@ bool Settings::Load(const std::string& defaultsPath, const std::string& override
     auto patch = ReadJsonFile(overridePath, error);
     if (!patch) return false;
     defaults->merge_patch(*patch);
+    LastOverride() = *patch;
+  } else {
+    LastOverride() = nlohmann::json::object();
   }
   Current() = std::move(*defaults);
   g_loaded = true;
@@ -63,7 +71,15 @@ std::string Settings::Text(const std::string& pointer, const std::string& fallba
   return v.dump();
 }
 
-void Settings::MergeForTests(const nlohmann::json& patch) {
+bool Settings::OverrideNames(const std::string& pointer) {
+  try {
+    return LastOverride().contains(nlohmann::json::json_pointer(pointer));
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+void Settings::Merge(const nlohmann::json& patch) {
   Current().merge_patch(patch);
   g_loaded = true;
 }

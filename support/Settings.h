@@ -23,7 +23,11 @@ class Settings {
   static const nlohmann::json& All();
   // A member by JSON pointer ("/moderation/url"); empty text or the given default when absent.
   static std::string Text(const std::string& pointer, const std::string& fallback = {});
-  static void MergeForTests(const nlohmann::json& patch);
+  // Merges a patch over what is loaded (the program's own derived settings, and tests).
+  static void Merge(const nlohmann::json& patch);
+  static void MergeForTests(const nlohmann::json& patch) { Merge(patch); }
+  // Whether the override file named at the last Load sets this member.
+  static bool OverrideNames(const std::string& pointer);
 };
 
 }  // namespace ZarnGame

@@ -32,7 +32,13 @@ void RunStartUp(const AppOptions& options) {
   std::string error;
   if (!Encryption::ApplyCryptoSettings(Settings::All(), &error)) Log::E("settings: " + error);
   Global::KEY = Settings::Text("/local_des_key", Global::KEY);
-  if (!options.server.empty()) ProjectIDUtil::SetServerOverride(options.server);
+  if (!options.server.empty()) {
+    ProjectIDUtil::SetServerOverride(options.server);
+    // The outside services live on the same host unless the settings file names others.
+    std::string base = options.server.back() == '/' ? options.server : options.server + "/";
+    if (!Settings::OverrideNames("/moderation/url"))
+      Settings::Merge({{"moderation", {{"url", base + "audit/v2/syncText?"}}}});
+  }
   platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(Settings::All()));
   UI::InstallInitUI();
   InstallChatHandOvers();

@@ -2,6 +2,11 @@
 
 #include "app/LifeCycle.h"
 #include "app/startup/LoadingView.h"
+#include "popups/PrivacyAgreementView.h"
+#include "screens/AwaitView.h"
+#include "screens/BaseView.h"
+#include "screens/ChatAIMainView.h"
+#include "screens/GuideView.h"
 #include "ui/BindUtil.h"
 #include "ui/TemplateComponents.h"
 #include "ui/ViewPaths.h"
@@ -11,6 +16,14 @@ namespace ZarnGame::UI {
 void RegisterViewBindings() {
   // One line per view class as the screens are built.
   BindUtil::Bind<LoadingView>({LoadingViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<PrivacyAgreementView>({PrivacyAgreementViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<BaseView>({BaseViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<GuideView>({GuideViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ChatAIMainView>({ChatAIMainViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<AwaitView>({AwaitViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  // The creation and expert tabs show a blank page until their screens exist.
+  BindUtil::Bind<TabPlaceholderView>({ChatAIMainMidViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<TabPlaceholderView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
 }
 
 void InstallInitUI() {

@@ -1,0 +1,83 @@
+// The tab shell: the page area above (the tab screens lie over it) and the tab bar below.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "BaseView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        objectName: "bg"
+        anchors.fill: parent
+        color: "#F5F7FB"
+        raycastTarget: true
+
+        Item {
+            objectName: "CanvasTop"
+            width: parent.width
+            height: 200
+
+            Button {
+                objectName: "ADBtn"
+                visible: false
+                x: parent.width - 200
+                y: 230
+                width: 160
+                height: 160
+                background: ZImage { source: "Sprites/round"; color: "#FFB547" }
+                contentItem: Text { text: "福利"; color: "white"; font.pixelSize: 40; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+        }
+
+        ZImage {
+            objectName: "bottom"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 170
+            color: "#FFFFFF"
+            raycastTarget: true
+
+            ZImage { width: parent.width; height: 2; color: "#E3E7F0" }
+
+            Repeater {
+                    model: [
+                        { "name": "LeftBtn", "label": "对话", "glyph": "问" },
+                        { "name": "MidBtn", "label": "创作", "glyph": "写" },
+                        { "name": "RightBtn", "label": "专家", "glyph": "专" }
+                    ]
+                    Button {
+                        objectName: modelData.name
+                        x: index * 360
+                        width: 360
+                        height: 170
+                        checkable: true
+                        checked: index === 0
+                        background: Item {}
+                        contentItem: Item {
+                            ZImage {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                y: 22
+                                width: 64
+                                height: 64
+                                source: "Sprites/round"
+                                color: parent.parent.checked ? "#4C7CF3" : "#C3CADB"
+                                Text { anchors.centerIn: parent; text: modelData.glyph; color: "white"; font.pixelSize: 34 }
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                y: 100
+                                text: modelData.label
+                                color: parent.parent.checked ? "#4C7CF3" : "#8A93A8"
+                                font.pixelSize: 36
+                                font.bold: parent.parent.checked
+                            }
+                        }
+                    }
+            }
+        }
+    }
+}

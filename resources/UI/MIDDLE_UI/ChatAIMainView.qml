@@ -1,0 +1,374 @@
+// The main chat: title bar, the message list (assistant bubbles and preset cards on the
+// left, the user's bubbles on the right), the continue panel and the question input.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "ChatAIMainView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        objectName: "bg"
+        anchors.fill: parent
+        anchors.bottomMargin: 170
+        color: "#F3F5FA"
+        raycastTarget: true
+
+        Item {
+            objectName: "Top"
+            width: parent.width
+            height: 200
+
+            Button {
+                objectName: "RefreshBtn"
+                visible: false
+                width: 1
+                height: 1
+                background: Item {}
+            }
+
+            ZImage {
+                objectName: "titleBg"
+                anchors.fill: parent
+                color: "#FFFFFF"
+
+                Text {
+                    objectName: "title"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 95
+                    text: "智能AI助手"
+                    color: "#1F2A44"
+                    font.pixelSize: 52
+                    font.bold: true
+                }
+
+                Button {
+                    objectName: "SubsBtn"
+                    x: 36
+                    y: 82
+                    width: 190
+                    height: 84
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3DC"; radius: 42 }
+                    contentItem: Text { text: "开通会员"; color: "#C98A12"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+
+                Button {
+                    objectName: "SettingBtn"
+                    x: parent.width - 136
+                    y: 82
+                    width: 100
+                    height: 84
+                    background: Item {}
+                    contentItem: Text { text: "设置"; color: "#4A5573"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+            }
+        }
+
+        Item {
+            objectName: "Middle"
+            y: 200
+            width: parent.width
+            height: parent.height - 200
+
+            Flickable {
+                objectName: "ChatScrollView"
+                width: parent.width
+                height: parent.height - 190
+                clip: true
+                property list<Component> itemTemplates: [
+                    Component {
+                        Item {
+                            objectName: "LeftItem"
+                            width: 1080
+                            height: 160
+
+                            ZImage {
+                                objectName: "Icon"
+                                x: 20
+                                y: 0
+                                width: 76
+                                height: 76
+                                source: "Sprites/round"
+                                color: "#4C7CF3"
+                                Text { anchors.centerIn: parent; text: "AI"; color: "white"; font.pixelSize: 32; font.bold: true }
+                            }
+
+                            Text { objectName: "IndexText"; visible: false; text: "" }
+
+                            Item {
+                                objectName: "MsgRoot"
+                                x: 110
+                                y: 0
+                                width: 300
+                                height: 120
+
+                                ZImage {
+                                    objectName: "ItemBg"
+                                    width: 300
+                                    height: 120
+                                    color: "#FFFFFF"
+                                    radius: 30
+                                }
+                                ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
+                                Text {
+                                    objectName: "MsgText"
+                                    // One line of the bubble text: shorter texts make a bubble as wide as themselves.
+                                    property real minimumHeight: 62
+                                    x: 20
+                                    y: 20
+                                    width: 820
+                                    wrapMode: Text.Wrap
+                                    color: "#1F2A44"
+                                    font.pixelSize: 40
+                                    text: ""
+                                }
+                                Item {
+                                    objectName: "ExpandClose"
+                                    y: 120
+                                    width: 300
+                                    height: 50
+                                    Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "轻点气泡展开更多操作"; color: "#A5ADBF"; font.pixelSize: 28 }
+                                }
+                                Item {
+                                    objectName: "ExpandOpen"
+                                    y: 120
+                                    width: 420
+                                    height: 80
+                                    visible: false
+
+                                    Button {
+                                        objectName: "CopyBtn"
+                                        x: 0
+                                        y: 10
+                                        width: 180
+                                        height: 64
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E8EEFD"; radius: 32 }
+                                        contentItem: Text { text: "复制"; color: "#4C7CF3"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                    }
+                                    Button {
+                                        objectName: "ShareBtn"
+                                        x: 200
+                                        y: 10
+                                        width: 180
+                                        height: 64
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 32 }
+                                        contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                    }
+                                }
+                            }
+
+                            Item {
+                                objectName: "BtnBgRoot"
+                                x: 0
+                                y: 0
+                                width: 1080
+                                height: 280
+                                visible: false
+
+                                ZImage {
+                                    objectName: "cardBg"
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 24
+                                    anchors.rightMargin: 24
+                                    color: "#FFFFFF"
+                                    radius: 32
+                                }
+                                ZImage {
+                                    objectName: "TitleIconBg"
+                                    x: 60
+                                    y: 24
+                                    width: 84
+                                    height: 84
+                                    radius: 22
+                                    color: "#EEF3FF"
+                                    ZImage { objectName: "TitleIcon"; anchors.centerIn: parent; width: 60; height: 60; preserveAspect: true }
+                                }
+                                Text {
+                                    objectName: "BtnTitle"
+                                    x: 166
+                                    y: 42
+                                    width: 800
+                                    elide: Text.ElideRight
+                                    color: "#1F2A44"
+                                    font.pixelSize: 42
+                                    font.bold: true
+                                    text: ""
+                                }
+                                Item {
+                                    objectName: "DesBtnParent"
+                                    x: 0
+                                    y: 116
+                                    width: 1080
+                                    height: 120
+
+                                    Button {
+                                        objectName: "DesBtn"
+                                        x: 60
+                                        y: 0
+                                        width: 960
+                                        height: 120
+                                        background: Item {
+                                            ZImage { anchors.fill: parent; anchors.rightMargin: 60; anchors.bottomMargin: 8; color: "#F3F6FD"; radius: 22 }
+                                        }
+                                        contentItem: Item {}
+
+                                        Text {
+                                            objectName: "BtnDesTex"
+                                            x: 24
+                                            y: 12
+                                            width: 780
+                                            wrapMode: Text.Wrap
+                                            color: "#4A5573"
+                                            font.pixelSize: 36
+                                            text: ""
+                                        }
+                                        ZImage {
+                                            objectName: "BtnClickImg"
+                                            x: 826
+                                            y: 4
+                                            width: 60
+                                            height: 60
+                                            source: "Sprites/round"
+                                            color: "#4C7CF3"
+                                            Text { anchors.centerIn: parent; text: "问"; color: "white"; font.pixelSize: 30; font.bold: true }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    },
+                    Component {
+                        Item {
+                            objectName: "RightItem"
+                            width: 1080
+                            height: 140
+
+                            ZImage {
+                                objectName: "Icon"
+                                x: 984
+                                y: 0
+                                width: 76
+                                height: 76
+                                source: "Sprites/round"
+                                color: "#FFB547"
+                                Text { anchors.centerIn: parent; text: "我"; color: "white"; font.pixelSize: 32; font.bold: true }
+                            }
+
+                            Text { objectName: "IndexText"; visible: false; text: "" }
+
+                            Item {
+                                objectName: "MsgRoot"
+                                property point anchorMin: Qt.point(1, 1)
+                                property point anchorMax: Qt.point(1, 1)
+                                property point pivot: Qt.point(1, 1)
+                                x: 670
+                                y: 0
+                                width: 300
+                                height: 120
+
+                                ZImage {
+                                    objectName: "ItemBg"
+                                    property point anchorMin: Qt.point(1, 1)
+                                    property point anchorMax: Qt.point(1, 1)
+                                    property point pivot: Qt.point(1, 1)
+                                    width: 300
+                                    height: 120
+                                    color: "#4C7CF3"
+                                    radius: 30
+                                }
+                                ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
+                                Text {
+                                    objectName: "MsgText"
+                                    // One line of the bubble text: shorter texts make a bubble as wide as themselves.
+                                    property real minimumHeight: 62
+                                    property point anchorMin: Qt.point(1, 1)
+                                    property point anchorMax: Qt.point(1, 1)
+                                    property point pivot: Qt.point(1, 1)
+                                    x: 20
+                                    y: 20
+                                    width: 260
+                                    wrapMode: Text.Wrap
+                                    color: "#FFFFFF"
+                                    font.pixelSize: 40
+                                    text: ""
+                                }
+                            }
+                        }
+                    }
+                ]
+            }
+
+            ZImage {
+                objectName: "continueBg"
+                x: 40
+                y: parent.height - 190 - 130
+                width: parent.width - 80
+                height: 110
+                color: "#FFFFFF"
+                radius: 55
+                visible: false
+
+                Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: "#4A5573"; font.pixelSize: 34 }
+                Button {
+                    objectName: "newChatBtn"
+                    x: parent.width - 440
+                    y: 15
+                    width: 190
+                    height: 80
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#EEF1F7"; radius: 40 }
+                    contentItem: Text { text: "新对话"; color: "#4A5573"; font.pixelSize: 34; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+                Button {
+                    objectName: "continueBtn"
+                    x: parent.width - 230
+                    y: 15
+                    width: 190
+                    height: 80
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 40 }
+                    contentItem: Text { text: "继续"; color: "white"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+
+            ZImage {
+                objectName: "msgInputBg"
+                y: parent.height - 190
+                width: parent.width
+                height: 190
+                color: "#FFFFFF"
+                raycastTarget: true
+
+                ZImage { width: parent.width; height: 2; color: "#E3E7F0" }
+                ZImage { x: 36; y: 30; width: parent.width - 230; height: 130; color: "#F3F5FA"; radius: 36 }
+
+                TextArea {
+                    objectName: "msgInput"
+                    x: 56
+                    y: 36
+                    width: parent.width - 270
+                    height: 118
+                    font.pixelSize: 40
+                    color: "#1F2A44"
+                    placeholderText: "请输入您的问题…"
+                    placeholderTextColor: "#A5ADBF"
+                    wrapMode: TextEdit.Wrap
+                    background: Item {}
+                }
+
+                Button {
+                    objectName: "SendBtn"
+                    x: parent.width - 172
+                    y: 35
+                    width: 136
+                    height: 120
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 36 }
+                    contentItem: Text { text: "发送"; color: "white"; font.pixelSize: 38; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+        }
+    }
+}

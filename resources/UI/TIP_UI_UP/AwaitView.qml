@@ -1,0 +1,41 @@
+// The waiting cover while a creation question is answered: it takes every touch.
+import QtQuick
+import Zarn
+
+Item {
+    objectName: "AwaitView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        objectName: "bg"
+        anchors.fill: parent
+        color: "#66000000"
+        raycastTarget: true
+
+        ZImage {
+            objectName: "box"
+            width: 420
+            height: 300
+            anchors.centerIn: parent
+            color: "#E6202020"
+            radius: 30
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 90
+                text: "● ● ●"
+                color: "white"
+                font.pixelSize: 48
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 180
+                text: "正在生成中…"
+                color: "white"
+                font.pixelSize: 40
+            }
+        }
+    }
+}

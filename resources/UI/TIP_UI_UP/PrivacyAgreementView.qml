@@ -1,0 +1,119 @@
+// The first-run agreement prompt: a card over a dimmed screen.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "PrivacyAgreementView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        anchors.fill: parent
+        color: "#99000000"
+        raycastTarget: true
+    }
+
+    ZImage {
+        objectName: "bg"
+        width: 900
+        height: 1100
+        anchors.centerIn: parent
+        color: "#FFFFFF"
+        radius: 40
+        raycastTarget: true
+
+        Text {
+            objectName: "Title"
+            y: 70
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "用户协议与隐私政策"
+            color: "#1F2A44"
+            font.pixelSize: 56
+            font.bold: true
+        }
+
+        Text {
+            objectName: "Content"
+            x: 70
+            y: 190
+            width: parent.width - 140
+            wrapMode: Text.Wrap
+            lineHeight: 1.3
+            color: "#4A5573"
+            font.pixelSize: 38
+            text: "欢迎使用智能AI助手！我们非常重视您的个人信息和隐私保护。在使用前，请您仔细阅读《用户协议》和《隐私政策》，了解我们如何收集、使用和保护您的信息。点击“同意”即表示您已阅读并同意上述条款。"
+        }
+
+        Row {
+            objectName: "Group"
+            x: 50
+            y: 680
+            spacing: 4
+            height: 90
+
+            CheckBox {
+                id: agree
+                objectName: "IsAgreeToggle"
+                width: 90
+                height: 90
+                checked: false
+                indicator: ZImage {
+                    x: 17
+                    y: 17
+                    width: 56
+                    height: 56
+                    radius: 28
+                    color: agree.checked ? "#4C7CF3" : "#C3CADB"
+                    ZImage {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        radius: 24
+                        visible: !agree.checked
+                        color: "#FFFFFF"
+                    }
+                    Text { anchors.centerIn: parent; visible: agree.checked; text: "√"; color: "white"; font.pixelSize: 36; font.bold: true }
+                }
+                contentItem: Item {}
+            }
+            Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: "#4A5573"; font.pixelSize: 36 }
+            Button {
+                objectName: "YHXYBtn"
+                height: 90
+                flat: true
+                background: Item {}
+                contentItem: Text { text: "《用户协议》"; color: "#4C7CF3"; font.pixelSize: 36; verticalAlignment: Text.AlignVCenter }
+            }
+            Button {
+                objectName: "APBtn"
+                height: 90
+                flat: true
+                background: Item {}
+                contentItem: Text { text: "《隐私政策》"; color: "#4C7CF3"; font.pixelSize: 36; verticalAlignment: Text.AlignVCenter }
+            }
+        }
+
+        Button {
+            objectName: "AgreeBtn"
+            x: 80
+            y: 840
+            width: parent.width - 160
+            height: 120
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 60 }
+            contentItem: Text { text: "同意并继续"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+
+        Button {
+            objectName: "CloseBtn"
+            x: 80
+            y: 975
+            width: parent.width - 160
+            height: 90
+            flat: true
+            background: Item {}
+            contentItem: Text { text: "不同意并退出"; color: "#9AA3B8"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include "screens/BaseView.h"
+
+#include "screens/ChatAIMainView.h"
+#include "ui/ButtonAction.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+namespace ZarnGame::UI {
+
+void BaseView::InitChild() {
+  auto toggle = [this](const char* path) {
+    UiUtilData* d = Util()->Get(path);
+    return d ? platform::ui::Toggle::Of(d->Go) : platform::ui::Toggle();
+  };
+  m_LeftBtn_Toggle = toggle("bg/bottom/LeftBtn");
+  m_MidBtn_Toggle = toggle("bg/bottom/MidBtn");
+  m_RightBtn_Toggle = toggle("bg/bottom/RightBtn");
+  if (UiUtilData* d = Util()->Get("bg/CanvasTop/ADBtn")) m_ADBtn_Button = d->Btn;
+
+  // One group: exactly one tab is on, and the one that is on cannot be switched off.
+  if (UiUtilData* bottom = Util()->Get("bg/bottom")) {
+    platform::ui::ToggleGroup group = platform::ui::ToggleGroup::Of(bottom->Go);
+    group.SetAllowSwitchOff(false);
+    for (auto* t : {&m_LeftBtn_Toggle, &m_MidBtn_Toggle, &m_RightBtn_Toggle})
+      if (*t) t->SetGroup(group);
+  }
+  m_LeftBtn_Toggle.SetIsOn(true, false);
+
+  auto self = SelfHandle<BaseView>();
+  auto bind = [self](platform::ui::Toggle t, ToggleType k) {
+    t.AddValueChanged([self, t, k](bool on) {
+      if (BaseView* v = self.Get()) v->OnToggleChanged(t, k, on);
+    });
+  };
+  bind(m_LeftBtn_Toggle, ToggleType::Left);
+  bind(m_MidBtn_Toggle, ToggleType::Mid);
+  bind(m_RightBtn_Toggle, ToggleType::Right);
+  lastToggle = m_LeftBtn_Toggle;
+  ExtendUtil::ButtonAction(m_ADBtn_Button, [] {});
+
+  UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);
+}
+
+bool BaseView::MainChatBusy() {
+  auto* main = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+  if (!main || !main->ChatMsgDataMgr()) return false;
+  const auto& store = *main->ChatMsgDataMgr();
+  return store.isAnswer || store.CheckCurrentAnswerType();
+}
+
+void BaseView::OnToggleChanged(platform::ui::Toggle toggle, ToggleType type, bool isOn) {
+  // Putting the previous tab back switches the others again: those changes are ours.
+  if (_restoring) return;
+  // A change that was already undone arrives late: nothing to do.
+  if (toggle.IsOn() != isOn) return;
+  if (MainChatBusy()) {
+    _restoring = true;
+    lastToggle.SetIsOn(true);
+    _restoring = false;
+    UIManager::Inst()->ShowTip(kWaitTip, 2.5f);
+    return;
+  }
+  if (!isOn) {
+    lastToggle = toggle;
+    return;
+  }
+  mToggleType = type;
+  switch (type) {
+    case ToggleType::Left:
+      UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);
+      break;
+    case ToggleType::Mid:
+    case ToggleType::Right: {
+      auto* main = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+      if (main && main->ChatMsgDataMgr()) {
+        if (main->ChatMsgDataMgr()->isAnswer) {
+          UIManager::Inst()->ShowTip(kWaitTip, 2.5f);
+          return;
+        }
+        if (main->ChatMsgDataMgr()->CheckCurrentAnswerType()) return;
+      }
+      UIManager::Inst()->ShowView(type == ToggleType::Mid ? ChatAIMainMidViewExtend::PATH
+                                                          : ChatAIMainRightViewExtend::PATH);
+      break;
+    }
+  }
+}
+
+}  // namespace ZarnGame::UI

@@ -1,0 +1,457 @@
+#include "screens/ChatItem.h"
+
+#include <algorithm>
+
+#include "account/WXLoginInfoBD.h"
+#include "chat/QuestionAllData.h"
+#include "chat/SpriteWWWUtil.h"
+#include "screens/ChatAITool.h"
+#include "support/Log.h"
+#include "support/TextFormat.h"
+#include "support/Utf16.h"
+#include "support/WaitForSecondsUtil.h"
+#include "ui/ButtonAction.h"
+#include "ui/ButtonAniUtils.h"
+#include "ui/UIManager.h"
+
+using platform::ui::Axis;
+using platform::ui::FitMode;
+using platform::ui::Node;
+using platform::ui::Vec2;
+using ChatMsgPtr = ChatMsgDataMgr::ChatMsgPtr;
+
+namespace {
+float Height(const Node& n) { return n ? n.Size().y : 0; }
+float Width(const Node& n) { return n ? n.Size().x : 0; }
+}  // namespace
+
+// ---------------------------------------------------------------- ChatItem
+
+Node ChatItem::Root() const { return gameObject() ? Node::Of(gameObject()) : Node(); }
+
+void ChatItem::SetItemHeight(float h) const { Root().SetSizeWithCurrentAnchors(Axis::Vertical, h); }
+
+void ChatItem::WireElements() {
+  Node root = Root();
+  auto find = [&root](const char* path) { return root.Find(path); };
+  mMsgRoot = find("MsgRoot");
+  mMsgRootRect = mMsgRoot;
+  mItemBg = platform::ui::ImageElement::Of(find("MsgRoot/ItemBg"));
+  mArrow = platform::ui::ImageElement::Of(find("MsgRoot/Arrow"));
+  mMsgText = platform::ui::TextElement::Of(find("MsgRoot/MsgText"));
+  mMsgPic = platform::ui::ImageElement::Of(find("MsgRoot/MsgPic"));
+  mExpandOpen = find("MsgRoot/ExpandOpen");
+  mExpandOpenRect = mExpandOpen;
+  mExpandClose = find("MsgRoot/ExpandClose");
+  mVoiceBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/VoiceBtn"));
+  mCopyBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/CopyBtn"));
+  mShareBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/ShareBtn"));
+  mContinueBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/ContinueBtn"));
+  mIcon = platform::ui::ImageElement::Of(find("Icon"));
+  mIndexText = platform::ui::TextElement::Of(find("IndexText"));
+  mBtnBgRoot = find("BtnBgRoot");
+  mBtnTitleIconBg = platform::ui::ImageElement::Of(find("BtnBgRoot/TitleIconBg"));
+  mBtnTitleIcon = platform::ui::ImageElement::Of(find("BtnBgRoot/TitleIconBg/TitleIcon"));
+  mBtnTitle = platform::ui::TextElement::Of(find("BtnBgRoot/BtnTitle"));
+  mDesBtnParent = find("BtnBgRoot/DesBtnParent");
+  mDesBtn = platform::ui::Button::Of(find("BtnBgRoot/DesBtnParent/DesBtn"));
+  mBtnDesTex = platform::ui::TextElement::Of(find("BtnBgRoot/DesBtnParent/DesBtn/BtnDesTex"));
+  mBtnClickImg = find("BtnBgRoot/DesBtnParent/DesBtn/BtnClickImg");
+}
+
+void ChatItem::Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr,
+                    std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr, ButtonAniUtils* button, float btnWidth) {
+  Node root = Root();
+  WireElements();
+  for (const Node& child : root.Children()) child.SetAnchoredPosition({child.AnchoredPosition().x, -MoveY});
+  mChatMsgDataMgr = std::move(chatMsgDataMgr);
+  mChatServerMsgMgr = std::move(chatServerMsgMgr);
+  auto self = SelfHandle<ChatItem>();
+  if (button) {
+    button->isScale = false;
+    button->invokeStart = true;
+    button->AddBtnUtil_PressListener([self] {
+      if (ChatItem* it = self.Get()) it->OnPress();
+    });
+    button->AddBtnUtil_ClickListener([self](const Node& obj, const platform::ui::PointerEvent& e) {
+      if (ChatItem* it = self.Get()) it->OnExpandBtnClicked(obj, e);
+    });
+  }
+  mBtnWidth = btnWidth;
+  if (mMsgText) MixLineHeight = mMsgText.MinHeight();
+  root.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
+  chatItemExtend = std::make_unique<ChatItemExtend>();
+  chatItemExtend->Init(this);
+}
+
+void ChatItem::SetItemData(platform::ui::ListView listView, const ChatMsgPtr& itemData, int itemIndex) {
+  if (!itemData) return;
+  // The dots of a message this item showed before must not run over the new one.
+  if (mChatMsg && mChatMsg != itemData && mChatMsg->mTween && mChatMsg->mTween.IsActive() && !mChatMsg->isGetServerMsg)
+    mChatMsg->mTween.Kill(false);
+  mChatMsg = itemData;
+  mIsExpand = itemData->mIsExpand;
+  localPreAnswer = itemData->localPreAnswer;
+  auto self = SelfHandle<ChatItem>();
+  if (itemData->mPersonId == 1) {
+    platform::Spawn(ZarnGame::SpriteWWWUtil::GetWWWSprite(
+        "userinfoIcon",
+        [self](const platform::ui::Sprite& sp) {
+          if (ChatItem* it = self.Get(); it && sp.Valid()) it->mIcon.SetSprite(sp);
+        },
+        WXLoginInfoBD::WxHeadImgurl(), mIcon));
+  }
+  if (itemData->mMsgType == MsgTypeEnum::Button && mBtnBgRoot) {
+    mBtnBgRoot.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
+    mDesBtnParent.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
+    Node des = mDesBtn.node();
+    des.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth - des.AnchoredPosition().x);
+    Node tex = mBtnDesTex.node();
+    tex.SetSizeWithCurrentAnchors(Axis::Horizontal,
+                                  Width(des) - 2 * tex.AnchoredPosition().x - Width(mBtnClickImg));
+    if (localPreAnswer) {
+      std::string name = ZarnGame::Format("ChatIcon_{0}_{1}", localPreAnswer->title, localPreAnswer->id);
+      platform::Spawn(ZarnGame::SpriteWWWUtil::GetWWWSprite(
+          name,
+          [self](const platform::ui::Sprite& sp) {
+            if (ChatItem* it = self.Get(); it && sp.Valid()) it->mBtnTitleIcon.SetSprite(sp);
+          },
+          localPreAnswer->icon));
+    }
+  }
+  if (chatItemExtend) chatItemExtend->SetItemData(std::move(listView), itemData, itemIndex);
+}
+
+void ChatItem::SetData(const ChatMsgPtr& itemData, int itemIndex, bool isAni) {
+  if (!itemData) return;
+  mChatMsg = itemData;
+  mIndexText.SetText(std::to_string(itemIndex));
+  viewTypeEnum = itemData->mViewTypeEnum;
+  mItemIndex = itemIndex;
+  if (itemData->mMsgType == MsgTypeEnum::Button) {
+    mBtnBgRoot.SetActive(true);
+    mIcon.node().SetActive(false);
+    mMsgRoot.SetActive(false);
+    mBtnTitle.SetText(itemData->localPreAnswer ? itemData->localPreAnswer->title : std::string());
+    SetBtnSize(itemData->localPreAnswer ? itemData->localPreAnswer->question : std::string());
+  } else if (itemData->mMsgType == MsgTypeEnum::Str) {
+    mMsgPic.node().SetActive(false);
+    mMsgText.node().SetActive(true);
+    mIcon.node().SetActive(true);
+    if (mMsgRoot && mBtnBgRoot) {
+      mMsgRoot.SetActive(true);
+      mBtnBgRoot.SetActive(false);
+    }
+    SetSize(itemData->mSrtMsg, nullptr, isAni);
+    OnExpandChanged();
+  }
+}
+
+void ChatItem::SetSize(const std::string& itemMsgData, const PersonInfo* /*person*/, bool isAni) {
+  if (itemMsgData.empty()) return;
+  mMsgText.SetText(ZarnGame::Utf16::RemoveSurrogates(itemMsgData));
+  SetAnimation(itemMsgData, isAni);
+  SetChatSize();
+  SetItemHeight(std::max(Height(mItemBg.node()), Height(mIcon.node()) + 18));
+}
+
+void ChatItem::SetChatSize() {
+  const bool user = IsUser();
+  if (mMsgRootRect)
+    mMsgRootRect.SetAnchoredPosition({user ? -rootPosX : rootPosX, mMsgRootRect.AnchoredPosition().y});
+  Node text = mMsgText.node();
+  if (!text) return;
+  const float full = mBtnWidth - 220 - 40;
+  text.SetAnchoredPosition({user ? -20.f : 20.f, -20.f});
+  text.SetSizeWithCurrentAnchors(Axis::Horizontal, full);
+  mMsgText.SetFit(FitMode::Unconstrained, FitMode::PreferredSize);
+  mMsgText.Fit();
+  if (Height(text) <= MixLineHeight)
+    mMsgText.SetFit(FitMode::PreferredSize, FitMode::PreferredSize);
+  else
+    mMsgText.SetFit(FitMode::Unconstrained, FitMode::PreferredSize);
+  text.SetSizeWithCurrentAnchors(Axis::Horizontal, full);
+  mMsgText.Fit();
+  // A single line never grows past the bubble's room.
+  if (Width(text) > full) {
+    mMsgText.SetFit(FitMode::Unconstrained, FitMode::PreferredSize);
+    text.SetSizeWithCurrentAnchors(Axis::Horizontal, full);
+    mMsgText.Fit();
+  }
+  // Fitting changes the size about the node's own corner: put the text back in its place.
+  text.SetAnchoredPosition({user ? -20.f : 20.f, -20.f});
+  Node bg = mItemBg.node();
+  bg.SetSize({Width(text) + 40, Height(text) + (user ? 40.f : 51.f)});
+  bg.SetAnchoredPosition({0, 0});
+  if (mMsgRootRect) mMsgRootRect.SetSize(bg.Size());
+}
+
+void ChatItem::OnExpandChanged() {
+  if (!mChatMsg || IsUser() || mChatMsg->mMsgType != MsgTypeEnum::Str) return;
+  if (!mExpandOpen || !mExpandClose) return;
+  const float h = std::max(Height(mItemBg.node()), MixHeight);
+  mExpandOpen.PlaceTopLeft(mExpandOpen.SceneX(), h);
+  mExpandClose.PlaceTopLeft(mExpandClose.SceneX(), h);
+  if (mIsExpand) {
+    SetItemHeight(h + Height(mExpandOpen) + 18);
+    mExpandOpen.SetActive(true);
+    mExpandClose.SetActive(false);
+  } else {
+    SetItemHeight(h + Height(mExpandClose) + 18);
+    mExpandOpen.SetActive(false);
+    mExpandClose.SetActive(true);
+  }
+}
+
+void ChatItem::SetBtnSize(const std::string& itemMsgData) {
+  if (!mChatMsg || !IsCard() || !mBtnBgRoot) return;
+  mBtnDesTex.SetText(itemMsgData);
+  mBtnDesTex.SetFit(FitMode::Unconstrained, FitMode::PreferredSize);
+  mBtnDesTex.Fit();
+  const float b = std::max(Height(mBtnDesTex.node()) + 20, Height(mBtnClickImg));
+  Node des = mDesBtn.node();
+  des.SetSizeWithCurrentAnchors(Axis::Vertical, b);
+  des.SetAnchoredPosition({des.AnchoredPosition().x, 0});
+  mDesBtnParent.SetSize({Width(mBtnBgRoot), b});
+  const float cardH = Height(mBtnTitleIconBg.node()) + 40 + b;
+  mBtnBgRoot.SetSizeWithCurrentAnchors(Axis::Vertical, cardH);
+  SetItemHeight(std::max(cardH, Height(mIcon.node()) + 18));
+}
+
+void ChatItem::SetAnimation(const std::string& itemMsgData, bool isAni) {
+  if (!isAni || !mChatMsg || mChatMsg->complete || mChatMsg->isGetServerMsg) return;
+  if (mChatMsg->mTween) mChatMsg->mTween.Kill(false);
+  auto tween = platform::ui::Tween::Typing(mMsgText.node(), kDots, 1.5).SetEase(platform::ui::Ease::Linear);
+  if (!mChatMsg->localData) {
+    tween.SetLoops(-1, platform::ui::LoopType::Restart);
+  } else {
+    auto self = SelfHandle<ChatItem>();
+    tween.OnComplete([self, text = itemMsgData] {
+      if (ChatItem* it = self.Get()) it->mMsgText.SetText(ZarnGame::Utf16::RemoveSurrogates(text));
+    });
+  }
+  mChatMsg->mTween = tween;
+}
+
+void ChatItem::OnExpandBtnClicked(const Node& /*obj*/, const platform::ui::PointerEvent& /*clickData*/) {
+  if (mChatMsgDataMgr && mChatMsgDataMgr->isAnswer) return;
+  if (!mChatMsg || IsUser() || IsCard()) return;
+  mIsExpand = !mIsExpand;
+  mChatMsg->mIsExpand = mIsExpand;
+  OnExpandChanged();
+  if (!mChatMsgDataMgr) return;
+  platform::ui::ListView list = mChatMsgDataMgr->ListView();
+  if (!list) return;
+  list.OnItemSizeChanged(mItemIndex);
+  if (mItemIndex == mChatMsgDataMgr->TotalItemCount() - 1) mChatMsgDataMgr->ChatScrollView_ScrollRect().ScrollToBottom();
+}
+
+void ChatItem::OnPress() {
+  if (chatItemExtend) chatItemExtend->CopyMsg();
+}
+
+// ---------------------------------------------------------------- ChatItemExtend
+
+void ChatItemExtend::Init(ChatItem* chatItem) {
+  mChatItem = chatItem;
+  auto self = chatItem->SelfHandle<ChatItem>();
+  auto bind = [self](const platform::ui::Button& b, void (ChatItemExtend::*fn)()) {
+    if (!b) return;
+    ExtendUtil::ButtonAction(
+        b, [self, fn] {
+          if (ChatItem* it = self.Get(); it && it->chatItemExtend) (it->chatItemExtend.get()->*fn)();
+        },
+        true, false);
+  };
+  bind(chatItem->mVoiceBtn, &ChatItemExtend::Speak);
+  bind(chatItem->mCopyBtn, &ChatItemExtend::CopyMsg);
+  bind(chatItem->mShareBtn, &ChatItemExtend::ShareMsg);
+  bind(chatItem->mContinueBtn, &ChatItemExtend::ContinueChat);
+  bind(chatItem->mDesBtn, &ChatItemExtend::OnChat);
+}
+
+void ChatItemExtend::SetItemData(platform::ui::ListView listView, const ChatMsgPtr& itemData, int itemIndex) {
+  if (!mChatItem || !itemData) return;
+  if (itemData->mPersonId == 1 || itemData->isGetServerMsg) {
+    mChatItem->SetData(itemData, itemIndex, false);
+  } else if (!itemData->isStartGetServerMsg) {
+    if (mChatItem->mChatMsgDataMgr) mChatItem->mChatMsgDataMgr->RefreshStartGetServerMsg(true, itemIndex);
+    itemData->isStartGetServerMsg = true;
+    platform::Spawn(SetChatMessage(mChatItem->SelfHandle<ChatItem>(), std::move(listView), itemData, itemIndex));
+  }
+}
+
+bool ChatItemExtend::WaitSerMsg() const {
+  if (!mChatItem || !mChatItem->mChatServerMsgMgr) return true;
+  return mChatItem->mChatServerMsgMgr->IsGetServerMsg() || mChatItem->mChatServerMsgMgr->OutTime();
+}
+
+namespace {
+// The item, when it still shows this index.
+ChatItem* Showing(const platform::Handle<ChatItem>& item, int index) {
+  ChatItem* it = item.Get();
+  return it && it->mItemIndex == index ? it : nullptr;
+}
+
+void EndAnswer(const std::shared_ptr<ChatMsgDataMgr>& store) {
+  if (store) store->isAnswer = false;
+}
+}  // namespace
+
+platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item, platform::ui::ListView listView,
+                                                ChatMsgPtr itemData, int itemIndex) {
+  ChatItem* it = item.Get();
+  if (!it) co_return;
+  // The task keeps what it needs: the item may be rebound to other messages meanwhile.
+  std::shared_ptr<ChatMsgDataMgr> store = it->mChatMsgDataMgr;
+  std::shared_ptr<ChatServerMsgMgr> exchange = it->mChatServerMsgMgr;
+  const PersonInfo* person = store ? store->GetPersonInfo(itemData->mPersonId) : nullptr;
+  it->SetData(itemData, itemIndex, true);
+  if (itemData->startFun) itemData->startFun();
+  if (store) store->isAnswer = true;
+
+  if (!itemData->localData) {
+    // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
+    platform::WaitUntil answered([exchange] { return !exchange || exchange->IsGetServerMsg() || exchange->OutTime(); });
+    co_await answered;
+    if (!exchange || exchange->OutTime() || !exchange->IsGetServerMsg() || exchange->ErrorServer()) {
+      if (itemData->mTween) itemData->mTween.Kill(false);
+      ErrorFun(ChatItem::kFailText, item, listView, itemData, itemIndex, person);
+      EndAnswer(store);
+      co_return;
+    }
+  } else {
+    co_await platform::WaitSeconds(1);
+  }
+
+  if (store) store->RefreshGetServer(true, itemIndex);
+  itemData->isGetServerMsg = true;
+  if (itemData->mTween) itemData->mTween.Kill(false);
+  if (itemData->getDataFun) itemData->getDataFun();
+  ++ChatItem::msgCount;
+
+  const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
+  if (answer.empty()) {
+    ErrorFun(ChatItem::kNoAnswerText, item, listView, itemData, itemIndex, person);
+    EndAnswer(store);
+    co_return;
+  }
+  if (itemData->localData) {
+    if (store) store->RefreshMsg(answer, itemIndex);
+    itemData->mSrtMsg = answer;
+    if (ChatItem* shown = Showing(item, itemIndex)) shown->SetSize(answer, nullptr, false);
+  } else {
+    std::string typed;
+    platform::Handle<ChatItem> typist = item;
+    platform::ui::ListView list = listView;
+    ChatMsgPtr message = itemData;
+    co_await OneByOneShowFont(std::move(typist), std::move(list), std::move(message), itemIndex, person, std::move(typed));
+  }
+
+  if (itemData->m_Stop) {
+    if (itemData->mTween) itemData->mTween.Kill(false);
+    EndAnswer(store);
+    co_return;
+  }
+  const int count = store ? store->TotalItemCount() : 0;
+  if (listView) {
+    listView.SetListItemCount(count + 1, false);
+    listView.RefreshItemByItemIndex(count - 1);
+  }
+  if (store) store->ChatScrollView_ScrollRect().ScrollToBottom();
+  if (itemData->mReason == AnswerReasonEnum::Length) {
+    if (itemData->mReasonLengthFun) itemData->mReasonLengthFun();
+  } else if (itemData->mReasonStopFun) {
+    itemData->mReasonStopFun();
+  }
+  EndAnswer(store);
+  if (ChatItem* shown = Showing(item, itemIndex)) {
+    shown->mIsExpand = false;
+    shown->OnExpandBtnClicked(shown->Root(), {});
+  } else {
+    itemData->mIsExpand = true;
+    if (listView) listView.RefreshItemByItemIndex(itemIndex);
+  }
+  if (itemData->completeFun) itemData->completeFun();
+  if (store) store->RefreshComplete(true, itemIndex);
+  itemData->complete = true;
+}
+
+platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> item, platform::ui::ListView listView,
+                                                  ChatMsgPtr itemData, int itemIndex, const PersonInfo* /*personInfo*/,
+                                                  std::string stringBuilder) {
+  std::shared_ptr<ChatMsgDataMgr> store = item.Get() ? item.Get()->mChatMsgDataMgr : nullptr;
+  std::shared_ptr<ChatServerMsgMgr> exchange = item.Get() ? item.Get()->mChatServerMsgMgr : nullptr;
+  const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
+  size_t pos = 0;
+  while (pos < answer.size()) {
+    const ZarnGame::Utf16::CodePoint cp = ZarnGame::Utf16::Decode(answer, pos);
+    const size_t units = ZarnGame::Utf16::UnitsOf(cp.value);
+    // A pair's first unit shows nothing new; the whole character comes with its second.
+    for (size_t u = 0; u < units; ++u) {
+      if (itemData->m_Stop) {
+        EndAnswer(store);
+        if (itemData->mTween) itemData->mTween.Kill(false);
+        co_return;
+      }
+      if (u + 1 == units) stringBuilder.append(answer, pos, cp.length);
+      if (store) store->RefreshMsg(stringBuilder, itemIndex);
+      itemData->mSrtMsg = stringBuilder;
+      if (ChatItem* shown = Showing(item, itemIndex)) shown->SetSize(stringBuilder, nullptr, false);
+      if (listView && store) listView.RefreshItemByItemIndex(store->TotalItemCount() - 1);
+      if (store) store->ChatScrollView_ScrollRect().ScrollToBottom();
+      co_await WaitForSecondsUtil::WaitForTaskDailyTime(exchange ? exchange->m_Show_Font_Speed : 0.1);
+    }
+    pos += cp.length;
+  }
+}
+
+void ChatItemExtend::ErrorFun(const std::string& errorMsg, platform::Handle<ChatItem> item,
+                              platform::ui::ListView listView, const ChatMsgPtr& itemData, int itemIndex,
+                              const PersonInfo* /*personInfo*/) {
+  std::shared_ptr<ChatMsgDataMgr> store = item.Get() ? item.Get()->mChatMsgDataMgr : nullptr;
+  if (store) store->RefreshMsg(errorMsg, itemIndex);
+  itemData->mSrtMsg = errorMsg;
+  if (ChatItem* shown = Showing(item, itemIndex)) shown->SetSize(errorMsg, nullptr, false);
+  if (listView && store) {
+    const int count = store->TotalItemCount();
+    listView.SetListItemCount(count + 1, false);
+    listView.RefreshItemByItemIndex(count - 1);
+    listView.MovePanelToItemIndex(count - 1);
+  }
+  if (itemData->completeFun) itemData->completeFun();
+}
+
+void ChatItemExtend::CopyMsg() {
+  if (mChatItem) ChatAITool::OnClickCopyText(mChatItem->mMsgText.Text());
+}
+
+// Sharing to a WeChat friend belongs to the WeChat layer; until it exists the tap is logged.
+void ChatItemExtend::ShareMsg() {
+  if (mChatItem) ZarnGame::Log::W("ChatItem: sharing is not available yet");
+}
+
+void ChatItemExtend::OnChat() {
+  if (!mChatItem) return;
+  auto store = mChatItem->mChatMsgDataMgr;
+  if (!store) return;
+  if (store->isAnswer) {
+    UIManager::Inst()->ShowTip(ChatItem::kWaitTip, 2.5f);
+    return;
+  }
+  SetCurrentID();
+  ChatMsgPtr card = mChatItem->mChatMsg;
+  if (!card) return;
+  store->AddMessage(mChatItem->mBtnDesTex.Text(), true, card);
+  auto pair = std::make_shared<QuestionAppend::QuestionQueue>();
+  pair->question = card->mSrtMsg;
+  pair->answer = card->mAnswerMsg;
+  store->AddQueueQuestion(pair);
+}
+
+void ChatItemExtend::SetCurrentID() {
+  if (!mChatItem || mChatItem->viewTypeEnum != ViewTypeEnum::Chat || !mChatItem->localPreAnswer) return;
+  ChatServerMsgMgr::m_chat_chatID = ChatServerMsgMgr::NewChatID();
+  ChatServerMsgMgr::m_chat_role_id = std::to_string(mChatItem->localPreAnswer->chat_role_id);
+  ChatServerMsgMgr::m_chat_question_model_id = std::to_string(mChatItem->localPreAnswer->id);
+}

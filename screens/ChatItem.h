@@ -1,0 +1,112 @@
+#pragma once
+// One item of a chat list: a user bubble, an assistant bubble with its copy/share footer,
+// or a preset card. For an answer placeholder it runs the typing task: dots while the
+// exchange waits for the server, then the answer typed one UTF-16 unit at a time, then
+// the screen's hooks for how the answer ended.
+#include <memory>
+#include <string>
+
+#include "chat/ChatMsg.h"
+#include "chat/ChatMsgDataMgr.h"
+#include "chat/ChatServerMsgMgr.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Task.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/Text.h"
+
+class ButtonAniUtils;
+class ChatItem;
+
+// The item's actions and its typing task.
+class ChatItemExtend {
+ public:
+  ChatItem* mChatItem = nullptr;
+
+  void Init(ChatItem* chatItem);
+  void SetItemData(platform::ui::ListView listView, const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex);
+  static platform::Task<> SetChatMessage(platform::Handle<ChatItem> item, platform::ui::ListView listView,
+                                         ::ChatMsgDataMgr::ChatMsgPtr itemData, int itemIndex);
+  static platform::Task<> OneByOneShowFont(platform::Handle<ChatItem> item, platform::ui::ListView listView,
+                                           ::ChatMsgDataMgr::ChatMsgPtr itemData, int itemIndex,
+                                           const PersonInfo* personInfo, std::string stringBuilder);
+  static void ErrorFun(const std::string& errorMsg, platform::Handle<ChatItem> item, platform::ui::ListView listView,
+                       const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, const PersonInfo* personInfo);
+  bool WaitSerMsg() const;
+
+  void CopyMsg();
+  void ShareMsg();
+  void OnChat();
+  void SetCurrentID();
+  void Speak() {}
+  void ContinueChat() {}
+};
+
+class ChatItem : public platform::Component {
+ public:
+  static inline int msgCount = 0;
+  static constexpr float MixHeight = 85;
+  static constexpr float MoveY = 9;
+  static constexpr float rootPosX = 110;
+  static constexpr const char* kWaitTip = "请等待问题返回后再进行其他操作";
+  static constexpr const char* kFailText = "请勿连续发起订阅";
+  static constexpr const char* kNoAnswerText = "未设置答案,请检查!!! itemData.localPreAnswer.answer";
+  static constexpr const char* kDots = ".......";
+
+  platform::ui::TextElement mMsgText;
+  platform::ui::ImageElement mMsgPic;
+  platform::ui::ImageElement mIcon;
+  platform::ui::ImageElement mItemBg;
+  platform::ui::ImageElement mArrow;
+  platform::ui::TextElement mIndexText;
+  platform::ui::Button mVoiceBtn, mCopyBtn, mShareBtn, mContinueBtn;
+  platform::ui::Node mMsgRoot;
+  platform::ui::Node mMsgRootRect;
+  platform::ui::Node mBtnBgRoot;
+  platform::ui::Button mDesBtn;
+  platform::ui::Node mDesBtnParent;
+  platform::ui::TextElement mBtnTitle;
+  platform::ui::TextElement mBtnDesTex;
+  platform::ui::ImageElement mBtnTitleIconBg, mBtnTitleIcon;
+  platform::ui::Node mBtnClickImg;
+  bool mIsExpand = false;
+  platform::ui::Node mExpandOpen, mExpandOpenRect, mExpandClose;
+  ::ChatMsgDataMgr::ChatMsgPtr mChatMsg;
+  float mBtnWidth = 0;
+  int mItemIndex = -1;
+  bool getData = false;
+  std::shared_ptr<::ChatMsgDataMgr> mChatMsgDataMgr;
+  std::shared_ptr<::ChatServerMsgMgr> mChatServerMsgMgr;
+  std::shared_ptr<ChatMsg::LocalPreAnswer> localPreAnswer;
+  ::ViewTypeEnum viewTypeEnum = ::ViewTypeEnum::Chat;
+  std::unique_ptr<ChatItemExtend> chatItemExtend;
+  float MixLineHeight = 50;
+
+  const std::shared_ptr<::ChatMsgDataMgr>& ChatMsgDataMgr() const { return mChatMsgDataMgr; }
+  const std::shared_ptr<::ChatServerMsgMgr>& ChatServerMsgMgr() const { return mChatServerMsgMgr; }
+  const std::shared_ptr<ChatMsg::LocalPreAnswer>& LocalPreAnswer() const { return localPreAnswer; }
+  ::ViewTypeEnum ViewTypeEnum() const { return viewTypeEnum; }
+
+  void Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr, std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr,
+            ButtonAniUtils* button, float btnWidth);
+  bool Initialised() const { return chatItemExtend != nullptr; }
+  void SetItemData(platform::ui::ListView listView, const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex);
+  void SetData(const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, bool isAni);
+  void SetSize(const std::string& itemMsgData, const PersonInfo* person, bool isAni);
+  void SetChatSize();
+  void SetBtnSize(const std::string& itemMsgData);
+  void SetAnimation(const std::string& itemMsgData, bool isAni);
+  void OnExpandChanged();
+  void OnExpandBtnClicked(const platform::ui::Node& obj, const platform::ui::PointerEvent& clickData);
+  void OnPress();
+
+  platform::ui::Node Root() const;
+  void SetItemHeight(float h) const;
+
+ private:
+  void WireElements();
+  bool IsUser() const { return mChatMsg && mChatMsg->mPersonId != 0; }
+  bool IsCard() const { return mChatMsg && mChatMsg->mMsgType == MsgTypeEnum::Button; }
+};

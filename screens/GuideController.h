@@ -1,0 +1,13 @@
+#pragma once
+// The guide's scene component; the ad rules ask it whether the guide allows ads.
+#include "app/Singletons.h"
+
+namespace ZarnGame {
+
+class GuideController : public ComponentSingleton<GuideController> {
+ public:
+  int GuideTimeOut = 0;
+  static bool HasGuide() { return true; }
+};
+
+}  // namespace ZarnGame

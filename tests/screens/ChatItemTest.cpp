@@ -1,0 +1,184 @@
+// The message items of the main chat on the virtual clock: typing pace, characters
+// outside the BMP, bubble widths and taps while an answer is typed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/LifeCycle.h"
+#include "app/startup/ViewBindings.h"
+#include "chat/ChatMsgDataMgr.h"
+#include "chat/ChatServerMsgMgr.h"
+#include "screens/ChatAIMainView.h"
+#include "screens/ChatItem.h"
+#include "tests/ui/UiTest.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+using ZarnGame::UI::ChatAIMainView;
+using ZarnGame::UI::ChatAIMainViewExtend;
+
+namespace {
+
+class ChatItemTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ChatMsgDataMgr::ResetCatalogues();
+    ChatServerMsgMgr::ResetStatics();
+    ZarnGame::UI::InstallInitUI();
+    ZarnGame::LifeCycleAddConfig::InitUI();
+    ASSERT_TRUE(UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH));
+    view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+    ASSERT_NE(view, nullptr);
+    Frames(2);
+  }
+  void TearDown() override {
+    ChatServerMsgMgr::ResetStatics();
+    UiTest::TearDown();
+  }
+
+  // Appends a message the way a saved history shows it (no typing task) and binds the list.
+  ChatMsgDataMgr::ChatMsgPtr Add(int person, const std::string& text) {
+    auto msg = std::make_shared<ChatMsg>();
+    msg->mPersonId = person;
+    msg->mSrtMsg = text;
+    msg->isGetServerMsg = true;
+    msg->localPreAnswer->answer = text;
+    auto& store = *view->ChatMsgDataMgr();
+    store.mChatMsgList.push_back(msg);
+    view->mListView.SetListItemCount(store.TotalItemCount() + 1, false);
+    view->mListView.RefreshAllShownItem();
+    Frames(1);
+    return msg;
+  }
+  ChatItem* ItemAt(int index) {
+    platform::ui::ListItem item = view->mListView.GetShownItemByItemIndex(index);
+    if (!item) return nullptr;
+    return item.node().Object()->GetComponent<ChatItem>();
+  }
+
+  ChatAIMainView* view = nullptr;
+};
+
+TEST_F(ChatItemTest, AnAnswerTypesAtTheExchangeSpeed) {
+  auto msg = Add(0, "占位");
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  view->chatServerMsgMgr->m_Show_Font_Speed = 0.05f;
+  msg->localPreAnswer->answer = "一二三四五六七八九十";
+  msg->mSrtMsg.clear();
+  bool done = false;
+  auto typing = [](platform::Handle<ChatItem> it, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr m, int i,
+                   bool* flag) -> platform::Task<> {
+    std::string typed;
+    co_await ChatItemExtend::OneByOneShowFont(std::move(it), std::move(list), std::move(m), i, nullptr,
+                                              std::move(typed));
+    *flag = true;
+  };
+  platform::Spawn(typing(item->SelfHandle<ChatItem>(), view->mListView, msg, index, &done));
+  // The first character shows at once, one more every 0.05 s.
+  EXPECT_EQ(msg->mSrtMsg, "一");
+  Seconds(0.22);
+  EXPECT_EQ(msg->mSrtMsg, "一二三四五");
+  EXPECT_FALSE(done);
+  Seconds(0.26);
+  EXPECT_EQ(msg->mSrtMsg, "一二三四五六七八九十");
+  EXPECT_FALSE(done);
+  Seconds(0.1);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(item->mMsgText.Text(), "一二三四五六七八九十");
+}
+
+TEST_F(ChatItemTest, AnEmojiIsTypedByItsUnitsAndNotDrawn) {
+  auto msg = Add(0, "占位");
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  view->chatServerMsgMgr->m_Show_Font_Speed = 0.1f;
+  const std::string answer = "好\xF0\x9F\x98\x80了";  // 好😀了: four UTF-16 units
+  msg->localPreAnswer->answer = answer;
+  bool done = false;
+  auto typing = [](platform::Handle<ChatItem> it, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr m, int i,
+                   bool* flag) -> platform::Task<> {
+    std::string typed;
+    co_await ChatItemExtend::OneByOneShowFont(std::move(it), std::move(list), std::move(m), i, nullptr,
+                                              std::move(typed));
+    *flag = true;
+  };
+  platform::Spawn(typing(item->SelfHandle<ChatItem>(), view->mListView, msg, index, &done));
+  struct Step {
+    double after;
+    const char* stored;
+  } steps[] = {{0.0, "好"}, {0.15, "好"}, {0.1, "好\xF0\x9F\x98\x80"}, {0.1, "好\xF0\x9F\x98\x80了"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.stored);
+    if (s.after > 0) Seconds(s.after);
+    EXPECT_EQ(msg->mSrtMsg, s.stored);
+  }
+  Seconds(0.15);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(msg->mSrtMsg, answer);
+  EXPECT_EQ(item->mMsgText.Text(), "好了");
+}
+
+TEST_F(ChatItemTest, UserBubblesFollowTheirText) {
+  Add(1, "你好");
+  Add(1, std::string(60, 'x') + "这是一条很长很长的消息，它一定会折成好几行显示在气泡里面。");
+  const int count = view->ChatMsgDataMgr()->TotalItemCount();
+  ChatItem* shortItem = ItemAt(count - 2);
+  ChatItem* longItem = ItemAt(count - 1);
+  ASSERT_NE(shortItem, nullptr);
+  ASSERT_NE(longItem, nullptr);
+  const float full = shortItem->mBtnWidth - 260;
+  ASSERT_GT(full, 0);
+  struct Case {
+    const char* name;
+    ChatItem* item;
+    bool fullWidth;
+  } cases[] = {{"short", shortItem, false}, {"long", longItem, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float textW = c.item->mMsgText.node().Size().x;
+    if (c.fullWidth) {
+      EXPECT_FLOAT_EQ(textW, full);
+      EXPECT_GT(c.item->mMsgText.LineCount(), 1);
+    } else {
+      EXPECT_LT(textW, full / 2);
+      EXPECT_NEAR(textW, c.item->mMsgText.PreferredWidth(), 1.0);
+    }
+    EXPECT_FLOAT_EQ(c.item->mItemBg.node().Size().x, textW + 40);
+    EXPECT_FLOAT_EQ(c.item->mItemBg.node().Size().y, c.item->mMsgText.node().Size().y + 40);
+    // The user's text sits inside its bubble, 20 from the top and the right edge.
+    const platform::ui::Node text = c.item->mMsgText.node(), bg = c.item->mItemBg.node();
+    EXPECT_NEAR(bg.SceneX() + bg.Size().x - (text.SceneX() + textW), 20, 0.5);
+    EXPECT_NEAR(text.SceneY() - bg.SceneY(), 20, 0.5);
+  }
+}
+
+TEST_F(ChatItemTest, TappingAnAnswerWhileAnotherIsTypedDoesNothing) {
+  Add(1, "问题");
+  Add(0, "回答");
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  ASSERT_FALSE(item->mIsExpand);
+  const float collapsed = view->mListView.ItemHeight(index);
+
+  view->ChatMsgDataMgr()->isAnswer = true;
+  item->OnExpandBtnClicked(item->Root(), {});
+  EXPECT_FALSE(item->mIsExpand);
+  EXPECT_FALSE(item->mExpandOpen.ActiveSelf());
+  EXPECT_FLOAT_EQ(view->mListView.ItemHeight(index), collapsed);
+
+  view->ChatMsgDataMgr()->isAnswer = false;
+  item->OnExpandBtnClicked(item->Root(), {});
+  EXPECT_TRUE(item->mIsExpand);
+  EXPECT_TRUE(view->ChatMsgDataMgr()->GetChatMsgByIndex(index)->mIsExpand);
+  EXPECT_TRUE(item->mExpandOpen.ActiveSelf());
+  EXPECT_FALSE(item->mExpandClose.ActiveSelf());
+  EXPECT_GT(view->mListView.ItemHeight(index), collapsed);
+}
+
+}  // namespace
