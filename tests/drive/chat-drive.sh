@@ -1,40 +1,24 @@
 #!/usr/bin/env bash
-# chat-drive.sh SANDBOX APP WORK [--same-dumps] SCRIPT...: starts the reference server on a
-# free loopback port with a fresh database, runs the app headless through each drive
-# script in turn on one data directory (so later scripts see a restart), stops the server
-# and returns the first failing exit code.
+# chat-drive.sh APP WORK [--same-dumps] SCRIPT...: runs the app headless through each drive
+# script in turn on one data directory (so later scripts see a restart) against the server
+# at SANDBOX_URL (tests/drive/with-sandbox.sh starts it), and returns the first failing
+# exit code.
 # --same-dumps: the last element dump of the first script must equal the first dump of
 # the last one (a typed answer against the same answer rebuilt from the saved history).
 set -uo pipefail
-sandbox=$1 app=$2 work=$3
-shift 3
+app=$1 work=$2
+shift 2
 same=0
 if [ "${1:-}" = "--same-dumps" ]; then same=1; shift; fi
+url=${SANDBOX_URL:?run me under with-sandbox.sh}
 mkdir -p "$work"
-rm -rf "$work/data" "$work/sandbox.sqlite3" "$work"/run-*.txt
-"$sandbox" --listen 127.0.0.1:0 --db "$work/sandbox.sqlite3" >"$work/sandbox.log" 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
-url=""
-for _ in $(seq 1 200); do
-  url=$(sed -n '1s|^listening on \(http://[^ ]*\)$|\1|p' "$work/sandbox.log" 2>/dev/null)
-  [ -n "$url" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$url" ]; then
-  echo "chat-drive: the sandbox did not start:" >&2
-  cat "$work/sandbox.log" >&2
-  exit 1
-fi
-# The moderation service is the sandbox's too.
-printf '{"moderation":{"url":"%saudit/v2/syncText?"}}\n' "$url" >"$work/settings.json"
+rm -rf "$work/data" "$work"/run-*.txt
 
 n=0
 for script in "$@"; do
   n=$((n + 1))
-  (cd "$work" && "$app" --headless --drive "$script" --data-dir "$work/data" --server "$url" \
-     --settings "$work/settings.json") >"$work/run-$n.txt" 2>&1
+  (cd "$work" && "$app" --headless --drive "$script" --data-dir "$work/data" --server "$url") \
+    >"$work/run-$n.txt" 2>&1
   rc=$?
   cat "$work/run-$n.txt"
   if [ $rc -ne 0 ]; then
