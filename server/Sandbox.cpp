@@ -1,14 +1,20 @@
 #include "server/Sandbox.h"
 
+#include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "net/crypto/CryptoSettings.h"
 #include "platform/core/Files.h"
@@ -91,37 +97,6 @@ std::unique_ptr<Upstream> MakeUpstream(const SandboxConfig& config) {
                                       config.Int("/upstream/timeout_seconds", 55));
 }
 
-SandboxServer::SandboxServer(std::unique_ptr<SandboxCore> core) : core_(std::move(core)) {
-  workers_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 8));
-}
-
-SandboxServer::~SandboxServer() {
-  workers_.waitForDone();
-  // Answers the workers posted back are dropped with this object; the upstream's calls
-  // in flight are dropped with the core.
-  core_.reset();
-}
-
-bool SandboxServer::Listen(const std::string& host, int port, std::string* error) {
-  QHostAddress address;
-  if (host == "localhost") {
-    address = QHostAddress(QHostAddress::LocalHost);
-  } else if (!address.setAddress(QString::fromStdString(host))) {
-    *error = "not an IP address: " + host;
-    return false;
-  }
-  const quint16 bound = listen(address, static_cast<quint16>(port));
-  if (bound == 0) {
-    *error = "cannot listen on " + host + ":" + std::to_string(port);
-    return false;
-  }
-  if (!address.isLoopback()) SandboxLog::Warn("listening beyond loopback on " + host);
-  port_ = bound;
-  const std::string shown = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + host + "]" : host;
-  url_ = "http://" + shown + ":" + std::to_string(bound) + "/";
-  return true;
-}
-
 namespace {
 std::string MethodName(QHttpServerRequest::Method m) {
   using M = QHttpServerRequest::Method;
@@ -136,9 +111,7 @@ std::string MethodName(QHttpServerRequest::Method m) {
     default: return "OTHER";
   }
 }
-}  // namespace
 
-namespace {
 void Write(QHttpServerResponder& responder, const HttpResponse& response) {
   const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
   if (response.headers.empty()) {
@@ -153,60 +126,166 @@ void Write(QHttpServerResponder& responder, const HttpResponse& response) {
   }
   responder.writeBody(QByteArray::fromStdString(response.body));
 }
+
 }  // namespace
 
-bool SandboxServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-  auto r = std::make_shared<HttpRequest>();
-  r->method = MethodName(request.method());
-  const QUrl url = request.url();
-  r->path = url.path().toStdString();
-  r->query = url.query(QUrl::FullyEncoded).toStdString();
-  for (const auto& [name, value] : request.headers()) r->headers[name.toLower().toStdString()] = value.toStdString();
-  r->body = request.body().toStdString();
+// Reads, handles and writes on its own thread.
+class SandboxServer::Listener final : public QAbstractHttpServer {
+ public:
+  explicit Listener(SandboxCore& core) : core_(core) {}
 
-  // The answer is written on this thread, later; the socket may be gone by then. The
-  // responder is taken out of its box on this thread, so it also ends here.
+  ~Listener() override {
+    // Answers still owed go with their connections, here on the owning thread.
+    for (const auto& box : pending_) box->responder.reset();
+  }
+
+  // Before the first request.
+  void SetBase(std::string base) { base_ = std::move(base); }
+
+  // Takes over a listening socket. False when Qt does not accept it.
+  bool Adopt(int fd) {
+    auto* server = new QTcpServer(this);
+    if (!server->setSocketDescriptor(fd)) {
+      delete server;
+      return false;
+    }
+    bind(server);
+    return true;
+  }
+
+ protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    HttpRequest r;
+    r.method = MethodName(request.method());
+    const QUrl url = request.url();
+    r.path = url.path().toStdString();
+    r.query = url.query(QUrl::FullyEncoded).toStdString();
+    for (const auto& [name, value] : request.headers()) r.headers[name.toLower().toStdString()] = value.toStdString();
+    const QByteArray& body = request.body();
+    r.body.assign(body.constData(), static_cast<size_t>(body.size()));
+
+    auto box = std::make_shared<Box>();
+    box->responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
+    box->alive = socket;
+    QThread* home = thread();
+    Reply reply = [this, box, home](HttpResponse response) {
+      if (box->answered.exchange(true)) return;
+      if (QThread::currentThread() == home) return Finish(box, response);
+      // Only this thread touches the responder; the connection may be gone by then.
+      QMetaObject::invokeMethod(
+          this, [this, box, response = std::move(response)] { Finish(box, response); }, Qt::QueuedConnection);
+    };
+    core_.Dispatch(r, base_, std::move(reply));
+    // Answered later (an upstream call): the responder waits here for it.
+    if (!box->answered.load() || box->responder) pending_.insert(box);
+    return true;
+  }
+
+  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    makeResponder(request, socket).write(QByteArray("not found\n"), QByteArray("text/plain"),
+                                         QHttpServerResponder::StatusCode::NotFound);
+  }
+
+ private:
   struct Box {
     std::unique_ptr<QHttpServerResponder> responder;
+    QPointer<QTcpSocket> alive;
     std::atomic<bool> answered{false};
   };
-  auto box = std::make_shared<Box>();
-  box->responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
-  QPointer<QTcpSocket> alive(socket);
-  Reply reply = [this, box, alive](HttpResponse response) {
-    if (box->answered.exchange(true)) return;
-    Post([box, alive, response = std::move(response)] {
-      const std::unique_ptr<QHttpServerResponder> responder = std::move(box->responder);
-      if (alive && responder) Write(*responder, response);
-    });
-  };
-  workers_.start([this, r, reply, base = url_] { core_->Dispatch(*r, base, reply); });
+
+  void Finish(const std::shared_ptr<Box>& box, const HttpResponse& response) {
+    pending_.erase(box);
+    const std::unique_ptr<QHttpServerResponder> responder = std::move(box->responder);
+    if (box->alive && responder) Write(*responder, response);
+  }
+
+  SandboxCore& core_;
+  std::string base_;
+  std::set<std::shared_ptr<Box>> pending_;
+};
+
+struct SandboxServer::Worker {
+  QThread thread;
+  QObject* context = nullptr;  // lives in thread
+  Listener* listener = nullptr;
+
+  ~Worker() {
+    if (context) {
+      QMetaObject::invokeMethod(
+          context,
+          [this] {
+            delete listener;
+            delete context;
+          },
+          Qt::BlockingQueuedConnection);
+    }
+    thread.quit();
+    thread.wait();
+  }
+};
+
+SandboxServer::SandboxServer(std::unique_ptr<SandboxCore> core) : core_(std::move(core)) {}
+
+SandboxServer::~SandboxServer() {
+  workers_.clear();
+  // The upstream's calls in flight are dropped with the core; then the first listener
+  // lets go of the connections they were for.
+  core_.reset();
+  first_.reset();
+}
+
+bool SandboxServer::Listen(const std::string& host, int port, std::string* error) {
+  if (first_) {
+    *error = "already listening";
+    return false;
+  }
+  QHostAddress address;
+  if (host == "localhost") {
+    address = QHostAddress(QHostAddress::LocalHost);
+  } else if (!address.setAddress(QString::fromStdString(host))) {
+    *error = "not an IP address: " + host;
+    return false;
+  }
+  auto first = std::make_unique<Listener>(*core_);
+  const quint16 bound = first->listen(address, static_cast<quint16>(port));
+  if (bound == 0 || first->servers().isEmpty()) {
+    *error = "cannot listen on " + host + ":" + std::to_string(port);
+    return false;
+  }
+  if (!address.isLoopback()) SandboxLog::Warn("listening beyond loopback on " + host);
+  port_ = bound;
+  const std::string shown = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + host + "]" : host;
+  url_ = "http://" + shown + ":" + std::to_string(bound) + "/";
+  first->SetBase(url_);
+  const int listening = static_cast<int>(first->servers().first()->socketDescriptor());
+  first_ = std::move(first);
+
+  // The other listeners accept from the same socket (a duplicate of it each), so the
+  // port stays this process's alone; whichever thread is free takes the next connection.
+  // Past four the store's lock, not the listeners, sets the pace.
+  const int count = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+  for (int i = 1; i < count; ++i) {
+    const int fd = fcntl(listening, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) break;
+    auto worker = std::make_unique<Worker>();
+    worker->thread.start();
+    worker->context = new QObject;
+    worker->context->moveToThread(&worker->thread);
+    bool adopted = false;
+    QMetaObject::invokeMethod(
+        worker->context,
+        [&] {
+          auto listener = std::make_unique<Listener>(*core_);
+          listener->SetBase(url_);
+          adopted = listener->Adopt(fd);
+          if (adopted) worker->listener = listener.release();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!adopted) ::close(fd);
+    workers_.push_back(std::move(worker));
+    if (!adopted) break;
+  }
   return true;
-}
-
-void SandboxServer::Post(std::function<void()> write) {
-  std::lock_guard lock(outMutex_);
-  out_.push_back(std::move(write));
-  // One wake-up of the listener's loop takes every answer ready by then.
-  if (!drainPosted_) {
-    drainPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
-  }
-}
-
-void SandboxServer::Drain() {
-  std::vector<std::function<void()>> ready;
-  {
-    std::lock_guard lock(outMutex_);
-    ready.swap(out_);
-    drainPosted_ = false;
-  }
-  for (auto& write : ready) write();
-}
-
-void SandboxServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-  makeResponder(request, socket).write(QByteArray("not found\n"), QByteArray("text/plain"),
-                                       QHttpServerResponder::StatusCode::NotFound);
 }
 
 }  // namespace sandbox

@@ -1,13 +1,9 @@
 #pragma once
-// zarn-sandbox on Qt HttpServer: the listener in front of SandboxCore, the command-line
+// zarn-sandbox on Qt HttpServer: the listeners in front of SandboxCore, the command-line
 // options and the start-up steps that main() and the in-process tests share.
-#include <QAbstractHttpServer>
-#include <QThreadPool>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "server/SandboxCore.h"
 
@@ -33,13 +29,20 @@ bool LoadSettings(const std::string& overridePath, std::string* error);
 // The upstream the configuration names, or nothing.
 std::unique_ptr<Upstream> MakeUpstream(const SandboxConfig& config);
 
-// The listener reads and writes HTTP on its own thread and hands each request to a pool
-// of workers, which open, handle and seal it; answers travel back to the listener's
-// thread to be written.
-class SandboxServer final : public QAbstractHttpServer {
+// Several listeners accept from one listening socket, each with its own thread and
+// event loop. A request is handled on the
+// thread that read it, so nothing crosses threads on the way; the store serialises its
+// own work. An answer that comes later from another thread (an upstream call) is
+// handed back to the listener that owns the connection.
+class SandboxServer final {
  public:
+  // Made and destroyed on a thread with an event loop; that thread runs the first
+  // listener.
   explicit SandboxServer(std::unique_ptr<SandboxCore> core);
-  ~SandboxServer() override;  // waits for the requests being handled
+  ~SandboxServer();  // stops the listeners' threads
+
+  SandboxServer(const SandboxServer&) = delete;
+  SandboxServer& operator=(const SandboxServer&) = delete;
 
   // Port 0 picks a free one. False with *error when the address cannot be bound.
   bool Listen(const std::string& host, int port, std::string* error);
@@ -48,20 +51,14 @@ class SandboxServer final : public QAbstractHttpServer {
   int Port() const { return port_; }
   SandboxCore& core() { return *core_; }
 
- protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+  class Listener;
 
  private:
-  // Answers ready to be written, handed over from the workers in batches.
-  void Post(std::function<void()> write);
-  void Drain();
+  struct Worker;
 
   std::unique_ptr<SandboxCore> core_;
-  QThreadPool workers_;
-  std::mutex outMutex_;
-  std::vector<std::function<void()>> out_;
-  bool drainPosted_ = false;
+  std::unique_ptr<Listener> first_;  // on the owner's thread
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::string url_;
   int port_ = 0;
 };

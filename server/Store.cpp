@@ -123,6 +123,9 @@ Store::Store(const std::string& path) {
     Exec("PRAGMA locking_mode=EXCLUSIVE");
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
+    // A checkpoint syncs the file under the store's lock; fewer of them keep every
+    // other request from waiting on the disk so often.
+    Exec("PRAGMA wal_autocheckpoint=4000");
     Exec("PRAGMA foreign_keys=ON");
     Exec(kSchema);
   } catch (...) {

@@ -6,10 +6,12 @@
 // the state of cut answers live minutes and are kept in memory only.
 //
 // Any thread: every call holds the store's lock, and a Transaction holds it throughout.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <optional>
 #include <stdexcept>
@@ -105,6 +107,55 @@ struct WxGrantRow {
   int64_t created = 0;
 };
 
+// A recursive lock that spins a little before it sleeps: the store's work under it is
+// short, and with several listener threads sleeping on every hand-over costs more than
+// the work itself.
+class StoreLock {
+ public:
+  void lock() {
+    const std::thread::id me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return;
+    }
+    bool got = false;
+    for (int i = 0; i < kSpins && !(got = mutex_.try_lock()); ++i) Relax();
+    if (!got) mutex_.lock();
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  bool try_lock() {
+    const std::thread::id me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+      ++depth_;
+      return true;
+    }
+    if (!mutex_.try_lock()) return false;
+    owner_.store(me, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+  }
+  void unlock() {
+    if (--depth_ > 0) return;
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+
+ private:
+  static constexpr int kSpins = 200;
+  static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
+  std::mutex mutex_;
+  std::atomic<std::thread::id> owner_{};
+  int depth_ = 0;  // only the owner touches it
+};
+
 class Store {
  public:
   // Opens (creating when needed) the database file. Throws StoreError.
@@ -122,7 +173,7 @@ class Store {
 
    private:
     Store& store_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<StoreLock> lock_;
     bool done_ = false;
   };
 
@@ -187,7 +238,7 @@ class Store {
   Statement& Prepare(const char* sql);
   void Exec(const char* sql);
 
-  std::recursive_mutex mutex_;
+  StoreLock mutex_;
   sqlite3* db_ = nullptr;
   std::map<const char*, std::unique_ptr<Statement>> statements_;
   std::unordered_map<std::string, SlotRow> slots_;

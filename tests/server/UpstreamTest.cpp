@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "net/crypto/Envelope.h"
 #include "net/crypto/MD5Encrypt.h"
@@ -166,6 +168,34 @@ TEST(SandboxUpstream, UnreachableEndpointGivesAFailedAnswer) {
   ASSERT_EQ(r.Code(), 0) << r.Msg();
   EXPECT_EQ(r.Data()["success"], 0);
   EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Data()["subscribe_daily_num"], 5);
+}
+
+// Connections land on different listener threads while the upstream answers on its own:
+// every answer must reach the connection that asked, sealed under that user's key.
+TEST(SandboxUpstream, ManyClientsAtOnceEachGetTheirOwnAnswer) {
+  FakeChatEndpoint fake;
+  fake.Answer(200, Completion("同时的回答", "stop"));
+  Harness h(nlohmann::json{{"upstream", {{"url", fake.Url()}, {"model", "m"}}}});
+  constexpr int kClients = 12;
+  std::vector<Account> accounts;
+  for (int i = 0; i < kClients; ++i) accounts.push_back(h.Register("device-many-" + std::to_string(i)));
+  std::vector<ApiReply> replies(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      const Slot slot = PreAnswer(h, accounts[i], "Many" + std::to_string(i));
+      replies[i] = Ask(h, accounts[i], slot, Context({{"user", "你好"}}));
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < kClients; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(replies[i].Code(), 0) << replies[i].Msg();
+    EXPECT_EQ(replies[i].Data()["success"], 1);
+    EXPECT_EQ(replies[i].Data()["answer"], "同时的回答");
+    EXPECT_EQ(replies[i].Data()["DailyQaCount"], 1);
+  }
+  EXPECT_EQ(fake.SeenRequests().size(), static_cast<size_t>(kClients));
 }
 
 // Sends a request and hangs up without waiting for the answer.
