@@ -12,10 +12,7 @@
 namespace ZarnGame::UI {
 
 void PrivacyAgreementView::InitChild() {
-  auto button = [this](const char* path) {
-    UiUtilData* d = Util()->Get(path);
-    return d ? d->Btn : platform::ui::Button();
-  };
+  auto button = [this](const char* path) { return Util()->ButtonAt(path); };
   m_AgreeBtn_Button = button("bg/AgreeBtn");
   m_CloseBtn_Button = button("bg/CloseBtn");
   m_APBtn_Button = button("bg/Group/APBtn");

@@ -20,14 +20,8 @@ void ChatAIMainView::InitChild() {
 
 void ChatAIMainView::InitComponent() {
   auto data = [this](const char* path) { return Util()->Get(path); };
-  auto button = [&data](const char* path) {
-    UiUtilData* d = data(path);
-    return d ? d->Btn : platform::ui::Button();
-  };
-  auto node = [&data](const char* path) {
-    UiUtilData* d = data(path);
-    return d ? d->Go : platform::ui::Node();
-  };
+  auto button = [this](const char* path) { return Util()->ButtonAt(path); };
+  auto node = [this](const char* path) { return Util()->NodeAt(path); };
   m_ChatScrollView_RectTransform = node("bg/Middle/ChatScrollView");
   m_ChatScrollView_ScrollRect = platform::ui::ScrollArea::Of(m_ChatScrollView_RectTransform);
   m_RefreshBtn_Button = button("bg/Top/RefreshBtn");

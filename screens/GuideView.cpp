@@ -19,14 +19,8 @@
 namespace ZarnGame::UI {
 
 void GuideView::InitChild() {
-  auto node = [this](const char* path) {
-    UiUtilData* d = Util()->Get(path);
-    return d ? d->Go : platform::ui::Node();
-  };
-  auto button = [this](const char* path) {
-    UiUtilData* d = Util()->Get(path);
-    return d ? d->Btn : platform::ui::Button();
-  };
+  auto node = [this](const char* path) { return Util()->NodeAt(path); };
+  auto button = [this](const char* path) { return Util()->ButtonAt(path); };
   m_tipTex_RectTransform = node("bg/tipTex");
   m_tipTex_Text = platform::ui::TextElement::Of(m_tipTex_RectTransform);
   m_Step1_RectTransform = node("bg/Step1");

@@ -61,6 +61,15 @@ class UiUtil : public platform::Component {
   UiUtilData* Get(const std::string& name);
   // The component's own object.
   UiUtilData* Get();
+  // The element or its button at name; empty (and logged by Get) when there is none.
+  platform::ui::Node NodeAt(const std::string& name) {
+    UiUtilData* d = Get(name);
+    return d ? d->Go : platform::ui::Node();
+  }
+  platform::ui::Button ButtonAt(const std::string& name) {
+    UiUtilData* d = Get(name);
+    return d ? d->Btn : platform::ui::Button();
+  }
   void Remove(const std::string& name);
 
  private:
