@@ -1,3 +1,4 @@
+#include "tests/support/SealedResources.h"
 #include "ChatFixture.h"
 
 #include <unistd.h>
@@ -248,14 +249,10 @@ void ChatFixture::WriteResource(const std::string& relPath, const std::string& t
 void ChatFixture::WriteProjectId(const nlohmann::json& overrides) {
   nlohmann::json id = nlohmann::json::parse(ReadSourceFile("tools/data/SettingIDCfg.json"));
   id.merge_patch(overrides);
-  auto aes =
-      ZarnGame::Encryption::AESEncrypt::AesEncryptor_Base64(id.dump(), ZarnGame::Settings::Text("/local_aes_key"));
-  ASSERT_TRUE(aes.has_value());
-  WriteResource("Data/ID/SettingIDCfg.txt", ZarnGame::Encryption::DESEncryption::DESEncrypt(
-                                                *aes, ZarnGame::Settings::Text("/local_des_key"), true));
-  WriteResource("Simulation_Pop.txt",
-                ZarnGame::Encryption::DESEncryption::DESEncrypt(ReadSourceFile("tools/data/Simulation_Pop.json"),
-                                                                ZarnGame::Settings::Text("/table_des_key"), true));
+  const std::string sealed = testsupport::SealProjectId(id);
+  ASSERT_FALSE(sealed.empty());
+  WriteResource("Data/ID/SettingIDCfg.txt", sealed);
+  WriteResource("Simulation_Pop.txt", testsupport::SealTable(ReadSourceFile("tools/data/Simulation_Pop.json")));
   ZarnGame::ProjectIDUtil::Reset();
   SAccount::Reset();
   ZarnGame::Data::ChanelsData::Reset();

@@ -1,3 +1,4 @@
+#include "tests/support/SealedResources.h"
 #include "NetFixture.h"
 
 #include <unistd.h>
@@ -179,11 +180,9 @@ void NetFixture::WriteResource(const std::string& relPath, const std::string& te
 void NetFixture::WriteProjectId(const nlohmann::json& overrides) {
   nlohmann::json id = nlohmann::json::parse(ReadRepoFile("tools/data/SettingIDCfg.json"));
   id.merge_patch(overrides);
-  auto aes =
-      ZarnGame::Encryption::AESEncrypt::AesEncryptor_Base64(id.dump(), ZarnGame::Settings::Text("/local_aes_key"));
-  ASSERT_TRUE(aes.has_value());
-  WriteResource("Data/ID/SettingIDCfg.txt", ZarnGame::Encryption::DESEncryption::DESEncrypt(
-                                                *aes, ZarnGame::Settings::Text("/local_des_key"), true));
+  const std::string sealed = testsupport::SealProjectId(id);
+  ASSERT_FALSE(sealed.empty());
+  WriteResource("Data/ID/SettingIDCfg.txt", sealed);
   ZarnGame::ProjectIDUtil::Reset();
   SAccount::Reset();
   ZarnGame::Data::ChanelsData::Reset();
