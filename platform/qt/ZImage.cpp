@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QtMath>
 #include <algorithm>
 #include <map>
 
@@ -52,6 +54,20 @@ ZImage::ZImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
   connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
+}
+
+QSGNode* ZImage::updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) {
+  // The canvases are laid out at the reference size and scaled down to the window, so a
+  // texture of the item's own size would hold several times the pixels that reach the
+  // screen: paint at the size it is shown at instead (paint() keeps item coordinates).
+  qreal scale = 1;
+  for (const QQuickItem* p = this; p; p = p->parentItem()) scale *= p->scale();
+  if (window()) scale *= window()->effectiveDevicePixelRatio();
+  // In eighths, so a press or pop tween on the way does not repaint every frame.
+  scale = std::clamp<qreal>(std::ceil(scale * 8) / 8, 0.125, 2);
+  const QSize wanted(std::max(1, qCeil(width() * scale)), std::max(1, qCeil(height() * scale)));
+  if (textureSize() != wanted) setTextureSize(wanted);
+  return QQuickPaintedItem::updatePaintNode(node, data);
 }
 
 void ZImage::invalidate() {
