@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Awaitables.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
@@ -65,6 +66,14 @@ bool UIManager::IsOpen(const platform::ui::Node& view) {
 }
 
 UILayer UIManager::GetLayer(const std::string& path) { return UILayerMgr::Inst()->GetLayer(path); }
+
+platform::Task<> UIManager::PreloadViews(std::vector<std::string> paths) {
+  for (const std::string& path : paths) {
+    co_await platform::NextFrame();
+    if (HasView(path)) continue;
+    if (auto file = ZarnGame::LoadManager::Inst()->LoadTemplate(path)) platform::ui::Node::Preload(*file);
+  }
+}
 
 platform::ui::Node UIManager::ShowView(const std::string& path, const std::any& data) {
   if (!ison) return {};

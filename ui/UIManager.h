@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Singletons.h"
+#include "platform/core/Task.h"
 #include "platform/ui/Node.h"
 #include "support/DebugExtend.h"
 #include "support/Log.h"
@@ -38,6 +39,9 @@ class UIManager : public ZarnGame::NormalSingleton<UIManager> {
     platform::GameObject* o = n ? n.ExistingObject() : nullptr;
     return o ? o->GetComponent<T>() : nullptr;
   }
+  // Compiles the templates of views about to open, one a frame, so that opening them later
+  // does not wait for it. Views already made are skipped; a missing template is reported.
+  platform::Task<> PreloadViews(std::vector<std::string> paths);
   ZarnGame::UI::UILayer GetLayer(const std::string& path);
   // The path on top of a layer's stack, or "".
   std::string OpenPathOf(ZarnGame::UI::UILayer layer) const;

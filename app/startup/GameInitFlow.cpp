@@ -21,6 +21,9 @@ platform::Task<> GameInit::Init() {
   UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
   RequestWeb::RequestGameConfig(&GameInit::InitGameConfig);
   co_await platform::WaitUntil([] { return getGameConfigTrue; });
+  // The screens that follow the loading view compile while it waits.
+  platform::Spawn(UIManager::Inst()->PreloadViews({UI::PrivacyAgreementViewExtend::PATH, UI::GuideViewExtend::PATH,
+                                                   UI::BaseViewExtend::PATH, UI::ChatAIMainViewExtend::PATH}));
   co_await platform::WaitSeconds(0.7);
   LaunchGame::InitQDSDK();
 }

@@ -402,6 +402,8 @@ QQuickItem* DefaultParent() {
 }
 }  // namespace
 
+bool Node::Preload(const std::string& templateFile) { return FileComponent(templateFile) != nullptr; }
+
 Node Node::Instantiate(const std::string& templateFile, const Node& parent) {
   QQmlComponent* comp = FileComponent(templateFile);
   if (!comp) return Node();

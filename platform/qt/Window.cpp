@@ -93,6 +93,8 @@ int Application::Run(platform::Engine& engine, int frameIntervalMs) {
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [&engine] { engine.Step(); });
   timer.start(std::max(1, frameIntervalMs));
+  // The first frame runs as soon as the loop does, not one interval later.
+  QTimer::singleShot(0, &timer, [&engine] { engine.Step(); });
   int code = QGuiApplication::exec();
   timer.stop();
   return code != 0 ? code : impl_->exitCode;

@@ -129,6 +129,9 @@ class Node {
   // A new instance of the template file (a .qml) under parent; invalid when the file is
   // missing or broken (the error is reported).
   static Node Instantiate(const std::string& templateFile, const Node& parent);
+  // Compiles the template (and the modules it imports) ahead of its first instance; false
+  // when the file is missing or broken (reported as Instantiate would).
+  static bool Preload(const std::string& templateFile);
   // Another instance of the template this node was made from, named like this node.
   Node Clone(const Node& parent) const;
   std::string TemplateFile() const;
