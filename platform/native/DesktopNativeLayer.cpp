@@ -90,7 +90,7 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
          const nlohmann::json oaid = Section(native, "oaid");
          int64_t code = oaid.value("start_code", int64_t{1008614});
          std::string reply = oaid.value("reply", std::string("id"));
-         double delay = oaid.value("delay_seconds", 0.3);
+         double delay = oaid.value("delay_seconds", 0.0);
          if (code == 1008614 && reply != "silent") SendLater(receiver, message, reply == "empty" ? "" : InstallOaid(), delay);
          return code;
        }},

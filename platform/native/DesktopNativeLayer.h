@@ -7,7 +7,8 @@
 // Settings, all optional:
 //   "native": {"channel": "zarn_desktop", "sdk_level": 29,
 //              "oaid": {"start_code": 1008614, "reply": "id" | "empty" | "silent",
-//                       "delay_seconds": 0.3},
+//                       "delay_seconds": 0},   // the id is at hand here; a phone's SDK
+//                                              // takes a moment, which a delay stands for
 //              "um_oaid": "id" | "short" | "silent"}
 #include <functional>
 #include <map>

@@ -45,19 +45,28 @@ class NativeLayerTest : public ::testing::Test {
   std::unique_ptr<Engine> engine = std::make_unique<Engine>(clock);
 };
 
-TEST_F(NativeLayerTest, OaidIsDelayedThenSentAsAMessageAndStablePerInstall) {
+TEST_F(NativeLayerTest, OaidComesAsAMessageAfterTheCallAndStablePerInstall) {
   DesktopNativeLayer layer;
   Inbox* inbox = MakeReceiver("ReceivingAndroidMessagesObj");
   EXPECT_EQ(StartOaid(layer), 1008614);
-  engine->RunFor(0.2);
-  EXPECT_TRUE(inbox->got.empty());
-  engine->RunFor(0.2);
+  EXPECT_TRUE(inbox->got.empty()) << "never inside the call";
+  engine->RunFrames(2);
   ASSERT_EQ(inbox->got.size(), 1u);
   std::string first = inbox->got[0].second;
   EXPECT_GE(first.size(), 2u);
   DesktopNativeLayer again;  // a restart of the same install
   EXPECT_EQ(again.InstallOaid(), first);
   EXPECT_EQ(again.AndroidId().size(), 16u);
+}
+
+TEST_F(NativeLayerTest, AConfiguredDelayHoldsTheOaidBack) {
+  DesktopNativeLayer layer(nlohmann::json{{"native", {{"oaid", {{"delay_seconds", 0.3}}}}}});
+  Inbox* inbox = MakeReceiver("ReceivingAndroidMessagesObj");
+  EXPECT_EQ(StartOaid(layer), 1008614);
+  engine->RunFor(0.2);
+  EXPECT_TRUE(inbox->got.empty());
+  engine->RunFor(0.2);
+  EXPECT_EQ(inbox->got.size(), 1u);
 }
 
 TEST_F(NativeLayerTest, SettingsChooseTheOaidOutcome) {
