@@ -1,0 +1,313 @@
+// Whole-process figures of the release app, headless, against the sandbox on loopback:
+//  - start-up of a returning user (agreement accepted, guide done) to the main chat in the tab
+//    shell, beside a bare Qt Quick window's first frame, the two started turn about;
+//  - resident memory before and after 200 questions asked through the input field, each
+//    answer typed to its end.
+// Times are taken from the fork to the line the program prints at that point (the drive's
+// "ok ..." line, the bare window's "first frame"); memory is read from /proc while the app
+// waits after the step.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kChat = "UI/MIDDLE_UI/ChatAIMainView";
+constexpr const char* kInput = "UI/MIDDLE_UI/ChatAIMainView/bg/Middle/msgInputBg/msgInput";
+constexpr const char* kSend = "UI/MIDDLE_UI/ChatAIMainView/bg/Middle/msgInputBg/SendBtn";
+constexpr int kPresetCards = 4;  // the sandbox's demo catalogue shows four cards first
+constexpr int kQuestions = 200;
+
+// A program started with its standard output on a pipe, read line by line.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& argv, const fs::path& cwd = fs::current_path()) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    started_ = Clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 1);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Child() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Seconds from the start to the first line beginning with `prefix`; nothing when the program
+  // ends or the time-out passes first.
+  std::optional<double> WaitLine(std::string_view prefix, double timeoutSeconds, std::string* line = nullptr) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+      size_t nl;
+      while ((nl = buffer_.find('\n')) != std::string::npos) {
+        std::string got = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (got.starts_with("FAIL")) last_failure_ = got;
+        if (got.starts_with(prefix)) {
+          if (line) *line = got;
+          return std::chrono::duration<double>(Clock::now() - started_).count();
+        }
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (fd_ < 0 || left <= 0) return std::nullopt;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n <= 0) {
+        close(fd_);
+        fd_ = -1;
+        continue;
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  // The exit code, or -1 when it had to be killed after the time-out.
+  int Wait(double timeoutSeconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        reaped_ = true;
+        return -1;
+      }
+      std::string sink;
+      WaitLine("\x01", 0.01);  // keeps the pipe drained
+    }
+    reaped_ = true;
+    ended_ = Clock::now();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  double SecondsToExit() const { return std::chrono::duration<double>(ended_ - started_).count(); }
+
+  // A "kB" field of /proc/<pid>/status (VmRSS, VmHWM), in MiB.
+  double StatusMiB(const std::string& field) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
+  }
+
+  bool Started() const { return pid_ > 0 && fd_ >= 0; }
+  const std::string& LastFailure() const { return last_failure_; }
+  void Stop() {
+    if (pid_ > 0 && !reaped_) kill(pid_, SIGTERM);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool reaped_ = false;
+  std::string buffer_, last_failure_;
+  Clock::time_point started_, ended_;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The sandbox and a returning user's data directory, made once for the whole program.
+struct World {
+  fs::path dir;
+  std::unique_ptr<Child> sandbox;
+  std::string url;
+  fs::path returning;  // data directory of a user past the agreement and the guide
+  std::string error;
+
+  World() {
+    char tmpl[] = "/tmp/zarn-app-bench-XXXXXX";
+    dir = mkdtemp(tmpl) ? fs::path(tmpl) : fs::temp_directory_path();
+    // Answers typed at once (a typing pace of 0) and allowances that last 200 questions.
+    WriteFile(dir / "config.json", R"({
+      "allowance": {"free_questions": 1000},
+      "game_config": {"qa_frequency_200": 0, "qa_frequency_200_500": 0, "qa_frequency_500_700": 0,
+                      "qa_frequency_700_up": 0}
+    })");
+    sandbox = std::make_unique<Child>(std::vector<std::string>{
+        ZARN_SANDBOX, "--listen", "127.0.0.1:0", "--db", (dir / "sandbox.sqlite3").string(), "--config",
+        (dir / "config.json").string()});
+    std::string line;
+    if (!sandbox->WaitLine("listening on ", 20, &line)) {
+      error = "the sandbox did not start";
+      return;
+    }
+    url = line.substr(std::string("listening on ").size());
+
+    returning = dir / "returning";
+    const std::string firstRun = std::string() +
+        "wait-until UI/TIP_UI_UP/PrivacyAgreementView visible 30\n"
+        "toggle UI/TIP_UI_UP/PrivacyAgreementView/bg/Group/IsAgreeToggle on\n"
+        "tap UI/TIP_UI_UP/PrivacyAgreementView/bg/AgreeBtn\n"
+        "wait-until UI/TOP_UI/GuideView visible 30\n"
+        "tap UI/TOP_UI/GuideView/bg/Step1/step1Btn\n"
+        "tap UI/TOP_UI/GuideView/bg/Step2/step2Btn\n"
+        "tap UI/TOP_UI/GuideView/bg/Step3/continueBtn\n"
+        "wait-until UI/TOP_UI/GuideView hidden 30\n"
+        "wait-until " + kChat + " visible 30\n"
+        "quit\n";
+    WriteFile(dir / "first-run.drive", firstRun);
+    Child app(AppArgs(returning, dir / "first-run.drive"), dir);
+    if (app.Wait(120) != 0) error = "the first run did not reach the main chat";
+  }
+  ~World() {
+    if (sandbox) {
+      sandbox->Stop();
+      sandbox->Wait(10);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  std::vector<std::string> AppArgs(const fs::path& data, const fs::path& drive) const {
+    return {ZARN_APP, "--headless", "--server", url, "--data-dir", data.string(), "--drive", drive.string()};
+  }
+
+  static World& Get() {
+    static World world;
+    return world;
+  }
+};
+
+void BM_StartToTabShell(benchmark::State& state) {
+  World& w = World::Get();
+  if (!w.error.empty()) {
+    state.SkipWithError(w.error.c_str());
+    return;
+  }
+  const fs::path drive = w.dir / "tab-shell.drive";
+  WriteFile(drive, std::string("wait-until UI/BASE_UI/BaseView visible 30\nwait-until ") + kChat + " visible 30\nquit\n");
+  std::vector<double> bare, bareExit, app, appExit, rss;
+  for (auto _ : state) {
+    Child window({ZARN_BARE_WINDOW});
+    auto first = window.WaitLine("first frame", 30);
+    if (!first || window.Wait(30) != 0) {
+      state.SkipWithError("the bare window did not show a frame");
+      return;
+    }
+    bare.push_back(*first * 1000);
+    bareExit.push_back(window.SecondsToExit() * 1000);
+
+    Child run(w.AppArgs(w.returning, drive), w.dir);
+    auto shell = run.WaitLine(std::string("ok wait-until ") + kChat, 60);
+    if (shell) rss.push_back(run.StatusMiB("VmRSS"));
+    if (!shell || run.Wait(30) != 0) {
+      state.SkipWithError(("the app did not reach the tab shell " + run.LastFailure()).c_str());
+      return;
+    }
+    app.push_back(*shell * 1000);
+    appExit.push_back(run.SecondsToExit() * 1000);
+    state.SetIterationTime(*shell);
+  }
+  const double b = Median(bare), a = Median(app);
+  state.counters["bare_first_frame_ms"] = b;
+  state.counters["bare_min_ms"] = *std::min_element(bare.begin(), bare.end());
+  state.counters["bare_exit_ms"] = Median(bareExit);
+  state.counters["app_tab_shell_ms"] = a;
+  state.counters["app_min_ms"] = *std::min_element(app.begin(), app.end());
+  state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
+  state.counters["app_exit_ms"] = Median(appExit);
+  state.counters["app_rss_MiB"] = Median(rss);
+  state.counters["target_ms"] = 2 * b + 700;  // twice the bare window plus the start's own 0.7 s of waits
+  state.counters["ratio_to_bare"] = b > 0 ? a / b : 0;
+}
+
+void BM_MemoryAfter200Questions(benchmark::State& state) {
+  World& w = World::Get();
+  if (!w.error.empty()) {
+    state.SkipWithError(w.error.c_str());
+    return;
+  }
+  static const char* kTopics[] = {"怎么学好英语口语", "帮我写一首关于春天的诗", "1+1等于几", "推荐几本入门的编程书",
+                                  "周末去哪里玩比较好", "如何提高睡眠质量", "番茄炒蛋怎么做", "怎样准备一次面试"};
+  std::ostringstream drive;
+  drive << "wait-until " << kChat << " visible 30\nwait 2\n";
+  std::string lastAnswer;
+  for (int k = 0; k < kQuestions; ++k) {
+    lastAnswer = std::string(kChat) + "/bg/Middle/ChatScrollView[" + std::to_string(kPresetCards + 2 * k + 1) +
+                 "]/MsgRoot/ExpandOpen visible";
+    drive << "type " << kInput << " " << kTopics[k % std::size(kTopics)] << "（" << (k + 1) << "）\n"
+          << "tap " << kSend << "\n"
+          << "wait-until " << lastAnswer << " 60\n";
+  }
+  drive << "wait 2\nquit\n";
+  WriteFile(w.dir / "questions.drive", drive.str());
+
+  for (auto _ : state) {
+    const fs::path data = w.dir / "questions-data";
+    fs::remove_all(data);
+    fs::copy(w.returning, data, fs::copy_options::recursive);
+    Child run(w.AppArgs(data, w.dir / "questions.drive"), w.dir);
+    auto shown = run.WaitLine(std::string("ok wait-until ") + kChat, 60);
+    const double before = run.StatusMiB("VmRSS");
+    auto done = shown ? run.WaitLine("ok wait-until " + lastAnswer, 1200) : std::nullopt;
+    const double after = run.StatusMiB("VmRSS"), peak = run.StatusMiB("VmHWM");
+    if (!done || run.Wait(30) != 0) {
+      state.SkipWithError(("the 200 questions did not all get answers " + run.LastFailure()).c_str());
+      return;
+    }
+    const double seconds = done.value_or(0) - shown.value_or(0);
+    state.SetIterationTime(seconds);
+    state.counters["rss_at_start_MiB"] = before;
+    state.counters["rss_after_200_MiB"] = after;
+    state.counters["peak_MiB"] = peak;
+    state.counters["growth_KiB_per_question"] = (after - before) * 1024 / kQuestions;
+    state.counters["seconds_per_question"] = (seconds - 2) / kQuestions;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartToTabShell)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAfter200Questions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+  // Both programs draw offscreen with the software renderer, as a display-less machine does.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
