@@ -182,3 +182,27 @@ TEST_F(ChatItemTest, TappingAnAnswerWhileAnotherIsTypedDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChatItemTest, AnAnswerThatNeverComesShowsTheFailureTextAfter61Seconds) {
+  auto msg = Add(0, "");
+  msg->isGetServerMsg = false;
+  msg->localData = false;
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  // The exchange's watchdog runs while the item waits; no answer ever arrives.
+  platform::Spawn(view->chatServerMsgMgr->CheckOutTime());
+  platform::Spawn(ChatItemExtend::SetChatMessage(item->SelfHandle<ChatItem>(), view->mListView, msg, index));
+  Seconds(60.5);
+  EXPECT_TRUE(view->ChatMsgDataMgr()->isAnswer) << "the screen stays locked while the answer may still come";
+  EXPECT_NE(msg->mSrtMsg, ChatItem::kFailText);
+  Seconds(1);
+  EXPECT_TRUE(view->chatServerMsgMgr->OutTime());
+  EXPECT_EQ(msg->mSrtMsg, ChatItem::kFailText);
+  EXPECT_EQ(item->mMsgText.Text(), ChatItem::kFailText);
+  EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer) << "and unlocks with the failure text";
+}
+
+}  // namespace
