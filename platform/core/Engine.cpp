@@ -343,6 +343,9 @@ void Engine::ResumeWaits() {
     timed_.swap(keep);
   }
   for (auto h : due) h.resume();
+  // What finished before the conditions are tested (I/O delivered at the frame's start)
+  // runs first, so a condition that waits on its outcome holds in this same frame.
+  DrainReady();
 
   // Conditions are tested once per frame, in the order the waits began.
   std::vector<Conditional> waiting;
@@ -362,6 +365,10 @@ void Engine::ResumeWaits() {
       conditional_.push_back(std::move(c));
   }
 
+  DrainReady();
+}
+
+void Engine::DrainReady() {
   while (!ready_.empty()) {
     auto h = ready_.front();
     ready_.pop_front();

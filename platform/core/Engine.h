@@ -126,6 +126,7 @@ class Engine {
 
   void DeliverPosted();
   void ResumeWaits();
+  void DrainReady();
   void ResumeEndOfFrame();
   void FlushDestroyed();
   void RunHooks(std::vector<Hook>& hooks);

@@ -180,6 +180,28 @@ TEST_F(TaskTest, CompletionResumesTheWaiterInAFrame) {
   EXPECT_EQ(got, "body");
 }
 
+TEST_F(TaskTest, AConditionOnAReplyHoldsInTheFrameTheReplyIsHandled) {
+  // A reply's handler sets a flag; a task waiting on that flag goes on in the same frame.
+  Completion<int> reply;
+  bool handled = false;
+  int64_t handledIn = -1, seenIn = -1;
+  Spawn([](Completion<int> r, bool* flag, int64_t* frame) -> Task<> {
+    co_await r;
+    *flag = true;
+    *frame = Engine::Inst().FrameCount();
+  }(reply, &handled, &handledIn));
+  Spawn([](bool* flag, int64_t* frame) -> Task<> {
+    WaitUntil handled([flag] { return *flag; });
+    co_await handled;
+    *frame = Engine::Inst().FrameCount();
+  }(&handled, &seenIn));
+  engine->RunFrames(2);
+  reply.Set(1);
+  engine->RunFrames(1);
+  EXPECT_EQ(handledIn, 3);
+  EXPECT_EQ(seenIn, handledIn);
+}
+
 TEST_F(TaskTest, ShutdownUnwindsEveryWaitingTaskWithoutLogging) {
   int unwound = 0;
   struct Guard {
