@@ -263,13 +263,14 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
                                   "周末去哪里玩比较好", "如何提高睡眠质量", "番茄炒蛋怎么做", "怎样准备一次面试"};
   std::ostringstream drive;
   drive << "wait-until " << kChat << " visible 30\nwait 2\n";
-  std::string lastAnswer;
+  auto answerLine = [](int k) {
+    return "ok wait-until " + std::string(kChat) + "/bg/Middle/ChatScrollView[" +
+           std::to_string(kPresetCards + 2 * k + 1) + "]/MsgRoot/ExpandOpen visible";
+  };
   for (int k = 0; k < kQuestions; ++k) {
-    lastAnswer = std::string(kChat) + "/bg/Middle/ChatScrollView[" + std::to_string(kPresetCards + 2 * k + 1) +
-                 "]/MsgRoot/ExpandOpen visible";
     drive << "type " << kInput << " " << kTopics[k % std::size(kTopics)] << "（" << (k + 1) << "）\n"
           << "tap " << kSend << "\n"
-          << "wait-until " << lastAnswer << " 60\n";
+          << answerLine(k).substr(3) << " 60\n";
   }
   drive << "wait 2\nquit\n";
   WriteFile(w.dir / "questions.drive", drive.str());
@@ -281,7 +282,12 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
     Child run(w.AppArgs(data, w.dir / "questions.drive"), w.dir);
     auto shown = run.WaitLine(std::string("ok wait-until ") + kChat, 60);
     const double before = run.StatusMiB("VmRSS");
-    auto done = shown ? run.WaitLine("ok wait-until " + lastAnswer, 1200) : std::nullopt;
+    // The resident size after every 50 answers shows whether it levels off or keeps growing.
+    std::optional<double> done = shown;
+    for (int k = 49; k < kQuestions && done; k += 50) {
+      done = run.WaitLine(answerLine(k), 600);
+      if (done) state.counters["rss_after_" + std::to_string(k + 1) + "_MiB"] = run.StatusMiB("VmRSS");
+    }
     const double after = run.StatusMiB("VmRSS"), peak = run.StatusMiB("VmHWM");
     if (!done || run.Wait(30) != 0) {
       state.SkipWithError(("the 200 questions did not all get answers " + run.LastFailure()).c_str());
@@ -290,9 +296,11 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
     const double seconds = done.value_or(0) - shown.value_or(0);
     state.SetIterationTime(seconds);
     state.counters["rss_at_start_MiB"] = before;
-    state.counters["rss_after_200_MiB"] = after;
     state.counters["peak_MiB"] = peak;
-    state.counters["growth_KiB_per_question"] = (after - before) * 1024 / kQuestions;
+    // Past the first 50 the caches (glyphs, list items, pools) are warm: what is left is
+    // the history itself.
+    const double at50 = state.counters["rss_after_50_MiB"];
+    state.counters["KiB_per_question_after_50"] = (after - at50) * 1024 / (kQuestions - 50);
     state.counters["seconds_per_question"] = (seconds - 2) / kQuestions;
   }
 }
