@@ -155,7 +155,7 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
   call->path = path;
   call->key = key;
   call->base = base;
-  auto sealAndReply = [this, call, reply](const Outcome& outcome) { reply(Seal(outcome, call->key, call.get())); };
+  auto sealAndReply = [this, call, reply](Outcome outcome) { reply(Seal(std::move(outcome), call->key, call.get())); };
 
   const std::string contentType = request.Header("content-type");
   if (contentType.rfind("application/x-www-form-urlencoded", 0) != 0) {
@@ -191,7 +191,7 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
         return;
       }
     }
-    sealAndReply(outcome);
+    sealAndReply(std::move(outcome));
   };
   std::optional<Outcome> refused = [&]() -> std::optional<Outcome> {
     try {
@@ -230,18 +230,18 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
     early = std::move(pending->early);
   }
   if (refused) {
-    if (!early) sealAndReply(*refused);
+    if (!early) sealAndReply(std::move(*refused));
   } else if (early) {
-    sealAndReply(*early);
+    sealAndReply(std::move(*early));
   }
 }
 
-HttpResponse AppApi::Seal(const Outcome& outcome, const std::string& key, const Call* call) {
+HttpResponse AppApi::Seal(Outcome outcome, const std::string& key, const Call* call) {
   ordered_json envelope = ordered_json::object();
   envelope["code"] = outcome.code;
   envelope["msg"] = outcome.code == 0 ? std::string("成功") : outcome.msg;
   envelope["status"] = outcome.code == 0 ? 1 : 0;
-  if (outcome.code == 0) envelope["data"] = outcome.data;
+  if (outcome.code == 0) envelope["data"] = std::move(outcome.data);
   HttpResponse r;
   r.contentType = "text/plain; charset=utf-8";
   try {
@@ -765,20 +765,26 @@ void AppApi::Answer(Call& call, Done done) {
                                                                             const std::string& reason,
                                                                             const std::optional<AnswerState>& state) {
     try {
-      // Checked again here: another answer of the same user may have used the last question.
-      Store::Transaction tx(store_);
-      if (AllowanceOf(user).questionsLeft == 0) return done(Fail(ApiError::NoQuestionsLeft));
-      DailyRow delta;
-      delta.questions = 1;
-      delta.freeUsed = user.userType != 0 ? 0 : 1;
-      store_.AddDaily(user.userid, clock_.LocalDay(), delta);
-      if (state) {
-        store_.SaveConversation(user.userid, slot.chatId, slot.position,
-                                ConversationRow{state->topic, state->full, static_cast<int64_t>(state->offset)},
-                                clock_.UnixSeconds());
-      }
-      tx.Commit();
-      const Allowance a = AllowanceOf(user);
+      bool refused = false;
+      Allowance a;
+      store_.Committed([&] {
+        // Checked again here: another answer of the same user may have used the last question.
+        if (AllowanceOf(user).questionsLeft == 0) {
+          refused = true;
+          return;
+        }
+        DailyRow delta;
+        delta.questions = 1;
+        delta.freeUsed = user.userType != 0 ? 0 : 1;
+        store_.AddDaily(user.userid, clock_.LocalDay(), delta);
+        if (state) {
+          store_.SaveConversation(user.userid, slot.chatId, slot.position,
+                                  ConversationRow{state->topic, state->full, static_cast<int64_t>(state->offset)},
+                                  clock_.UnixSeconds());
+        }
+        a = AllowanceOf(user);
+      });
+      if (refused) return done(Fail(ApiError::NoQuestionsLeft));
       Outcome o;
       o.data["success"] = 1;
       o.data["reason"] = reason;

@@ -84,7 +84,7 @@ class AppApi {
   static const std::vector<Endpoint>& Endpoints();
 
   static Outcome Fail(ApiError error, const std::string& detail = {});
-  HttpResponse Seal(const Outcome& outcome, const std::string& key, const Call* call);
+  HttpResponse Seal(Outcome outcome, const std::string& key, const Call* call);
   void AttachPopups(const std::string& path, const Call& call, Outcome& outcome);
 
   // Handlers, in the order of the endpoint table.

@@ -1,6 +1,11 @@
 #include "server/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <exception>
 
 namespace sandbox {
 
@@ -109,6 +114,72 @@ constexpr const char* kUserColumns =
 
 }  // namespace
 
+// Syncs the write-ahead log to disk on its own thread, without the store's lock, so the
+// checkpoint that a commit runs now and then under that lock finds little left to sync:
+// on a busy disk that sync would hold up every request for a long time.
+class Store::WalFlusher {
+ public:
+  explicit WalFlusher(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+  ~WalFlusher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    ::close(fd_);
+  }
+  WalFlusher(const WalFlusher&) = delete;
+  WalFlusher& operator=(const WalFlusher&) = delete;
+
+  void Poke() {
+    {
+      std::lock_guard lock(mutex_);
+      due_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || due_; });
+      if (stop_) return;
+      due_ = false;
+      lock.unlock();
+      ::fdatasync(fd_);
+      lock.lock();
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool due_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
+namespace {
+// SQLite's own automatic checkpoint, at the same size.
+constexpr int kCheckpointFrames = 4000;
+constexpr int kFlushFrames = 256;
+}  // namespace
+
+int Store::OnCommit(void* self, sqlite3* db, const char* name, int frames) {
+  auto* store = static_cast<Store*>(self);
+  if (frames < store->flushedFrames_) store->flushedFrames_ = 0;  // the log started over
+  if (frames >= kCheckpointFrames) {
+    sqlite3_wal_checkpoint(db, name);
+    store->flushedFrames_ = 0;
+  } else if (store->flusher_ && frames - store->flushedFrames_ >= kFlushFrames) {
+    store->flushedFrames_ = frames;
+    store->flusher_->Poke();
+  }
+  return SQLITE_OK;
+}
+
 Store::Store(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -123,9 +194,6 @@ Store::Store(const std::string& path) {
     Exec("PRAGMA locking_mode=EXCLUSIVE");
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
-    // A checkpoint syncs the file under the store's lock; fewer of them keep every
-    // other request from waiting on the disk so often.
-    Exec("PRAGMA wal_autocheckpoint=4000");
     Exec("PRAGMA foreign_keys=ON");
     Exec(kSchema);
   } catch (...) {
@@ -133,11 +201,19 @@ Store::Store(const std::string& path) {
     db_ = nullptr;
     throw;
   }
+  // A checkpoint syncs the files under the store's lock; fewer of them keep every other
+  // request from waiting on the disk so often, and the flusher keeps each one short.
+  if (const char* file = sqlite3_db_filename(db_, "main"); file && *file) {
+    const int fd = ::open(sqlite3_filename_wal(file), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) flusher_ = std::make_unique<WalFlusher>(fd);
+  }
+  sqlite3_wal_hook(db_, &Store::OnCommit, this);
 }
 
 Store::~Store() {
   statements_.clear();
   if (db_) sqlite3_close(db_);
+  flusher_.reset();
 }
 
 void Store::Exec(const char* sql) {
@@ -155,18 +231,103 @@ Store::Statement& Store::Prepare(const char* sql) {
   return *it->second;
 }
 
-Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) { store_.Exec("BEGIN IMMEDIATE"); }
+Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
+  store_.Prepare("BEGIN IMMEDIATE").Run();
+  store_.inTransaction_ = true;
+}
 Store::Transaction::~Transaction() {
-  if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (done_) return;
+  try {
+    store_.Prepare("ROLLBACK").Run();
+  } catch (const StoreError&) {
+    // A failed COMMIT may have rolled back already.
+  }
+  store_.stagedDaily_.clear();
+  store_.inTransaction_ = false;
 }
 void Store::Transaction::Commit() {
-  store_.Exec("COMMIT");
+  store_.Prepare("COMMIT").Run();
   done_ = true;
+  store_.inTransaction_ = false;
+  if (store_.stagedDaily_.empty()) return;
+  std::unique_lock cache(store_.cacheMutex_);
+  for (auto& [key, row] : store_.stagedDaily_) store_.daily_[key] = row;
+  store_.stagedDaily_.clear();
+}
+
+struct Store::Job {
+  const std::function<void()>* work = nullptr;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+void Store::Committed(const std::function<void()>& work) {
+  Job job;
+  job.work = &work;
+  std::unique_lock jobs(jobsMutex_);
+  jobs_.push_back(&job);
+  while (!job.done) {
+    if (running_) {
+      jobsDone_.wait(jobs);
+      continue;
+    }
+    // This thread runs what is waiting, its own work among it.
+    running_ = true;
+    std::vector<Job*> mine;
+    mine.swap(jobs_);
+    jobs.unlock();
+    RunJobs(mine);
+    jobs.lock();
+    for (Job* j : mine) j->done = true;
+    running_ = false;
+    jobsDone_.notify_all();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void Store::RunJobs(const std::vector<Job*>& jobs) {
+  try {
+    Transaction tx(*this);
+    if (jobs.size() == 1) {
+      try {
+        (*jobs.front()->work)();
+      } catch (...) {
+        jobs.front()->error = std::current_exception();
+        return;  // rolled back
+      }
+    } else {
+      for (Job* job : jobs) {
+        const auto staged = stagedDaily_;
+        Prepare("SAVEPOINT job").Run();
+        try {
+          (*job->work)();
+          Prepare("RELEASE job").Run();
+        } catch (...) {
+          job->error = std::current_exception();
+          Prepare("ROLLBACK TO job").Run();
+          Prepare("RELEASE job").Run();
+          stagedDaily_ = staged;
+        }
+      }
+    }
+    tx.Commit();
+  } catch (...) {
+    // Nothing of it was committed.
+    const std::exception_ptr error = std::current_exception();
+    for (Job* job : jobs) {
+      if (!job->error) job->error = error;
+    }
+  }
 }
 
 namespace {
+// Past this many rows a cache starts afresh; the file has them all.
+constexpr size_t kMaxCachedRows = 50000;
+
+std::string DailyKey(const std::string& userid, const std::string& day) { return userid + '\x1f' + day; }
+
 template <class S>
-UserRow ReadUser(const S& s) {
+UserRow UserOf(const S& s) {
   UserRow u;
   u.userid = s.Text(0);
   u.token = s.Text(1);
@@ -186,14 +347,39 @@ UserRow ReadUser(const S& s) {
 }
 }  // namespace
 
-std::optional<UserRow> Store::FindUser(const std::string& userid) {
-  std::lock_guard lock(mutex_);
+std::optional<UserRow> Store::ReadUser(const std::string& userid) {
   static const std::string sql = std::string("SELECT ") + kUserColumns + " FROM users WHERE userid = ?1";
   auto& s = Prepare(sql.c_str());
   ResetGuard guard(s);
   s.Bind(1, userid);
   if (!s.Step()) return std::nullopt;
-  return ReadUser(s);
+  return UserOf(s);
+}
+
+std::optional<UserRow> Store::FindUser(const std::string& userid) {
+  // Inside its own transaction a thread reads the file, which holds what it has written.
+  if (!InOwnTransaction()) {
+    std::shared_lock cache(cacheMutex_);
+    if (auto it = users_.find(userid); it != users_.end()) return it->second;
+  }
+  std::lock_guard lock(mutex_);
+  if (inTransaction_) return ReadUser(userid);
+  {
+    std::shared_lock cache(cacheMutex_);
+    if (auto it = users_.find(userid); it != users_.end()) return it->second;
+  }
+  auto user = ReadUser(userid);
+  if (user) {
+    std::unique_lock cache(cacheMutex_);
+    if (users_.size() >= kMaxCachedRows) users_.clear();
+    users_.emplace(userid, *user);
+  }
+  return user;
+}
+
+void Store::ForgetUser(const std::string& userid) {
+  std::unique_lock cache(cacheMutex_);
+  users_.erase(userid);
 }
 
 std::optional<UserRow> Store::FindUserByDevice(const std::string& deviceId) {
@@ -204,7 +390,7 @@ std::optional<UserRow> Store::FindUserByDevice(const std::string& deviceId) {
   ResetGuard guard(s);
   s.Bind(1, deviceId);
   if (!s.Step()) return std::nullopt;
-  return ReadUser(s);
+  return UserOf(s);
 }
 
 std::optional<UserRow> Store::FindUserByOpenid(const std::string& openid) {
@@ -215,7 +401,7 @@ std::optional<UserRow> Store::FindUserByOpenid(const std::string& openid) {
   ResetGuard guard(s);
   s.Bind(1, openid);
   if (!s.Step()) return std::nullopt;
-  return ReadUser(s);
+  return UserOf(s);
 }
 
 void Store::InsertUser(const UserRow& u) {
@@ -238,16 +424,19 @@ void Store::InsertUser(const UserRow& u) {
       .Bind(13, u.created)
       .Bind(14, u.lastLogin)
       .Run();
+  ForgetUser(u.userid);
 }
 
 void Store::SetToken(const std::string& userid, const std::string& token) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE users SET token = ?2 WHERE userid = ?1").Bind(1, userid).Bind(2, token).Run();
+  ForgetUser(userid);
 }
 
 void Store::SetLastLogin(const std::string& userid, int64_t when) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE users SET last_login = ?2 WHERE userid = ?1").Bind(1, userid).Bind(2, when).Run();
+  ForgetUser(userid);
 }
 
 void Store::SaveDevice(const std::string& userid, const std::string& deviceId, const std::string& fieldsJson,
@@ -280,6 +469,7 @@ void Store::BindWeixin(const std::string& userid, const std::string& openid, con
       .Bind(4, nickname)
       .Bind(5, headurl)
       .Run();
+  ForgetUser(userid);
 }
 
 void Store::SetMembership(const std::string& userid, int userType, const std::string& endDay, int status) {
@@ -290,10 +480,18 @@ void Store::SetMembership(const std::string& userid, int userType, const std::st
       .Bind(3, endDay)
       .Bind(4, status)
       .Run();
+  ForgetUser(userid);
 }
 
-DailyRow Store::Daily(const std::string& userid, const std::string& day) {
-  std::lock_guard lock(mutex_);
+// Under the lock: the counters as this thread sees them, cached when committed.
+DailyRow Store::ReadDaily(const std::string& key, const std::string& userid, const std::string& day) {
+  if (inTransaction_) {
+    if (auto it = stagedDaily_.find(key); it != stagedDaily_.end()) return it->second;
+  }
+  {
+    std::shared_lock cache(cacheMutex_);
+    if (auto it = daily_.find(key); it != daily_.end()) return it->second;
+  }
   auto& s = Prepare("SELECT free_used, bonus, videos, questions FROM daily WHERE userid = ?1 AND day = ?2");
   ResetGuard guard(s);
   s.Bind(1, userid).Bind(2, day);
@@ -304,11 +502,27 @@ DailyRow Store::Daily(const std::string& userid, const std::string& day) {
     row.videos = static_cast<int>(s.Int(2));
     row.questions = static_cast<int>(s.Int(3));
   }
+  // Not staged here, so what the file gave is committed.
+  std::unique_lock cache(cacheMutex_);
+  if (daily_.size() >= kMaxCachedRows) daily_.clear();
+  daily_.emplace(key, row);
   return row;
+}
+
+DailyRow Store::Daily(const std::string& userid, const std::string& day) {
+  const std::string key = DailyKey(userid, day);
+  if (!InOwnTransaction()) {
+    std::shared_lock cache(cacheMutex_);
+    if (auto it = daily_.find(key); it != daily_.end()) return it->second;
+  }
+  std::lock_guard lock(mutex_);
+  return ReadDaily(key, userid, day);
 }
 
 void Store::AddDaily(const std::string& userid, const std::string& day, const DailyRow& d) {
   std::lock_guard lock(mutex_);
+  const std::string key = DailyKey(userid, day);
+  DailyRow row = ReadDaily(key, userid, day);
   Prepare("INSERT INTO daily (userid, day, free_used, bonus, videos, questions) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
           "ON CONFLICT (userid, day) DO UPDATE SET free_used = free_used + excluded.free_used, "
           "bonus = bonus + excluded.bonus, videos = videos + excluded.videos, "
@@ -320,6 +534,16 @@ void Store::AddDaily(const std::string& userid, const std::string& day, const Da
       .Bind(5, d.videos)
       .Bind(6, d.questions)
       .Run();
+  row.freeUsed += d.freeUsed;
+  row.bonus += d.bonus;
+  row.videos += d.videos;
+  row.questions += d.questions;
+  if (inTransaction_) {
+    stagedDaily_[key] = row;
+    return;
+  }
+  std::unique_lock cache(cacheMutex_);
+  daily_[key] = row;
 }
 
 namespace {
@@ -332,7 +556,7 @@ std::string ConversationKey(const std::string& userid, const std::string& chatId
 }  // namespace
 
 void Store::InsertSlot(const SlotRow& s) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(memoryMutex_);
   if (slots_.size() >= kMaxSlots) {
     for (auto it = slots_.begin(); it != slots_.end();) {
       it = it->second.created < s.created - kSlotKeepSeconds || it->second.used ? slots_.erase(it) : std::next(it);
@@ -343,14 +567,14 @@ void Store::InsertSlot(const SlotRow& s) {
 }
 
 std::optional<SlotRow> Store::FindSlot(const std::string& skey) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(memoryMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end()) return std::nullopt;
   return it->second;
 }
 
 bool Store::UseSlot(const std::string& skey) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(memoryMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end() || it->second.used) return false;
   it->second.used = true;
@@ -359,7 +583,7 @@ bool Store::UseSlot(const std::string& skey) {
 
 std::optional<ConversationRow> Store::FindConversation(const std::string& userid, const std::string& chatId,
                                                        const std::string& position) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(memoryMutex_);
   auto it = conversations_.find(ConversationKey(userid, chatId, position));
   if (it == conversations_.end()) return std::nullopt;
   return it->second;
@@ -367,7 +591,7 @@ std::optional<ConversationRow> Store::FindConversation(const std::string& userid
 
 void Store::SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
                              const ConversationRow& row, int64_t when) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(memoryMutex_);
   (void)when;
   const std::string key = ConversationKey(userid, chatId, position);
   if (conversations_.size() >= kMaxConversations && !conversations_.count(key)) conversations_.erase(conversations_.begin());

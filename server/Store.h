@@ -5,15 +5,21 @@
 // in through bound parameters; statements are prepared once and kept. Answer slots and
 // the state of cut answers live minutes and are kept in memory only.
 //
-// Any thread: every call holds the store's lock, and a Transaction holds it throughout.
+// Any thread: every SQL statement runs under the store's lock, and a Transaction holds
+// it throughout. Users and daily counters are also kept in memory, as committed, so the
+// reads of every request (authorization, allowance) do not wait for that lock; that is
+// sound because no other process may open the file.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -135,6 +141,8 @@ class StoreLock {
     depth_ = 1;
     return true;
   }
+  // True on the thread that holds the lock.
+  bool HeldByMe() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
   void unlock() {
     if (--depth_ > 0) return;
     owner_.store(std::thread::id(), std::memory_order_relaxed);
@@ -176,6 +184,13 @@ class Store {
     std::unique_lock<StoreLock> lock_;
     bool done_ = false;
   };
+
+  // Runs `work` in a write transaction and returns once that is committed. Work that
+  // other threads hand in meanwhile shares the transaction, so a busy store commits
+  // (and writes its log) far less often than once per request. Each piece of work sees
+  // what the work before it wrote; one that throws is undone alone and its exception
+  // rethrown here. Throws StoreError when the commit fails. Not inside a Transaction.
+  void Committed(const std::function<void()>& work);
 
   // Users and devices.
   std::optional<UserRow> FindUser(const std::string& userid);
@@ -235,12 +250,40 @@ class Store {
 
  private:
   class Statement;
+  class WalFlusher;
+  struct Job;
+  void RunJobs(const std::vector<Job*>& jobs);
+  static int OnCommit(void* store, sqlite3* db, const char* name, int frames);
   Statement& Prepare(const char* sql);
   void Exec(const char* sql);
+  // Under the lock: true while this thread's transaction is open.
+  bool InOwnTransaction() const { return mutex_.HeldByMe() && inTransaction_; }
+  std::optional<UserRow> ReadUser(const std::string& userid);
+  void ForgetUser(const std::string& userid);
+  DailyRow ReadDaily(const std::string& key, const std::string& userid, const std::string& day);
 
   StoreLock mutex_;
   sqlite3* db_ = nullptr;
   std::map<const char*, std::unique_ptr<Statement>> statements_;
+  bool inTransaction_ = false;  // only the lock's owner touches it
+  std::unique_ptr<WalFlusher> flusher_;
+  int flushedFrames_ = 0;  // under mutex_
+
+  // Committed rows. Filled and changed only under mutex_ as well, so a row read from
+  // the file cannot overwrite a newer one; a user that changes is dropped and read again.
+  std::shared_mutex cacheMutex_;
+  std::unordered_map<std::string, UserRow> users_;
+  std::unordered_map<std::string, DailyRow> daily_;
+  // Counters written by the open transaction: they become daily_ on commit.
+  std::unordered_map<std::string, DailyRow> stagedDaily_;
+
+  // Work waiting for a shared transaction, and whether a thread is running one.
+  std::mutex jobsMutex_;
+  std::condition_variable jobsDone_;
+  std::vector<Job*> jobs_;
+  bool running_ = false;
+
+  std::mutex memoryMutex_;  // slots and conversations
   std::unordered_map<std::string, SlotRow> slots_;
   std::unordered_map<std::string, ConversationRow> conversations_;
 };

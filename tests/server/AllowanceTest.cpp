@@ -1,5 +1,8 @@
 // The daily allowance: free questions run out, rewarded videos add more, and both start
 // afresh at local midnight on the sandbox clock.
+#include <thread>
+#include <vector>
+
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {
@@ -108,6 +111,32 @@ TEST(SandboxAllowance, MembersAskWithoutLimit) {
   const ApiReply later = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
   EXPECT_EQ(later.Data()["user_type"], 0);
   EXPECT_EQ(later.Data()["subscribe_daily_num"], 0);
+}
+
+// Answers of one user on many connections at once (they land on different listener
+// threads): the last free questions go to exactly as many answers as there are.
+TEST(SandboxAllowance, AnswersAtOnceNeverGetMoreThanTheFreeQuestionsLeft) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 3}}}});
+  const Account a = h.Register("device-race");
+  constexpr int kAnswers = 10;
+  std::vector<Slot> opened;
+  for (int i = 0; i < kAnswers; ++i) opened.push_back(PreAnswer(h, a, "Race" + std::to_string(i)));
+  std::vector<ApiReply> replies(kAnswers);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kAnswers; ++i) {
+    threads.emplace_back([&, i] { replies[i] = Ask(h, a, opened[i], Context({{"user", "为什么天空是蓝色的"}})); });
+  }
+  for (auto& t : threads) t.join();
+  int answered = 0, refused = 0;
+  for (const auto& r : replies) {
+    if (r.Code() == 0) ++answered;
+    if (r.Code() == 2001) ++refused;
+  }
+  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(refused, kAnswers - 3);
+  const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(login.Data()["DailyQaCount"], 3);
+  EXPECT_EQ(login.Data()["subscribe_daily_num"], 0);
 }
 
 }  // namespace
