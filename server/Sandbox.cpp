@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,6 +131,43 @@ void Write(QHttpServerResponder& responder, const HttpResponse& response) {
 
 }  // namespace
 
+// A listening socket whose accepted connections may be handed to another thread's
+// server, which then takes them as if it had accepted them itself.
+class ConnectionServer final : public QTcpServer {
+ public:
+  using Route = std::function<bool(qintptr)>;
+  using QTcpServer::QTcpServer;
+
+  // On this server's thread: true when the connection went elsewhere.
+  void SetRoute(Route route) { route_ = std::move(route); }
+  // On this server's thread: a connection accepted by another one.
+  void Take(qintptr handle) { QTcpServer::incomingConnection(handle); }
+
+ protected:
+  void incomingConnection(qintptr handle) override {
+    if (route_ && route_(handle)) return;
+    QTcpServer::incomingConnection(handle);
+  }
+
+ private:
+  Route route_;
+};
+
+namespace {
+// An accepted connection on its way to another thread; closed if it never arrives
+// (its server went away first).
+struct HandOff {
+  explicit HandOff(qintptr h) : handle(h) {}
+  HandOff(const HandOff&) = delete;
+  HandOff& operator=(const HandOff&) = delete;
+  ~HandOff() {
+    if (handle >= 0) ::close(static_cast<int>(handle));
+  }
+  qintptr Release() { return std::exchange(handle, -1); }
+  qintptr handle;
+};
+}  // namespace
+
 // Reads, handles and writes on its own thread.
 class SandboxServer::Listener final : public QAbstractHttpServer {
  public:
@@ -142,16 +181,33 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   // Before the first request.
   void SetBase(std::string base) { base_ = std::move(base); }
 
-  // Takes over a listening socket. False when Qt does not accept it.
+  // Listens itself; the port, or 0 when the address cannot be bound.
+  quint16 Open(const QHostAddress& address, quint16 port) {
+    auto* server = new ConnectionServer(this);
+    if (!server->listen(address, port)) {
+      delete server;
+      return 0;
+    }
+    server_ = server;
+    bind(server);
+    return server->serverPort();
+  }
+
+  // Takes over a duplicate of a listening socket but accepts nothing from it: its
+  // connections come from the listener that accepts for all. False when Qt refuses it.
   bool Adopt(int fd) {
-    auto* server = new QTcpServer(this);
+    auto* server = new ConnectionServer(this);
     if (!server->setSocketDescriptor(fd)) {
       delete server;
       return false;
     }
+    server_ = server;
     bind(server);
+    server->pauseAccepting();
     return true;
   }
+
+  ConnectionServer* server() const { return server_; }
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
@@ -200,6 +256,7 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   }
 
   SandboxCore& core_;
+  ConnectionServer* server_ = nullptr;  // a child
   std::string base_;
   std::set<std::shared_ptr<Box>> pending_;
 };
@@ -227,6 +284,7 @@ struct SandboxServer::Worker {
 SandboxServer::SandboxServer(std::unique_ptr<SandboxCore> core) : core_(std::move(core)) {}
 
 SandboxServer::~SandboxServer() {
+  if (first_ && first_->server()) first_->server()->SetRoute(nullptr);
   workers_.clear();
   // The upstream's calls in flight are dropped with the core; then the first listener
   // lets go of the connections they were for.
@@ -247,8 +305,8 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
     return false;
   }
   auto first = std::make_unique<Listener>(*core_);
-  const quint16 bound = first->listen(address, static_cast<quint16>(port));
-  if (bound == 0 || first->servers().isEmpty()) {
+  const quint16 bound = first->Open(address, static_cast<quint16>(port));
+  if (bound == 0) {
     *error = "cannot listen on " + host + ":" + std::to_string(port);
     return false;
   }
@@ -257,13 +315,15 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
   const std::string shown = address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + host + "]" : host;
   url_ = "http://" + shown + ":" + std::to_string(bound) + "/";
   first->SetBase(url_);
-  const int listening = static_cast<int>(first->servers().first()->socketDescriptor());
+  const int listening = static_cast<int>(first->server()->socketDescriptor());
   first_ = std::move(first);
 
-  // The other listeners accept from the same socket (a duplicate of it each), so the
-  // port stays this process's alone; whichever thread is free takes the next connection.
-  // Past four the store's lock, not the listeners, sets the pace.
-  const int count = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+  // The other listeners, each on a thread of its own, get the connections the first
+  // one accepts in turn, so every thread carries an even share of the clients. They
+  // hold a duplicate of the listening socket only to be listening servers to Qt; the
+  // port stays this process's alone.
+  const int count = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+  std::vector<ConnectionServer*> targets{first_->server()};
   for (int i = 1; i < count; ++i) {
     const int fd = fcntl(listening, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) break;
@@ -282,8 +342,20 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
         },
         Qt::BlockingQueuedConnection);
     if (!adopted) ::close(fd);
+    if (adopted) targets.push_back(worker->listener->server());
     workers_.push_back(std::move(worker));
     if (!adopted) break;
+  }
+  if (targets.size() > 1) {
+    first_->server()->SetRoute([targets, next = size_t{0}](qintptr handle) mutable {
+      ConnectionServer* target = targets[next];
+      next = (next + 1) % targets.size();
+      if (target == targets.front()) return false;
+      auto handOff = std::make_shared<HandOff>(handle);
+      QMetaObject::invokeMethod(
+          target, [target, handOff] { target->Take(handOff->Release()); }, Qt::QueuedConnection);
+      return true;
+    });
   }
   return true;
 }

@@ -29,11 +29,11 @@ bool LoadSettings(const std::string& overridePath, std::string* error);
 // The upstream the configuration names, or nothing.
 std::unique_ptr<Upstream> MakeUpstream(const SandboxConfig& config);
 
-// Several listeners accept from one listening socket, each with its own thread and
-// event loop. A request is handled on the
-// thread that read it, so nothing crosses threads on the way; the store serialises its
-// own work. An answer that comes later from another thread (an upstream call) is
-// handed back to the listener that owns the connection.
+// Several listeners, each with its own thread and event loop: the first accepts every
+// connection and deals them out in turn, so each thread serves an even share. A request
+// is handled on the thread that read it, so nothing crosses threads on the way; the
+// store serialises its own work. An answer that comes later from another thread (an
+// upstream call) is handed back to the listener that owns the connection.
 class SandboxServer final {
  public:
   // Made and destroyed on a thread with an event loop; that thread runs the first

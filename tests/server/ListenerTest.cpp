@@ -1,0 +1,107 @@
+// The listeners: connections accepted by one thread are served by several, each
+// keep-alive connection by the thread it was given, and the server stops with
+// connections still open.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/crypto/Envelope.h"
+#include "net/crypto/MD5Encrypt.h"
+#include "tests/server/ServerTestSupport.h"
+
+namespace sandbox_test {
+namespace {
+
+namespace crypto = ZarnGame::Encryption;
+
+int Connect(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The plan list as the app asks for it, on a connection that stays open.
+std::string PlansRequest(const Account& a) {
+  const std::string key = crypto::Envelope::RequestKey(a.userid);
+  const std::string json = nlohmann::json{{"verifyinfo", Harness::VerifyInfo(a)}}.dump();
+  const std::string form = "C=" + FormEncode(crypto::Envelope::SealBody(json, key));
+  return "POST /v1/bbc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nkey: " +
+         crypto::Envelope::ScrambleKey(key) + "\r\nauthorization: " + crypto::MD5Encrypt::Md5(a.userid, a.token) +
+         "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+}
+
+// One response body off a keep-alive connection; nothing when it closed or timed out.
+std::optional<std::string> ReadResponse(int fd, std::string& buffer) {
+  char chunk[65536];
+  for (;;) {
+    const size_t end = buffer.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      std::string head = buffer.substr(0, end);
+      for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const size_t at = head.find("content-length:");
+      if (head.rfind("http/1.1 200", 0) != 0 || at == std::string::npos) return std::nullopt;
+      const size_t length = std::stoul(head.substr(at + 15));
+      if (buffer.size() >= end + 4 + length) {
+        std::string body = buffer.substr(end + 4, length);
+        buffer.erase(0, end + 4 + length);
+        return body;
+      }
+    }
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+TEST(SandboxListeners, ManyKeepAliveConnectionsAreAllServedAndMayStayOpenAtTheEnd) {
+  std::optional<Harness> server(std::in_place);
+  Harness& h = *server;
+  const Account a = h.Register("device-listeners");
+  const std::string request = PlansRequest(a);
+  const std::string key = crypto::Envelope::RequestKey(a.userid);
+
+  // More connections than listener threads, all open before the first request, so
+  // every thread gets some.
+  constexpr int kConnections = 40;
+  constexpr int kRounds = 3;
+  std::vector<int> fds;
+  for (int i = 0; i < kConnections; ++i) {
+    fds.push_back(Connect(h.port()));
+    ASSERT_GE(fds.back(), 0);
+  }
+  std::vector<std::string> buffers(kConnections);
+  for (int round = 0; round < kRounds; ++round) {
+    for (int fd : fds) ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    for (int i = 0; i < kConnections; ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", connection " + std::to_string(i));
+      const auto body = ReadResponse(fds[i], buffers[i]);
+      ASSERT_TRUE(body);
+      const auto envelope = nlohmann::json::parse(crypto::Envelope::OpenBody(*body, key));
+      EXPECT_EQ(envelope["code"], 0);
+      EXPECT_EQ(envelope["data"]["cSubscribeConfig"].size(), 4u);
+    }
+  }
+  // Half of them hang up; the others are still open when the harness stops the server.
+  for (int i = 0; i < kConnections / 2; ++i) close(fds[i]);
+  EXPECT_EQ(h.Call("bbc", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Code(), 0);
+  fds.erase(fds.begin(), fds.begin() + kConnections / 2);
+  server.reset();
+  for (int fd : fds) {
+    char c;
+    EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "the connection was not closed";
+    close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace sandbox_test
