@@ -6,12 +6,19 @@
 namespace sandbox {
 
 std::string SandboxClock::LocalDayOf(int64_t unixSeconds) {
+  // Every request asks several times within the same second; localtime_r takes a
+  // process-wide lock.
+  thread_local int64_t lastSeconds = -1;
+  thread_local std::string lastDay;
+  if (unixSeconds == lastSeconds && !lastDay.empty()) return lastDay;
   const time_t t = static_cast<time_t>(unixSeconds);
   tm local{};
   localtime_r(&t, &local);
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return text;
+  lastSeconds = unixSeconds;
+  lastDay = text;
+  return lastDay;
 }
 
 std::string SandboxClock::AddDays(const std::string& day, int days) {

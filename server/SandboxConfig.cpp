@@ -1,5 +1,6 @@
 #include "server/SandboxConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,24 @@ void SandboxConfig::Merge(const nlohmann::json& patch) { json_.merge_patch(patch
 
 const nlohmann::json& SandboxConfig::At(const std::string& pointer) const {
   static const nlohmann::json kNull;
+  // Requests read the configuration many times over: a path of plain member names is
+  // walked without building a JSON pointer; anything else goes the general way.
+  if (!pointer.empty() && pointer.front() == '/' && pointer.find('~') == std::string::npos) {
+    const nlohmann::json* node = &json_;
+    bool plain = true;
+    for (size_t at = 1; plain && at <= pointer.size();) {
+      const size_t end = std::min(pointer.find('/', at), pointer.size());
+      if (!node->is_object()) {
+        plain = false;
+        break;
+      }
+      const auto it = node->find(std::string_view(pointer).substr(at, end - at));
+      if (it == node->end()) return kNull;
+      node = &*it;
+      at = end + 1;
+    }
+    if (plain) return *node;
+  }
   try {
     const nlohmann::json::json_pointer ptr(pointer);
     return json_.contains(ptr) ? json_.at(ptr) : kNull;
