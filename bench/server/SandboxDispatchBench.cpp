@@ -8,27 +8,13 @@
 #include <optional>
 
 #include "net/crypto/Envelope.h"
+#include "platform/net/HttpClient.h"
 #include "net/crypto/MD5Encrypt.h"
 #include "server/Sandbox.h"
 
 namespace {
 
 namespace crypto = ZarnGame::Encryption;
-
-std::string FormEncode(const std::string& value) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 struct User {
   std::string userid, token, key, keyHeader, auth;
@@ -42,7 +28,7 @@ sandbox::HttpRequest Request(const std::string& path, const User& u, const std::
   r.headers["content-type"] = "application/x-www-form-urlencoded";
   r.headers["key"] = u.keyHeader;
   if (!u.auth.empty()) r.headers["authorization"] = u.auth;
-  r.body = "C=" + FormEncode(crypto::Envelope::SealBody(json, u.key));
+  r.body = "C=" + platform::net::UrlEncode(crypto::Envelope::SealBody(json, u.key));
   return r;
 }
 

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "net/crypto/Envelope.h"
+#include "platform/net/HttpClient.h"
 #include "net/crypto/MD5Encrypt.h"
 #include "server/Sandbox.h"
 
@@ -35,21 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClients = 50;
 constexpr int kClientThreads = 2;
 constexpr auto kDuration = std::chrono::seconds(10);
-
-std::string FormEncode(const std::string& value) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 // A QObject world of its own: a thread with an event loop that owns one server.
 class ServerThread {
@@ -78,7 +64,7 @@ struct User {
 };
 
 std::string Request(const std::string& path, const User& u, const std::string& json) {
-  const std::string form = "C=" + FormEncode(crypto::Envelope::SealBody(json, u.key));
+  const std::string form = "C=" + platform::net::UrlEncode(crypto::Envelope::SealBody(json, u.key));
   return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nkey: " +
          u.keyHeader + (u.auth.empty() ? std::string() : "\r\nauthorization: " + u.auth) +
          "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;

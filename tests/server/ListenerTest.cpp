@@ -15,21 +15,6 @@ namespace {
 
 namespace crypto = ZarnGame::Encryption;
 
-int Connect(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  timeval tv{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // The plan list as the app asks for it, on a connection that stays open.
 std::string PlansRequest(const Account& a) {
   const std::string key = crypto::Envelope::RequestKey(a.userid);
@@ -76,7 +61,7 @@ TEST(SandboxListeners, ManyKeepAliveConnectionsAreAllServedAndMayStayOpenAtTheEn
   constexpr int kRounds = 3;
   std::vector<int> fds;
   for (int i = 0; i < kConnections; ++i) {
-    fds.push_back(Connect(h.port()));
+    fds.push_back(ConnectLoopback(h.port()));
     ASSERT_GE(fds.back(), 0);
   }
   std::vector<std::string> buffers(kConnections);

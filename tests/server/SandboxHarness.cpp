@@ -12,16 +12,15 @@
 
 #include "net/crypto/Envelope.h"
 #include "net/crypto/MD5Encrypt.h"
+#include "platform/net/HttpClient.h"
 
 namespace sandbox_test {
 
 namespace crypto = ZarnGame::Encryption;
 
-RawResponse HttpCall(int port, const std::string& method, const std::string& target,
-                     const std::map<std::string, std::string>& headers, const std::string& body) {
-  RawResponse out;
+int ConnectLoopback(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return out;
+  if (fd < 0) return -1;
   timeval tv{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   sockaddr_in addr{};
@@ -30,8 +29,16 @@ RawResponse HttpCall(int port, const std::string& method, const std::string& tar
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
-    return out;
+    return -1;
   }
+  return fd;
+}
+
+RawResponse HttpCall(int port, const std::string& method, const std::string& target,
+                     const std::map<std::string, std::string>& headers, const std::string& body) {
+  RawResponse out;
+  const int fd = ConnectLoopback(port);
+  if (fd < 0) return out;
   std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
   for (const auto& [k, v] : headers) request += k + ": " + v + "\r\n";
   if (!body.empty() || method == "POST") request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -86,20 +93,8 @@ RawResponse HttpCall(int port, const std::string& method, const std::string& tar
   return out;
 }
 
-std::string FormEncode(const std::string& value) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+// Form values as the app writes them.
+std::string FormEncode(const std::string& value) { return platform::net::UrlEncode(value); }
 
 int ApiReply::Code() const { return json.is_object() && json.contains("code") ? json["code"].get<int>() : -1; }
 std::string ApiReply::Msg() const {
