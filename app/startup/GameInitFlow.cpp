@@ -1,4 +1,7 @@
 // The configuration fetch and the version gate of the start-up.
+#include "account/LaunchStart.h"
+#include "app/DataKeys.h"
+#include "app/DataManager.h"
 #include "app/GameInit.h"
 #include "app/Global.h"
 #include "app/MessageManager.h"
@@ -21,9 +24,14 @@ platform::Task<> GameInit::Init() {
   UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
   RequestWeb::RequestGameConfig(&GameInit::InitGameConfig);
   co_await platform::WaitUntil([] { return getGameConfigTrue; });
-  // The screens that follow the loading view compile while it waits.
-  platform::Spawn(UIManager::Inst()->PreloadViews({UI::PrivacyAgreementViewExtend::PATH, UI::GuideViewExtend::PATH,
-                                                   UI::BaseViewExtend::PATH, UI::ChatAIMainViewExtend::PATH}));
+  // The screens that follow the loading view compile while it waits: the agreement and
+  // the guide only when they will show.
+  std::vector<std::string> next;
+  if (DataManager::Inst()->GetIntValue(DataKeys::GETPriv, 2) == 2) next.push_back(UI::PrivacyAgreementViewExtend::PATH);
+  if (DataManager::Inst()->GetIntValue(LaunchStart::kGuideOverKey, 0) == 0) next.push_back(UI::GuideViewExtend::PATH);
+  next.push_back(UI::BaseViewExtend::PATH);
+  next.push_back(UI::ChatAIMainViewExtend::PATH);
+  platform::Spawn(UIManager::Inst()->PreloadViews(std::move(next)));
   co_await platform::WaitSeconds(0.7);
   LaunchGame::InitQDSDK();
 }
