@@ -14,6 +14,23 @@
 using ZarnGame::Log;
 using ZarnGame::StringExtends;
 
+namespace {
+// A preset question as a card of the main chat or an expert of the expert chat.
+template <class Item>
+void CopyPreset(const PreQuestionData& p, Item& d) {
+  d.id = p.id;
+  d.title = p.title;
+  d.icon = p.icon;
+  d.description = p.description;
+  d.answer = StringExtends::ReplaceStr_Enter(p.answer);
+  d.qa_postion = p.qa_postion;
+  d.question = p.question;
+  d.sort = ExtendUtil::ToInt(p.sort);
+  d.token_limit = p.token_limit;
+  d.chat_role_id = p.chat_role_id;
+}
+}  // namespace
+
 ChatMsgDataMgr::ChatMsgDataMgr(QuestionPostionEnum questionPostionEnum, platform::ui::ScrollArea scrollRect)
     : mQuestionPostionEnum(questionPostionEnum),
       questionAppend(questionPostionEnum),
@@ -256,18 +273,8 @@ platform::Task<> ChatMsgDataMgr::SetMainChatData(int i, float awaitTime) {
   card->localData = true;
   card->mPersonId = 0;
   card->mMsgType = MsgTypeEnum::Button;
-  auto& d = *card->localPreAnswer;
-  d.id = p.id;
-  d.title = p.title;
-  d.icon = p.icon;
-  d.description = p.description;
-  d.answer = StringExtends::ReplaceStr_Enter(p.answer);
-  d.qa_postion = p.qa_postion;
-  d.question = p.question;
-  d.sort = ExtendUtil::ToInt(p.sort);
-  d.token_limit = p.token_limit;
-  d.chat_role_id = p.chat_role_id;
-  card->sort = d.sort;
+  CopyPreset(p, *card->localPreAnswer);
+  card->sort = card->localPreAnswer->sort;
   mChat_ChatMsgList.push_back(card);
   co_await DownIcon(awaitTime, ZarnGame::Format("ChatIcon_{0}_{1}", p.title, p.id), p.icon);
 }
@@ -280,16 +287,7 @@ platform::Task<> ChatMsgDataMgr::SetRight_ProChatData(int i, float awaitTime) {
   }
   const PreQuestionData p = presets[static_cast<size_t>(i)];
   ProItemData pro;
-  pro.id = p.id;
-  pro.title = p.title;
-  pro.icon = p.icon;
-  pro.description = p.description;
-  pro.answer = StringExtends::ReplaceStr_Enter(p.answer);
-  pro.qa_postion = p.qa_postion;
-  pro.question = p.question;
-  pro.sort = ExtendUtil::ToInt(p.sort);
-  pro.token_limit = p.token_limit;
-  pro.chat_role_id = p.chat_role_id;
+  CopyPreset(p, pro);
   mPro_ChatMianMsgList.push_back(std::move(pro));
   co_await DownIcon(awaitTime, ZarnGame::Format("ProIcon_{0}_{1}", p.title, p.id), p.icon);
 }
