@@ -495,21 +495,18 @@ std::string PlayDetail(const nlohmann::json& body) {
 }
 }  // namespace
 
-void AppApi::RewardClick(Call& call, Done done) {
+// A step of the caller's own play: marked on the play and recorded as an event.
+void AppApi::RecordPlayStep(Call& call, Done done, bool clicked, bool verified, const char* event) {
   const auto play = store_.FindPlay(call.Text("skey"));
   if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
-  store_.MarkPlay(play->skey, true, false);
-  store_.AddRewardEvent(play->skey, call.UserId(), "click", PlayDetail(call.body), clock_.UnixSeconds());
+  store_.MarkPlay(play->skey, clicked, verified);
+  store_.AddRewardEvent(play->skey, call.UserId(), event, PlayDetail(call.body), clock_.UnixSeconds());
   done(Outcome{});
 }
 
-void AppApi::RewardVerified(Call& call, Done done) {
-  const auto play = store_.FindPlay(call.Text("skey"));
-  if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
-  store_.MarkPlay(play->skey, false, true);
-  store_.AddRewardEvent(play->skey, call.UserId(), "reward", PlayDetail(call.body), clock_.UnixSeconds());
-  done(Outcome{});
-}
+void AppApi::RewardClick(Call& call, Done done) { RecordPlayStep(call, std::move(done), true, false, "click"); }
+
+void AppApi::RewardVerified(Call& call, Done done) { RecordPlayStep(call, std::move(done), false, true, "reward"); }
 
 void AppApi::RewardCheck(Call& call, Done done) {
   if (call.Text("sign") != ZarnGame::Settings::Text("/ad_sign")) return done(Fail(ApiError::BadSign));

@@ -99,6 +99,7 @@ class AppApi {
   void RewardFirst(Call& call, Done done);
   void RewardClick(Call& call, Done done);
   void RewardVerified(Call& call, Done done);
+  void RecordPlayStep(Call& call, Done done, bool clicked, bool verified, const char* event);
   void RewardCheck(Call& call, Done done);
   void Plans(Call& call, Done done);
   void Order(Call& call, Done done);
