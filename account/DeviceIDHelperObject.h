@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 
 class DeviceIDHelperObject : public ZarnGame::ComponentSingleton<DeviceIDHelperObject> {
  public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/JsonSaveData.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
 

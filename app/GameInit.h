@@ -1,15 +1,10 @@
 #pragma once
 // The start-up record: whether the configuration fetch finished on the normal path and
-// whether the loading view has filled. The start-up sequence (configuration fetch,
-// version gate) fills it; sign-in waits on LoadingSuccess before the first screen opens.
+// whether the loading view has filled. Written by the start-up sequence (startup/: the
+// configuration fetch and version gate of GameInitFlow, the loading view); read by sign-in,
+// which waits on LoadingSuccess before the first screen opens, and by the loading view.
 #include <functional>
 #include <string>
-
-#include "platform/core/Task.h"
-
-namespace ZarnGame {
-class HttpCallBackArgs;
-}
 
 class GameInit {
  public:
@@ -19,12 +14,6 @@ class GameInit {
   static std::string apkPath;
 
   static bool LoadingSuccess() { return isLoadingSuccess; }
-  // Loading view, configuration fetch, version gate; then the privacy gate and the native
-  // start-up. Defined with the start-up sequence.
-  static platform::Task<> Init();
-  static void InitGameConfig(ZarnGame::HttpCallBackArgs* args);
-  // The installer step after the update package has downloaded.
-  static void updateCallBack();
   static void SetLoadingSuccess(bool done) { isLoadingSuccess = done; }
   static void Reset() {
     getGameConfigTrue = false;

@@ -1,7 +1,7 @@
 #include "app/GameManager.h"
 
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "platform/core/Engine.h"
 
 namespace ZarnGame {
@@ -40,7 +40,7 @@ void GameManager::ClickQuit() {
   if (!_backPressedOnce || now - doubleClickStart > doubleClickTime) {
     _backPressedOnce = true;
     doubleClickStart = now;
-    HandOver::ShowTip(kQuitTip, 2.5f);
+    Notices::ShowTip(kQuitTip, 2.5f);
     return;
   }
   if (now > doubleClickStart) QuitApplicationGame();
@@ -60,7 +60,7 @@ platform::Task<> GameManager::OnlineTimeLoop(platform::Handle<GameManager> self,
   while (self) {
     co_await platform::WaitSeconds(seconds);
     if (!self) co_return;
-    HandOver::RequestRefreshTime();
+    Notices::Announce(EventMsgID::REFRESH_ONLINE_TIME, {}, "online-time refresh");
   }
 }
 

@@ -2,7 +2,7 @@
 // The app manager: the back key (a screen's own back action, else press twice to quit),
 // quitting, the online-time refresh loop and the user-data refresh callbacks.
 #include "app/MessageManager.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "platform/core/Task.h"
 #include "support/Delegate.h"
 

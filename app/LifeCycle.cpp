@@ -2,7 +2,6 @@
 
 #include "app/GameManager.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
 #include "support/AudioManager.h"
 #include "support/EFPS.h"
 #include "support/PoolManager.h"
@@ -39,10 +38,6 @@ std::unique_ptr<Tables>& Holder() {
 
 Tables& T() { return *Holder(); }
 
-std::function<void()>& InitUIFn() {
-  static std::function<void()> fn;
-  return fn;
-}
 }  // namespace
 
 LifeCycle<IInit>& LifeCycleConfig::InitPhase() { return T().init; }
@@ -69,24 +64,19 @@ void LifeCycleConfig::ClearFuns() { T().funs.clear(); }
 void LifeCycleConfig::Reset() { Holder() = MakeTables(); }
 
 void LifeCycleAddConfig::Init() {
-  Objects.clear();
-  // Reading each Inst creates the manager. The WeChat component joins this list when it
-  // is built.
-  if (auto http = HandOver::MakeHttpManager()) Add(*http);
+  // Reading each Inst creates the manager. The managers of the layers above (the HTTP
+  // manager, later the WeChat component) were added by the start-up before this.
   Add(LifeObject::Of(PoolManager::Inst()));
   Add(LifeObject::Of(AudioManager::Inst()));
   Add(LifeObject::Of(GameManager::Inst()));
   if (Global::ShowFPS) Add(LifeObject::Of(EFPS::Inst()));
 }
 
-void LifeCycleAddConfig::InitUI() {
-  if (InitUIFn()) InitUIFn()();
-}
+void LifeCycleManager::Init() { Start({}); }
 
-void LifeCycleAddConfig::SetInitUI(std::function<void()> initUI) { InitUIFn() = std::move(initUI); }
-
-void LifeCycleManager::Init() {
+void LifeCycleManager::Start(const std::vector<LifeObject>& above) {
   LifeCycleAddConfig config;
+  config.Objects = above;
   config.Init();
   TakeAndInit(config.Objects);
 }

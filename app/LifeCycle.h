@@ -7,43 +7,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/Singletons.h"
-
-// Phase interfaces (global namespace, as views and controllers implement them too).
-class IInit {
- public:
-  virtual ~IInit() = default;
-  virtual void Init() = 0;
-};
-
-class IUpdate {
- public:
-  virtual ~IUpdate() = default;
-  virtual int Times() const = 0;
-  virtual void SetTimes(int times) = 0;
-  virtual int UpdateTimes() const = 0;
-  virtual void UpdateFun() = 0;
-};
+#include "support/LifePhases.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
-
-enum class LifeName { INIT = 0, UPDATE = 1 };
-
-// Any object offered to the registry, with the phase interfaces it implements.
-struct LifeObject {
-  const void* identity = nullptr;
-  IInit* init = nullptr;
-  IUpdate* update = nullptr;
-
-  template <class T>
-  static LifeObject Of(T* object) {
-    LifeObject o;
-    o.identity = object;
-    if constexpr (std::is_base_of_v<IInit, T>) o.init = object;
-    if constexpr (std::is_base_of_v<IUpdate, T>) o.update = object;
-    return o;
-  }
-};
 
 class ILifeCycle {
  public:
@@ -100,17 +67,16 @@ class LifeCycleConfig {
 class LifeCycleAddConfig {
  public:
   std::vector<LifeObject> Objects;
+  // Appends the shell's managers to what is already listed.
   void Init();
   void Add(const LifeObject& o) { Objects.push_back(o); }
-  // Sets up the UI layers and registers the view bindings; before the registry.
-  static void InitUI();
-  // Later layers (the view system) install what InitUI does.
-  static void SetInitUI(std::function<void()> initUI);
 };
 
 class LifeCycleManager : public ComponentSingletonAutoAdd<LifeCycleManager>, public IInit {
  public:
   void Init() override;
+  // Init with the long-lived managers of the layers above the shell first, in their order.
+  void Start(const std::vector<LifeObject>& above);
   // Offers each object to the phases in order; the first that accepts it keeps it.
   // Then runs INIT over its members.
   void TakeAndInit(const std::vector<LifeObject>& objects);

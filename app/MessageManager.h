@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "support/Delegate.h"
 
 namespace ZarnGame {
@@ -15,8 +15,16 @@ enum class EventMsgID {
   EVENT_GAME_PAUSE = 0,
   EVENT_GAME_CONTINUE = 1,
   UPDATE_LOADING_SCENE = 2,  // one number: a loading amount out of 100
-  EVENT_GAME_TIP = 3,
+  EVENT_GAME_TIP = 3,         // a tip: text, seconds (float)
   EVENT_GAME_REFREUSERDATA = 100,
+  // News that layers below announce and layers above act on (app/Notices.h sends them):
+  REFRESH_ONLINE_TIME = 101,  // the back key asks the server layer to refresh the online time
+  OPEN_POP_UP = 102,          // a server pop-up record (nlohmann::json) for the pop-up view
+  OPEN_PLANS_VIEW = 103,      // the plan list arrived: the membership screen opens
+  SHOW_REWARD_VIDEO = 104,    // the server registered a rewarded play: show the loaded video
+  LOAD_REWARD_VIDEO = 105,    // load a rewarded video (after a silent re-login)
+  MEMBERSHIP_CHANGED = 106,   // questions left today (int, -1 = unlimited), user type (int), end day (text)
+  SHOW_VIEW = 107,            // the chat engine or sign-in opens a view by its path (text)
 };
 
 // The fourth key kind; nothing in the app sends it.
@@ -35,6 +43,7 @@ class ActionMgr {
   void Remove(const typename Delegate<T>::Handler& h) { _action.Remove(h); }
   bool Contains(const typename Delegate<T>::Handler& h) const { return _action.Contains(h); }
   void Execute(T t) const { _action.Invoke(t); }
+  bool Empty() const { return _action.Empty(); }
 
  private:
   Delegate<T> _action;
@@ -51,13 +60,15 @@ class MessageSystem {
     auto& table = Table<Key>();
     if (auto it = table.find(key); it != table.end()) it->second.Remove(callback);
   }
+  // True when at least one listener received the message.
   template <class Key>
-  void DispatchMsg(Key key, const MsgArgs& args) {
+  bool DispatchMsg(Key key, const MsgArgs& args) {
     auto& table = Table<Key>();
     auto it = table.find(key);
-    if (it == table.end()) return;
+    if (it == table.end() || it->second.Empty()) return false;
     ActionMgr<const MsgArgs&> receivers = it->second;  // a listener may change the table
     receivers.Execute(args);
+    return true;
   }
 
  private:
@@ -90,10 +101,10 @@ class MessageManager : public NormalSingleton<MessageManager> {
   void RemoveListener(const std::string& key, const MsgCallback& cb) { _msgSystem.RemoveListener(key, cb); }
   void RemoveListener(EventMsgID key, const MsgCallback& cb) { _msgSystem.RemoveListener(key, cb); }
   void RemoveListener(EventGameMsgID key, const MsgCallback& cb) { _msgSystem.RemoveListener(key, cb); }
-  void DispatchMsg(int key, const MsgArgs& args = {}) { _msgSystem.DispatchMsg(key, args); }
-  void DispatchMsg(const std::string& key, const MsgArgs& args = {}) { _msgSystem.DispatchMsg(key, args); }
-  void DispatchMsg(EventMsgID key, const MsgArgs& args = {}) { _msgSystem.DispatchMsg(key, args); }
-  void DispatchMsg(EventGameMsgID key, const MsgArgs& args = {}) { _msgSystem.DispatchMsg(key, args); }
+  bool DispatchMsg(int key, const MsgArgs& args = {}) { return _msgSystem.DispatchMsg(key, args); }
+  bool DispatchMsg(const std::string& key, const MsgArgs& args = {}) { return _msgSystem.DispatchMsg(key, args); }
+  bool DispatchMsg(EventMsgID key, const MsgArgs& args = {}) { return _msgSystem.DispatchMsg(key, args); }
+  bool DispatchMsg(EventGameMsgID key, const MsgArgs& args = {}) { return _msgSystem.DispatchMsg(key, args); }
 
  private:
   friend class NormalSingleton<MessageManager>;

@@ -2,7 +2,7 @@
 // The refresh hub: per-frame callbacks for parts that are not components themselves
 // (the failed-reward retry). Placed on an object by Init; its static operations do
 // nothing while no hub exists.
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "support/Delegate.h"
 
 class ObservableMgr : public ZarnGame::ComponentSingleton<ObservableMgr> {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/XunFei.h"
 #include "net/HttpManager.h"
@@ -19,7 +19,7 @@
 
 using ZarnGame::HttpCallBackArgs;
 using ZarnGame::Log;
-namespace HandOver = ZarnGame::HandOver;
+namespace Notices = ZarnGame::Notices;
 
 namespace {
 
@@ -95,7 +95,7 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
     }
     m_ChatMsgDataMgr->AddMessage(currentQuestion, false, nullptr);
   } else {
-    HandOver::ShowView(kAwaitViewPath);
+    Notices::ShowView(kAwaitViewPath);
   }
 
   const bool pass = co_await XunFei::Inst()->XunFeiCheck(currentQuestion);
@@ -138,21 +138,21 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
   }
   if (data->chat_user.empty()) {
     m_IsGetServerMsg = true;
-    HandOver::ShowTipDebug("服务器返回 Chat_User 为空", 2.5f);
+    Notices::ShowTipDebug("服务器返回 Chat_User 为空", 2.5f);
     if (m_ErrorCallBack) m_ErrorCallBack(args);
     if (m_FailCallBack) m_FailCallBack(kServerError);
     return;
   }
   if (data->skey.empty()) {
     m_IsGetServerMsg = true;
-    HandOver::ShowTipDebug("服务器返回 Skey 为空", 2.5f);
+    Notices::ShowTipDebug("服务器返回 Skey 为空", 2.5f);
     if (m_FailCallBack) m_FailCallBack(kServerError);
     if (m_ErrorCallBack) m_ErrorCallBack(args);
     return;
   }
   if (data->HasPopUp()) {
     // The request engine has shown the pop-up; the watchdog ends this exchange.
-    HandOver::ShowTipDebug("显示弹窗，不请求提问后续接口", 2.5f);
+    Notices::ShowTipDebug("显示弹窗，不请求提问后续接口", 2.5f);
     return;
   }
   if (m_ChatMsgDataMgr) m_ChatMsgDataMgr->questionAppend.ClearAllQuestion();
@@ -229,7 +229,7 @@ void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
   m_IsGetServerMsg = true;
   m_ErrorServer = true;
   if (m_FailCallBack) m_FailCallBack(kServerError);
-  HandOver::ShowTipDebug("回答失败!!!", 2.5f);
+  Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
 
 void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {

@@ -50,6 +50,8 @@ class ChatServerMsgMgr {
   void SetErrorServer(bool on) { m_ErrorServer = on; }
 
   // ---- class-wide: the conversation ids of the three modes, not stored
+  // The conversation ids of each mode: written by the screens when a conversation starts
+  // (a new chat id, the expert's role and model); read by the exchange for every question.
   static inline std::string m_chat_chatID, m_chat_role_id, m_chat_question_model_id;
   static inline std::string m_pro_chatID, m_pro_role_id, m_pro_question_model_id;
   static inline std::string m_content_chatID, m_content_role_id, m_content_question_model_id;

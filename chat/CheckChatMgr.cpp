@@ -1,7 +1,7 @@
 #include "chat/CheckChatMgr.h"
 
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/MessageManager.h"
 #include "net/RequestWeb.h"
 
 bool CheckChatMgr::InternalCheckChat() {
@@ -17,11 +17,19 @@ void CheckChatMgr::Reset() {
 }
 
 namespace ZarnGame {
-void InstallChatHandOvers() {
-  HandOver::SetMembershipApplier([](int subscribeDailyNum, int userType, const std::string& subscribeEndDay) {
-    CheckChatMgr::Subscribe_Daily_Num = subscribeDailyNum;
-    CheckChatMgr::user_type = userType;
-    CheckChatMgr::subscribe_end_day = subscribeEndDay;
+void InstallChatListeners() {
+  static const Message::MsgCallback onMembership = Message::MakeCallback([](const Message::MsgArgs& args) {
+    if (args.size() < 3) return;
+    const int* daily = std::any_cast<int>(&args[0]);
+    const int* type = std::any_cast<int>(&args[1]);
+    const std::string* endDay = std::any_cast<std::string>(&args[2]);
+    if (!daily || !type || !endDay) return;
+    CheckChatMgr::Subscribe_Daily_Num = *daily;
+    CheckChatMgr::user_type = *type;
+    CheckChatMgr::subscribe_end_day = *endDay;
   });
+  auto* bus = Message::MessageManager::Inst();
+  bus->RemoveListener(EventMsgID::MEMBERSHIP_CHANGED, onMembership);
+  bus->AddListener(EventMsgID::MEMBERSHIP_CHANGED, onMembership);
 }
 }  // namespace ZarnGame

@@ -6,6 +6,8 @@
 
 class CheckChatMgr {
  public:
+  // The day's allowance: written by sign-in, the question exchange (from each answer) and
+  // the membership news of the server layer; read by the allowance check and the screens.
   static inline int Subscribe_Daily_Num = 0;
   static inline int user_type = 0;
   static inline std::string subscribe_end_day;
@@ -21,7 +23,7 @@ class CheckChatMgr {
 };
 
 namespace ZarnGame {
-// Installs the chat engine's side of the app shell's seams (the membership answer sets the
-// allowance). The start-up calls it once.
-void InstallChatHandOvers();
+// The chat engine listens for news from the server layer: a membership answer
+// (MEMBERSHIP_CHANGED) sets the allowance. The start-up calls it once; again is harmless.
+void InstallChatListeners();
 }  // namespace ZarnGame

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 #include "support/Utf16.h"
@@ -53,7 +53,7 @@ void DetectLineWrap::OnDestroy() {
 }
 
 void DetectLineWrap::Tip200(const std::string& value) {
-  if (NeedsTip(value)) ZarnGame::HandOver::ShowTip(kTipText, 2.5f);
+  if (NeedsTip(value)) ZarnGame::Notices::ShowTip(kTipText, 2.5f);
 }
 
 void DetectLineWrap::OnEndEdit(const std::string& value) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 
 class GridDataSourceMgr : public ZarnGame::NormalSingleton<GridDataSourceMgr> {
  public:

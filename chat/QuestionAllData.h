@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "chat/QuestionAppend.h"
 
 class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "platform/core/Task.h"
 #include "support/DateTime.h"
 

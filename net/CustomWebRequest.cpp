@@ -4,7 +4,7 @@
 
 #include "account/ClientStoredServerData.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "net/DataBaseUtil.h"
 #include "net/HttpManager.h"
 #include "net/ReadConfigurationTable.h"
@@ -103,7 +103,7 @@ platform::Task<bool> CustomWebRequest::SendWebRequestAfter(ZarnGame::HttpRoutine
   args.Data = std::move(data.body);
 
   if (args.HasDataError) {
-    ZarnGame::HandOver::ShowTip(args.DataMsg, 2.5f);
+    ZarnGame::Notices::ShowTip(args.DataMsg, 2.5f);
     httpRoutine.InvokeErrorCallBack(true);
   } else {
     httpRoutine.InvokeCallBack();

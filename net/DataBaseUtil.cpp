@@ -1,6 +1,7 @@
 #include "net/DataBaseUtil.h"
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
+#include "ui/UIManager.h"
 #include "support/JsonText.h"
 #include "support/Log.h"
 
@@ -20,8 +21,8 @@ bool DataBaseUtil::HasExitButton(const nlohmann::json& popUpData) {
 
 bool DataBaseUtil::IsExit(const nlohmann::json& popUpData) {
   const bool hasExit = HasExitButton(popUpData);
-  HandOver::OpenPopUp(popUpData);
-  if (hasExit) HandOver::SetViewManagerOn(false);
+  Notices::OpenPopUp(popUpData);
+  if (hasExit) UIManager::Inst()->SetIson(false);
   return hasExit;
 }
 

@@ -1,6 +1,6 @@
 #include "net/HttpCallBackArgs.h"
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
 
 namespace ZarnGame {
 
@@ -15,7 +15,7 @@ void HttpCallBackArgs::Reset() {
 
 void HttpCallBackArgs::NoData() {
   DataError = true;
-  HandOver::ShowTipDebug("服务器返回 Data 为空", 2.5f);
+  Notices::ShowTipDebug("服务器返回 Data 为空", 2.5f);
 }
 
 }  // namespace ZarnGame

@@ -1,7 +1,7 @@
 #include "net/HttpManager.h"
 
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "app/LifeCycle.h"
 #include "net/NetWorkUtil.h"
 #include "support/Log.h"
@@ -44,11 +44,7 @@ std::shared_ptr<platform::net::IHttpClient> HttpManager::Client() const {
   return client_ ? client_ : platform::net::Http();
 }
 
-void HttpManager::GetServerData() { ZarnGame::HandOver::ShowTip("方法体已废弃", 2.5f); }
-
-void HttpManager::RegisterInLifeCycle() {
-  ZarnGame::HandOver::SetHttpManagerMaker([] { return ZarnGame::LifeObject::Of(HttpManager::Inst()); });
-}
+void HttpManager::GetServerData() { ZarnGame::Notices::ShowTip("方法体已废弃", 2.5f); }
 
 bool HttpManager::CanSend() {
   if (!webRequest) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "net/HttpRoutine.h"
 #include "net/IWebRequest.h"
 #include "platform/core/Task.h"
@@ -68,9 +68,6 @@ class HttpManager : public ZarnGame::ComponentSingletonAutoAdd<HttpManager> {
   // The HTTP client of the requests: the platform's unless one was set (tests).
   std::shared_ptr<platform::net::IHttpClient> Client() const;
   void SetHttpClient(std::shared_ptr<platform::net::IHttpClient> client) { client_ = std::move(client); }
-
-  // Lets the lifecycle registry make this manager at start-up, in its place in the list.
-  static void RegisterInLifeCycle();
 
  private:
   template <class T>

@@ -1,7 +1,7 @@
 #include "net/HttpRoutine.h"
 
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "net/HttpManager.h"
 
 namespace ZarnGame {
@@ -44,7 +44,7 @@ platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool need
       m_CallBackArgs.HasError = false;
       if (response.body.empty()) {
         InvokeErrorCallBack(false);
-        HandOver::ShowTipDebug("服务器返空", 2.5f);
+        Notices::ShowTipDebug("服务器返空", 2.5f);
       } else {
         co_await _mWebRequest->SendWebRequestAfter(*this, std::move(response), needHead);
       }

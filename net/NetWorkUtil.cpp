@@ -1,6 +1,6 @@
 #include "net/NetWorkUtil.h"
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "platform/net/Reachability.h"
 
 namespace ZarnGame {
@@ -8,7 +8,7 @@ namespace ZarnGame {
 int NetWorkUtil::GetNetType() { return static_cast<int>(platform::net::InternetReachability()); }
 
 void NetWorkUtil::CheckNet() {
-  if (IsNotNetwork()) HandOver::ShowTip("请检查您的设备是否链接网络", 2.5f);
+  if (IsNotNetwork()) Notices::ShowTip("请检查您的设备是否链接网络", 2.5f);
 }
 
 }  // namespace ZarnGame

@@ -8,7 +8,7 @@
 #include "app/DataManager.h"
 #include "app/GameConfig.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "app/ObservableMgr.h"
 #include "net/DataBaseUtil.h"
 #include "net/SAccount.h"
@@ -119,12 +119,12 @@ void RequestWeb::InitGameConfigNoClientData(Args* args) {
   ClientStoredServerData::SetUserID(sheet->userid);
   ClientStoredServerData::SetTokenID(sheet->tokenid);
   if (blocked) return;
-  ZarnGame::HandOver::LoadRewardVideo();
+  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::LOAD_REWARD_VIDEO, {}, "rewarded video load");
   Global::rewardRedCount = sheet->RewardRedCount;
   ZarnGame::TimeUtil::currentServerTime = sheet->ServerTimeSeconds();
   ZarnGame::TimeUtil::lastLoginTime = sheet->LastLoginTimeSeconds();
   ZarnGame::TimeUtil::loginTime = ZarnGame::TimeUtil::Now();
-  ZarnGame::HandOver::ShowTip("登陆超时，已为您自动重新登陆", 2.5f);
+  ZarnGame::Notices::ShowTip("登陆超时，已为您自动重新登陆", 2.5f);
 }
 
 void RequestWeb::RequestRefreshTime() {
@@ -133,7 +133,7 @@ void RequestWeb::RequestRefreshTime() {
                       &RequestWeb::CheckUserCallBack);
 }
 
-void RequestWeb::CheckUserCallBack(Args* args) { ZarnGame::HandOver::ShowTipDebug("刷新时长", 2.5f); }
+void RequestWeb::CheckUserCallBack(Args* args) { ZarnGame::Notices::ShowTipDebug("刷新时长", 2.5f); }
 
 void RequestWeb::Record(sEventType type) {
   const std::string name = sEventTypeName(type);
@@ -188,7 +188,7 @@ void RequestWeb::RewardVideoFirstCb(Args* args) {
   auto answer = args->Json2T<::RewardVideoFirst>();
   if (!answer) return;
   skey = answer->skey;
-  ZarnGame::HandOver::ShowRewardVideo();
+  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::SHOW_REWARD_VIDEO, {}, "rewarded video");
 }
 
 void RequestWeb::RewardVideoOnClick() {
@@ -221,7 +221,7 @@ void RequestWeb::SubsCallBackFun(Args* args) {
   std::stable_sort(list.begin(), list.end(),
                    [](const SubsData& a, const SubsData& b) { return SortKeyOf(a.sort) > SortKeyOf(b.sort); });
   Global::secondEndAction = pageAction;
-  ZarnGame::HandOver::OpenPlansView();
+  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::OPEN_PLANS_VIEW, {}, "plans view");
 }
 
 void RequestWeb::RequestQuerySubscribe() {
@@ -241,7 +241,9 @@ void RequestWeb::RequestQuerySubscribeCallback(Args* args) {
       user->subscribe_status = answer->subscribe_status;
       user->user_type = answer->user_type;
     }
-    ZarnGame::HandOver::ApplyMembership(answer->subscribe_daily_num, answer->user_type, answer->subscribe_end_day);
+    ZarnGame::Notices::Announce(ZarnGame::EventMsgID::MEMBERSHIP_CHANGED,
+                                 {answer->subscribe_daily_num, answer->user_type, answer->subscribe_end_day},
+                                 "membership state");
   }
   if (subsStatusCallBack) subsStatusCallBack();
 }

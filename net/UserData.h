@@ -26,6 +26,11 @@ class UserData : public CData {
 
 // The server records of the run, beside Global (which cannot see these types): the
 // configuration of this start, the signed-in user and the last plan list.
+// The server records of this run. gameConfig: written by the start-up's configuration
+// answer; read by the chat engine, the screens and the start-up. userData: written by
+// sign-in and the server layer's re-login and membership answers; read by the chat engine,
+// the screens and the server layer. subscribeConfig: written by the plan list answer; read
+// by the membership screen.
 class GlobalRecords {
  public:
   static inline GameConfigSheet gameConfig;

@@ -7,4 +7,7 @@ class PopUpWin {
   // Set at start-up ("UI/TIP_UI_UP/PopUpView").
   static inline std::string PopUpWinPath;
   static inline bool IsShow = false;
+  // The pop-up records that the server layer announces (OPEN_POP_UP) open the view at
+  // PopUpWinPath. The start-up calls it once; again is harmless.
+  static void Listen();
 };

@@ -3,7 +3,6 @@
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
 #include "app/GameManager.h"
-#include "app/startup/LaunchGame.h"
 #include "support/Log.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"

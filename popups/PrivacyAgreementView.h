@@ -7,6 +7,13 @@
 #include "platform/ui/Button.h"
 #include "ui/ViewBase.h"
 
+namespace ZarnGame {
+// The privacy agreement view's data: what to run once the user agreed.
+struct ApViewData {
+  std::function<void()> action;
+};
+}  // namespace ZarnGame
+
 namespace ZarnGame::UI {
 
 class PrivacyAgreementView : public ViewBase {

@@ -1,6 +1,6 @@
 #pragma once
 // The guide's scene component; the ad rules ask it whether the guide allows ads.
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
 

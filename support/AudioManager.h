@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LifeCycle.h"
-#include "app/Singletons.h"
+#include "support/LifePhases.h"
+#include "support/Singletons.h"
 #include "platform/core/Task.h"
 #include "platform/ui/Audio.h"
 

@@ -3,7 +3,7 @@
 // window's top-left, measured over half-second windows of real time.
 #include <string>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "support/ILoad.h"
 
 namespace ZarnGame {

@@ -3,7 +3,7 @@
 // view system is up, named pools of UI instances (the tips).
 #include <mutex>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "support/ClassObjectPool.h"
 #include "support/UIObjectPool.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "platform/core/GameObject.h"
 
 struct Const {

@@ -1,10 +1,9 @@
 #include "ui/TemplateComponents.h"
 
-#include "popups/PopUpWin.h"
 
 #include <map>
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "platform/ui/Driver.h"
 #include "support/Log.h"
 #include "ui/ButtonAniUtils.h"
@@ -73,15 +72,20 @@ void SetUpViewSystem() {
   TemplateComponents::RegisterBuiltIns();
   TemplateComponents::Install();
   UILayerMgr::Inst()->Init();
-  HandOver::SetTipPresenter([](const std::string& text, float seconds) { UIManager::Inst()->ShowTip(text, seconds); });
-  // The server layer opens pop-ups and switches the view manager off through these.
-  HandOver::SetViewManagerSwitch([] { return UIManager::Inst()->Ison(); },
-                                 [](bool on) { UIManager::Inst()->SetIson(on); });
-  HandOver::SetViewShower([](const std::string& path) { UIManager::Inst()->ShowView(path); });
-  HandOver::SetPopUpOpener([](const nlohmann::json& popUp) {
-    if (PopUpWin::PopUpWinPath.empty()) return;
-    UIManager::Inst()->ShowView(PopUpWin::PopUpWinPath, popUp);
+  // The tips that the layers below announce on the bus.
+  static const Message::MsgCallback onTip = Message::MakeCallback([](const Message::MsgArgs& args) {
+    UIManager::Inst()->ShowTip(Notices::TipText(args), Notices::TipSeconds(args));
   });
+  // The views that the chat engine and sign-in open by path.
+  static const Message::MsgCallback onView = Message::MakeCallback([](const Message::MsgArgs& args) {
+    if (args.empty()) return;
+    if (const auto* path = std::any_cast<std::string>(&args[0])) UIManager::Inst()->ShowView(*path);
+  });
+  auto* bus = Message::MessageManager::Inst();
+  bus->RemoveListener(EventMsgID::EVENT_GAME_TIP, onTip);
+  bus->AddListener(EventMsgID::EVENT_GAME_TIP, onTip);
+  bus->RemoveListener(EventMsgID::SHOW_VIEW, onView);
+  bus->AddListener(EventMsgID::SHOW_VIEW, onView);
   platform::ui::Driver::SetTipProbe([](const std::string& text) {
     return UIManager::Exists() && UIManager::Inst()->IsTipShowing(text);
   });

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "platform/ui/Node.h"
 
 namespace ZarnGame::UI {

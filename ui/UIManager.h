@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "platform/core/Task.h"
 #include "platform/ui/Node.h"
 #include "support/DebugExtend.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/LifeCycle.h"
-#include "app/startup/ViewBindings.h"
+#include "startup/ViewBindings.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "platform/core/Engine.h"
@@ -80,8 +80,7 @@ void BM_TypingIntoLongChat(benchmark::State& state) {
   window.Resize(540, 1170);
   ChatMsgDataMgr::ResetCatalogues();
   ChatServerMsgMgr::ResetStatics();
-  ZarnGame::UI::InstallInitUI();
-  ZarnGame::LifeCycleAddConfig::InitUI();
+  ZarnGame::UI::InitUI();
   if (!UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH)) {
     state.SkipWithError("the main chat did not open");
     return;

@@ -7,7 +7,7 @@
 #include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
 #include "app/Global.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/native/DesktopNativeLayer.h"

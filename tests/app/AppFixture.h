@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "tests/support/BusListen.h"
 #include "app/LifeCycle.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "net/crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -30,19 +30,17 @@ class AppFixture : public ::testing::Test {
     ASSERT_TRUE(ZarnGame::Encryption::ApplyCryptoSettings(ZarnGame::Settings::All(), &error)) << error;
     ZarnGame::Log::SetConsole(false);
     ZarnGame::Log::IsActive(false);
-    ZarnGame::HandOver::SetTipPresenter([this](const std::string& text, float seconds) {
-      tips.push_back(text);
-      tipSeconds.push_back(seconds);
-    });
     engine = std::make_unique<platform::Engine>(clock);
+    ZarnTest::Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const ZarnGame::Message::MsgArgs& a) {
+      tips.push_back(ZarnTest::Arg<std::string>(a, 0));
+      tipSeconds.push_back(ZarnTest::Arg<float>(a, 1));
+    });
   }
 
   void TearDown() override {
     engine.reset();
     ZarnGame::Singletons::ResetAll();
     ZarnGame::LifeCycleConfig::Reset();
-    ZarnGame::HandOver::SetTipPresenter(nullptr);
-    ZarnGame::HandOver::SetRefreshTimeCall(nullptr);
     Global::Reset();
     ZarnGame::Log::IsActive(false);
     std::filesystem::remove_all(dataDir);

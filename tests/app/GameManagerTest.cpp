@@ -55,7 +55,7 @@ TEST_F(GameManagerTest, AScreensBackActionAlwaysWinsAndNeverQuits) {
 
 TEST_F(GameManagerTest, OnlineTimeLoopFirstCallsAfterItsIntervalNotAtOnce) {
   std::vector<double> sentAt;
-  HandOver::SetRefreshTimeCall([&] { sentAt.push_back(engine->Time()); });
+  ZarnTest::Listen(EventMsgID::REFRESH_ONLINE_TIME, [&](const Message::MsgArgs&) { sentAt.push_back(engine->Time()); });
   double start = engine->Time();
   GameManager::Inst()->GameStart(0, 10);
   EXPECT_TRUE(sentAt.empty());

@@ -11,13 +11,13 @@
 #include <sstream>
 
 #include "account/ClientStoredServerData.h"
-#include "account/LaunchStart.h"
+#include "signin/LaunchStart.h"
 #include "app/GameInit.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "tests/support/BusListen.h"
 #include "app/LifeCycle.h"
 #include "app/ObservableMgr.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/CheckChatMgr.h"
@@ -187,12 +187,14 @@ void ChatFixture::SetUp() {
   ZarnGame::Log::SetConsole(false);
   ZarnGame::Log::IsActive(false);
 
-  using namespace ZarnGame::HandOver;
-  SetTipPresenter([this](const std::string& text, float) { tips.push_back(text); });
-  SetPopUpOpener([this](const nlohmann::json& p) { popUps.push_back(p); });
-  SetViewShower([this](const std::string& path) { views.push_back(path); });
-  SetPlansViewOpener([this] { ++plansOpened; });
-  ZarnGame::InstallChatHandOvers();
+  using ZarnTest::Arg;
+  using ZarnTest::Listen;
+  using Args = ZarnGame::Message::MsgArgs;
+  Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const Args& a) { tips.push_back(Arg<std::string>(a, 0)); });
+  Listen(ZarnGame::EventMsgID::OPEN_POP_UP, [this](const Args& a) { popUps.push_back(Arg<nlohmann::json>(a, 0)); });
+  Listen(ZarnGame::EventMsgID::SHOW_VIEW, [this](const Args& a) { views.push_back(Arg<std::string>(a, 0)); });
+  Listen(ZarnGame::EventMsgID::OPEN_PLANS_VIEW, [this](const Args&) { ++plansOpened; });
+  ZarnGame::InstallChatListeners();
   platform::net::SetReachabilityOverride(platform::net::NetworkReachability::ReachableViaLocalAreaNetwork);
 
   Global::RequestWeb = true;
@@ -216,12 +218,6 @@ void ChatFixture::TearDown() {
   client.reset();
   ZarnGame::Singletons::ResetAll();
   ZarnGame::LifeCycleConfig::Reset();
-  using namespace ZarnGame::HandOver;
-  SetTipPresenter(nullptr);
-  SetPopUpOpener(nullptr);
-  SetViewShower(nullptr);
-  SetPlansViewOpener(nullptr);
-  SetMembershipApplier(nullptr);
   platform::net::SetReachabilityOverride(std::nullopt);
   ZarnGame::TimeUtil::SetClock(nullptr);
   platform::PrefsStore::Default().Close();

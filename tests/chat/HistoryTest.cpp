@@ -4,7 +4,7 @@
 
 #include "ChatFixture.h"
 #include "app/DataManager.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/QuestionAllData.h"

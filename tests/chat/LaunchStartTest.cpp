@@ -4,7 +4,7 @@
 
 #include "ChatFixture.h"
 #include "account/ClientStoredServerData.h"
-#include "account/LaunchStart.h"
+#include "signin/LaunchStart.h"
 #include "account/WXLoginInfoBD.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"

@@ -11,10 +11,10 @@
 
 #include "account/ClientStoredServerData.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "tests/support/BusListen.h"
 #include "app/LifeCycle.h"
 #include "app/ObservableMgr.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "net/ChanelsData.h"
 #include "net/CustomWebRequest.h"
 #include "net/HttpRoutine.h"
@@ -97,29 +97,32 @@ void NetFixture::SetUp() {
   ZarnGame::Log::SetConsole(false);
   ZarnGame::Log::IsActive(false);
 
-  using namespace ZarnGame::HandOver;
-  SetTipPresenter([this](const std::string& text, float) {
-    tips.push_back(text);
-    events.push_back("tip:" + text);
+  using ZarnTest::Arg;
+  using ZarnTest::Listen;
+  using Args = ZarnGame::Message::MsgArgs;
+  Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const Args& a) {
+    tips.push_back(Arg<std::string>(a, 0));
+    events.push_back("tip:" + Arg<std::string>(a, 0));
   });
-  SetPopUpOpener([this](const nlohmann::json& p) {
-    popUps.push_back(p);
+  Listen(ZarnGame::EventMsgID::OPEN_POP_UP, [this](const Args& a) {
+    popUps.push_back(Arg<nlohmann::json>(a, 0));
     events.push_back("popup");
   });
-  SetViewManagerSwitch(nullptr, nullptr);
-  SetPlansViewOpener([this] {
+  Listen(ZarnGame::EventMsgID::OPEN_PLANS_VIEW, [this](const Args&) {
     ++plansOpened;
     events.push_back("plans");
   });
-  SetRewardVideoShower([this] {
+  Listen(ZarnGame::EventMsgID::SHOW_REWARD_VIDEO, [this](const Args&) {
     ++videoShows;
     events.push_back("video-show");
   });
-  SetRewardVideoLoader([this] {
+  Listen(ZarnGame::EventMsgID::LOAD_REWARD_VIDEO, [this](const Args&) {
     ++videoLoads;
     events.push_back("video-load");
   });
-  SetMembershipApplier([this](int d, int u, const std::string& e) { memberships.push_back({d, u, e}); });
+  Listen(ZarnGame::EventMsgID::MEMBERSHIP_CHANGED, [this](const Args& a) {
+    memberships.push_back({Arg<int>(a, 0), Arg<int>(a, 1), Arg<std::string>(a, 2)});
+  });
   platform::net::SetReachabilityOverride(platform::net::NetworkReachability::ReachableViaLocalAreaNetwork);
 
   server = std::make_unique<TestServer>();
@@ -149,16 +152,6 @@ void NetFixture::TearDown() {
   client.reset();
   ZarnGame::Singletons::ResetAll();
   ZarnGame::LifeCycleConfig::Reset();
-  using namespace ZarnGame::HandOver;
-  SetTipPresenter(nullptr);
-  SetPopUpOpener(nullptr);
-  SetViewManagerSwitch(nullptr, nullptr);
-  SetPlansViewOpener(nullptr);
-  SetRewardVideoShower(nullptr);
-  SetRewardVideoLoader(nullptr);
-  SetMembershipApplier(nullptr);
-  SetHttpManagerMaker(nullptr);
-  SetRefreshTimeCall(nullptr);
   platform::net::SetReachabilityOverride(std::nullopt);
   Global::Reset();
   GlobalRecords::Reset();

@@ -6,7 +6,7 @@
 #include "NetFixture.h"
 #include "account/ClientStoredServerData.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "ui/UIManager.h"
 #include "net/DataBaseUtil.h"
 #include "net/HttpManager.h"
 #include "net/ServerSheets.h"
@@ -245,7 +245,7 @@ TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheVie
   EXPECT_THAT(events, ElementsAre("popup", "success"));
   ASSERT_EQ(popUps.size(), 1u);
   EXPECT_EQ(popUps[0]["title"], "通知");
-  EXPECT_TRUE(ZarnGame::HandOver::ViewManagerOn());
+  EXPECT_TRUE(UIManager::Inst()->Ison());
 
   // An exit button, on an error answer this time: the pop-up, then the tip and the error.
   events.clear();
@@ -256,7 +256,7 @@ TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheVie
   Call(Url());
   ASSERT_TRUE(RunUntil([this] { return Ended(); }, 5));
   EXPECT_THAT(events, ElementsAre("popup", "tip:封禁", "error"));
-  EXPECT_FALSE(ZarnGame::HandOver::ViewManagerOn());
+  EXPECT_FALSE(UIManager::Inst()->Ison());
 
   // It stays off for every later answer.
   events.clear();
@@ -264,7 +264,7 @@ TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheVie
   AnswerAll({{"code", 0}, {"data", nlohmann::json::object()}});
   Call(Url());
   ASSERT_TRUE(RunUntil([this] { return Ended(); }, 5));
-  EXPECT_FALSE(ZarnGame::HandOver::ViewManagerOn());
+  EXPECT_FALSE(UIManager::Inst()->Ison());
 }
 
 TEST_F(RequestEngineTest, ContainsExitLooksWithoutOpening) {
@@ -272,11 +272,11 @@ TEST_F(RequestEngineTest, ContainsExitLooksWithoutOpening) {
       nlohmann::json{{"popUpContent", {{"buttonList", {{{"type", "goto"}}, {{"type", "exit"}}}}}}});
   EXPECT_TRUE(ZarnGame::DataBaseUtil::ContainsExit(*record));
   EXPECT_TRUE(popUps.empty());
-  EXPECT_TRUE(ZarnGame::HandOver::ViewManagerOn());
+  EXPECT_TRUE(UIManager::Inst()->Ison());
   EXPECT_FALSE(ZarnGame::DataBaseUtil::ContainsExit(ZarnGame::DataBase{}));
   EXPECT_TRUE(ZarnGame::DataBaseUtil::PopUpContent(R"({"popUpContent":{"buttonList":[{"type":"exit"}]}})"));
   EXPECT_EQ(popUps.size(), 1u);
-  EXPECT_FALSE(ZarnGame::HandOver::ViewManagerOn());
+  EXPECT_FALSE(UIManager::Inst()->Ison());
 }
 
 TEST_F(RequestEngineTest, WithoutNetworkInTheBuildNothingIsSentOrCalled) {

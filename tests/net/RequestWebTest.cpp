@@ -8,10 +8,11 @@
 #include "app/DataManager.h"
 #include "app/GameConfig.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
+#include "ui/UIManager.h"
 #include "app/LifeCycle.h"
 #include "net/HttpManager.h"
-#include "net/NetHandOvers.h"
+#include "net/NetListeners.h"
 #include "net/RequestWeb.h"
 #include "net/SAccount.h"
 #include "net/ServerSheets.h"
@@ -201,7 +202,7 @@ TEST_F(RequestWebTest, ABlockedReLoginStoresTheIdsButShowsNoTipAndLoadsNoVideo) 
   EXPECT_EQ(videoLoads, 0);
   EXPECT_THAT(tips, IsEmpty());
   EXPECT_EQ(popUps.size(), 1u);
-  EXPECT_FALSE(ZarnGame::HandOver::ViewManagerOn());
+  EXPECT_FALSE(UIManager::Inst()->Ison());
 }
 
 TEST_F(RequestWebTest, AReLoginWithoutIdsOnlyStoresTheTwoInts) {
@@ -321,16 +322,17 @@ TEST_F(RequestWebTest, AModerationFailureReportPassesTheAnswerOn) {
   EXPECT_THAT(BodyOf(server->Requests()[0])["verifyinfo"].size(), 2u);
 }
 
-TEST_F(RequestWebTest, TheAppShellReachesTheServerLayerThroughItsSeams) {
-  ZarnGame::InstallNetHandOvers();
+TEST_F(RequestWebTest, TheAppShellReachesTheServerLayerThroughTheBus) {
+  ZarnGame::InstallNetListeners();
   ZarnGame::LifeCycleAddConfig config;
+  config.Add(ZarnGame::LifeObject::Of(HttpManager::Inst()));
   config.Init();
   ASSERT_GE(config.Objects.size(), 2u);
   EXPECT_EQ(config.Objects[0].identity, HttpManager::Inst());
   EXPECT_EQ(config.Objects[1].identity, ZarnGame::PoolManager::Inst());
 
   AnswerAll({{"code", 0}});
-  ZarnGame::HandOver::RequestRefreshTime();
+  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::REFRESH_ONLINE_TIME, {}, "online-time refresh");
   ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
   EXPECT_EQ(server->Requests()[0].path, "/v1/KYJ");
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/LifeCycle.h"
-#include "app/startup/ViewBindings.h"
+#include "startup/ViewBindings.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "screens/ChatAIMainView.h"
@@ -26,8 +26,7 @@ class ChatItemTest : public uitest::UiTest {
     UiTest::SetUp();
     ChatMsgDataMgr::ResetCatalogues();
     ChatServerMsgMgr::ResetStatics();
-    ZarnGame::UI::InstallInitUI();
-    ZarnGame::LifeCycleAddConfig::InitUI();
+    ZarnGame::UI::InitUI();
     ASSERT_TRUE(UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH));
     view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
     ASSERT_NE(view, nullptr);

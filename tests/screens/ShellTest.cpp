@@ -4,7 +4,7 @@
 #include "app/DataManager.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
-#include "app/startup/ViewBindings.h"
+#include "startup/ViewBindings.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "screens/BaseView.h"
@@ -24,8 +24,7 @@ class ShellTest : public uitest::UiTest {
     UiTest::SetUp();
     ChatMsgDataMgr::ResetCatalogues();
     ChatServerMsgMgr::ResetStatics();
-    InstallInitUI();
-    ZarnGame::LifeCycleAddConfig::InitUI();
+    InitUI();
   }
   void TearDown() override {
     ChatServerMsgMgr::ResetStatics();

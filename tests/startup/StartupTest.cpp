@@ -10,9 +10,9 @@
 #include "app/DataManager.h"
 #include "app/GameInit.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
-#include "app/startup/LaunchGame.h"
-#include "app/startup/ViewBindings.h"
+#include "startup/GameInitFlow.h"
+#include "startup/LaunchGame.h"
+#include "startup/ViewBindings.h"
 #include "net/ChanelsData.h"
 #include "net/HttpCallBackArgs.h"
 #include "net/HttpManager.h"
@@ -73,7 +73,7 @@ class StartupTest : public uitest::UiTest {
   void Launch(const std::string& server, GameConfig config = {}, nlohmann::json native = nlohmann::json::object()) {
     ProjectIDUtil::SetServerOverride(server);
     platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(nlohmann::json{{"native", native}}));
-    UI::InstallInitUI();
+    UI::InitUI();
     config.ShowLog = true;  // so the log file tells what happened
     LaunchGame::CreateEntry(config);
   }
@@ -190,8 +190,7 @@ TEST_F(StartupTest, OnlySuccessOneIsTheVersionGate) {
     const char* success;  // the member as the server sends it; nullptr: absent
     bool gate;
   } cases[] = {{nullptr, false}, {"\"\"", false}, {"\"0\"", false}, {"\"true\"", false}, {"\"1\"", true}, {"1", true}};
-  UI::InstallInitUI();
-  LifeCycleAddConfig::InitUI();
+  UI::InitUI();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.success ? c.success : "absent");
     GameInit::Reset();
@@ -200,7 +199,7 @@ TEST_F(StartupTest, OnlySuccessOneIsTheVersionGate) {
     if (c.success) data["success"] = nlohmann::json::parse(c.success);
     HttpCallBackArgs args;
     args.dataBase = ReadRecord<GameConfigSheet>(data);
-    GameInit::InitGameConfig(&args);
+    GameInitFlow::InitGameConfig(&args);
     EXPECT_EQ(GameInit::getGameConfigTrue, !c.gate);
     EXPECT_EQ(catalogueLoads, c.gate ? 0 : 1);
     EXPECT_EQ(Shows(UI::VerUpdateViewExtend::PATH), c.gate);

@@ -3,8 +3,8 @@
 
 #include "app/MessageManager.h"
 #include "app/GameInit.h"
-#include "app/startup/LoadingView.h"
-#include "app/startup/ViewBindings.h"
+#include "startup/LoadingView.h"
+#include "startup/ViewBindings.h"
 #include "app/LifeCycle.h"
 #include "platform/ui/Driver.h"
 #include "tests/ui/UiTest.h"
@@ -21,8 +21,7 @@ class LoadingViewTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ZarnGame::UI::InstallInitUI();
-    ZarnGame::LifeCycleAddConfig::InitUI();
+    ZarnGame::UI::InitUI();
   }
 };
 

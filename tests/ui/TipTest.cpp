@@ -1,7 +1,7 @@
 // The floating tips: height by lines, several at once, drift and fade, pool reuse.
 #include <gtest/gtest.h>
 
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "platform/ui/CanvasGroup.h"
 #include "support/Log.h"
 #include "support/PoolManager.h"
@@ -82,8 +82,8 @@ TEST_F(TipTest, DebugTipsShowOnlyWhileLogging) {
   EXPECT_TRUE(ui->IsTipShowing("内网测试打印：值=7"));
 }
 
-TEST_F(TipTest, TheHandOverTipReachesTheTipView) {
-  ZarnGame::HandOver::ShowTip("再点一次退出", 2.5f);
+TEST_F(TipTest, ATipAnnouncedOnTheBusReachesTheTipView) {
+  ZarnGame::Notices::ShowTip("再点一次退出", 2.5f);
   EXPECT_TRUE(ui->IsTipShowing("再点一次退出"));
   ui->ShowTip("{0}秒后重试", 2.5f, 3);
   EXPECT_TRUE(ui->IsTipShowing("3秒后重试"));

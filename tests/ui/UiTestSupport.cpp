@@ -3,9 +3,8 @@
 #include <sstream>
 
 #include "app/Global.h"
-#include "app/HandOver.h"
 #include "app/LifeCycle.h"
-#include "app/Singletons.h"
+#include "support/Singletons.h"
 #include "app/GameInit.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Driver.h"
@@ -87,7 +86,6 @@ void UiTest::TearDown() {
   engine.reset();
   ZarnGame::Singletons::ResetAll();
   ZarnGame::LifeCycleConfig::Reset();
-  ZarnGame::HandOver::SetTipPresenter(nullptr);
   platform::ui::Node::SetInstantiateHook(nullptr);
   BindUtil::Clear();
   ZarnGame::UI::UILayerConfig::Layers.clear();

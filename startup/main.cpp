@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/AppOptions.h"
-#include "app/startup/Startup.h"
+#include "startup/AppOptions.h"
+#include "startup/Startup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Driver.h"

@@ -4,7 +4,8 @@ namespace ZarnGame::UI {
 
 // Registers every view class with its path.
 void RegisterViewBindings();
-// Installs what LifeCycleAddConfig::InitUI does: the view system and the bindings.
-void InstallInitUI();
+// Sets up the UI layers, the view system and its listeners, and the bindings; the start-up
+// runs it before the lifecycle registry.
+void InitUI();
 
 }  // namespace ZarnGame::UI

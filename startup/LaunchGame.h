@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/GameConfig.h"
+#include "popups/PrivacyAgreementView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Task.h"
 #include "platform/native/NativeLayer.h"
@@ -25,11 +26,6 @@ class Develop {
  public:
   explicit Develop(DevelopType type);
   void Init() {}
-};
-
-// The privacy agreement view's data: what to run once the user agreed.
-struct ApViewData {
-  std::function<void()> action;
 };
 
 }  // namespace ZarnGame

@@ -1,4 +1,4 @@
-#include "app/startup/LaunchGame.h"
+#include "startup/LaunchGame.h"
 
 #include "account/DeviceIDHelper.h"
 #include "account/DeviceIDHelperObject.h"
@@ -12,13 +12,15 @@
 #include "net/ChanelsData.h"
 #include "net/CustomWebRequest.h"
 #include "net/HttpManager.h"
-#include "net/NetHandOvers.h"
+#include "net/NetListeners.h"
 #include "platform/core/Engine.h"
 #include "platform/native/NativeClassNames.h"
 #include "popups/PopUpWin.h"
 #include "support/Log.h"
 #include "support/PlatformPathUtil.h"
 #include "ui/UIManager.h"
+#include "startup/GameInitFlow.h"
+#include "startup/ViewBindings.h"
 #include "ui/ViewPaths.h"
 
 using namespace ZarnGame;
@@ -107,14 +109,14 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
     Global::LoadEncryptionData = config.LoadEncryptionData;
 
     PopUpWin::PopUpWinPath = UI::PopUpViewExtend::PATH;
-    LifeCycleAddConfig::InitUI();
+    UI::InitUI();
     GetQD();
     Develop(config.developType).Init();
     Global::version_Game = ZARN_VERSION;
-    InstallNetHandOvers();
-    LifeCycleManager::Inst()->Init();
+    InstallNetListeners();
+    LifeCycleManager::Inst()->Start({LifeObject::Of(HttpManager::Inst())});
     HttpManager::Inst()->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
-    co_await GameInit::Init();
+    co_await GameInitFlow::Init();
   } catch (const platform::TaskCancelled&) {
     throw;
   } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
-#include "app/startup/ViewBindings.h"
+#include "startup/ViewBindings.h"
 
-#include "app/LifeCycle.h"
-#include "app/startup/LoadingView.h"
+#include "startup/LoadingView.h"
+#include "popups/PopUpWin.h"
 #include "popups/PrivacyAgreementView.h"
 #include "screens/AwaitView.h"
 #include "screens/BaseView.h"
@@ -26,11 +26,10 @@ void RegisterViewBindings() {
   BindUtil::Bind<TabPlaceholderView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
 }
 
-void InstallInitUI() {
-  LifeCycleAddConfig::SetInitUI([] {
-    SetUpViewSystem();
-    RegisterViewBindings();
-  });
+void InitUI() {
+  SetUpViewSystem();
+  PopUpWin::Listen();
+  RegisterViewBindings();
 }
 
 }  // namespace ZarnGame::UI

@@ -1,14 +1,14 @@
-#include "app/startup/Startup.h"
+#include "startup/Startup.h"
 
 #include "app/GameConfig.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
-#include "account/LaunchStart.h"
-#include "app/startup/LaunchGame.h"
+#include "signin/LaunchStart.h"
+#include "startup/LaunchGame.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/CheckChatMgr.h"
 #include "platform/core/Engine.h"
-#include "app/startup/ViewBindings.h"
+#include "startup/ViewBindings.h"
 #include "net/ProjectID.h"
 #include "net/crypto/CryptoSettings.h"
 #include "platform/native/DesktopNativeLayer.h"
@@ -40,8 +40,7 @@ void RunStartUp(const AppOptions& options) {
       Settings::Merge({{"moderation", {{"url", base + "audit/v2/syncText?"}}}});
   }
   platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(Settings::All()));
-  UI::InstallInitUI();
-  InstallChatHandOvers();
+  InstallChatListeners();
   LaunchGame::SetCatalogueLoader([] { platform::Spawn(ChatMsgDataMgr::InitConfig()); });
   LaunchGame::SetSignIn([] {
     platform::GameObject* entry = platform::Engine::Inst().Find(LaunchGame::kObjectName);

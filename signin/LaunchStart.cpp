@@ -1,11 +1,11 @@
-#include "account/LaunchStart.h"
+#include "signin/LaunchStart.h"
 
 #include "account/ClientStoredServerData.h"
 #include "account/WXLoginInfoBD.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"
 #include "app/Global.h"
-#include "app/HandOver.h"
+#include "app/Notices.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/QuestionAllData.h"
 #include "net/HttpManager.h"
@@ -69,6 +69,6 @@ platform::Task<> LaunchStart::LoginSuccess(std::shared_ptr<UserInfoSheet> userIn
   auto self = SelfHandle<LaunchStart>();
   co_await platform::WaitUntil([] { return GameInit::LoadingSuccess(); });
   if (!self) co_return;
-  if (ZarnGame::DataManager::Inst()->GetIntValue(kGuideOverKey, 0) == 0) ZarnGame::HandOver::ShowView(kGuideViewPath);
-  ZarnGame::HandOver::ShowView(kBaseViewPath);
+  if (ZarnGame::DataManager::Inst()->GetIntValue(kGuideOverKey, 0) == 0) ZarnGame::Notices::ShowView(kGuideViewPath);
+  ZarnGame::Notices::ShowView(kBaseViewPath);
 }

@@ -1,4 +1,4 @@
-#include "app/startup/AppOptions.h"
+#include "startup/AppOptions.h"
 
 namespace ZarnGame {
 

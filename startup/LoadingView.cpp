@@ -1,4 +1,4 @@
-#include "app/startup/LoadingView.h"
+#include "startup/LoadingView.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up of a run, after the program has its window, engine and settings: one call,
 // so the full start-up sequence takes its place as a whole.
-#include "app/startup/AppOptions.h"
+#include "startup/AppOptions.h"
 
 namespace ZarnGame {
 

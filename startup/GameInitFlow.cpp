@@ -1,12 +1,13 @@
 // The configuration fetch and the version gate of the start-up.
-#include "account/LaunchStart.h"
+#include "signin/LaunchStart.h"
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"
+#include "startup/GameInitFlow.h"
 #include "app/Global.h"
 #include "app/MessageManager.h"
-#include "app/startup/LaunchGame.h"
-#include "app/startup/LoadingView.h"
+#include "startup/LaunchGame.h"
+#include "startup/LoadingView.h"
 #include "net/HttpCallBackArgs.h"
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
@@ -20,10 +21,10 @@
 
 using namespace ZarnGame;
 
-platform::Task<> GameInit::Init() {
+platform::Task<> GameInitFlow::Init() {
   UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
-  RequestWeb::RequestGameConfig(&GameInit::InitGameConfig);
-  co_await platform::WaitUntil([] { return getGameConfigTrue; });
+  RequestWeb::RequestGameConfig(&GameInitFlow::InitGameConfig);
+  co_await platform::WaitUntil([] { return GameInit::getGameConfigTrue; });
   // The screens that follow the loading view compile while it waits: the agreement and
   // the guide only when they will show.
   std::vector<std::string> next;
@@ -36,25 +37,25 @@ platform::Task<> GameInit::Init() {
   LaunchGame::InitQDSDK();
 }
 
-void GameInit::InitGameConfig(HttpCallBackArgs* args) {
+void GameInitFlow::InitGameConfig(HttpCallBackArgs* args) {
   std::shared_ptr<GameConfigSheet> sheet = args ? args->Json2T<GameConfigSheet>() : nullptr;
   GlobalRecords::gameConfig = sheet ? *sheet : GameConfigSheet{};
-  apkPath = PlatformPathUtil::GetVersionPath("test", Global::version_Game);
+  GameInit::apkPath = PlatformPathUtil::GetVersionPath("test", Global::version_Game);
   const GameConfigSheet& config = GlobalRecords::gameConfig;
   if (config.success != 1) {
     Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {UI::LoadingConfig::loadingGetConfig});
-    getGameConfigTrue = true;
+    GameInit::getGameConfigTrue = true;
     LaunchGame::RunCatalogueLoader();
     return;
   }
-  callBack = &GameInit::updateCallBack;
+  GameInit::callBack = &GameInitFlow::updateCallBack;
   Log::I("需要更新");
   VersionUpdateUtil::VersionViewPath = UI::VerUpdateViewExtend::PATH;
   UIManager::Inst()->ShowView(VersionUpdateUtil::VersionViewPath,
-                              UpdateData{config.apk_url, config.msg, callBack, apkPath});
+                              UpdateData{config.apk_url, config.msg, GameInit::callBack, GameInit::apkPath});
 }
 
-void GameInit::updateCallBack() {
+void GameInitFlow::updateCallBack() {
   // The update screen hands the package to the installer once it exists.
-  Log::I("update package ready: " + apkPath);
+  Log::I("update package ready: " + GameInit::apkPath);
 }

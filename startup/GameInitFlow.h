@@ -1,0 +1,19 @@
+#pragma once
+// The start-up's configuration fetch and version gate; it fills the start-up record
+// (app/GameInit.h).
+#include "platform/core/Task.h"
+
+namespace ZarnGame {
+class HttpCallBackArgs;
+}
+
+class GameInitFlow {
+ public:
+  // Loading view, configuration fetch, version gate; then the privacy gate and the native
+  // start-up.
+  static platform::Task<> Init();
+  // The configuration answer (the fetch's callback, handed down to the server call).
+  static void InitGameConfig(ZarnGame::HttpCallBackArgs* args);
+  // The installer step after the update package has downloaded.
+  static void updateCallBack();
+};
