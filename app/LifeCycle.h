@@ -20,34 +20,55 @@ class ILifeCycle {
   virtual size_t Count() const = 0;
 };
 
-// One phase's members in the order they joined. T is IInit or IUpdate.
+// One phase's members in the order they joined. T is IInit or IUpdate. A member that was
+// destroyed without leaving is dropped the next time the phase runs or counts.
 template <class T>
 class LifeCycle : public ILifeCycle {
  public:
   bool Add(const LifeObject& o) override {
     T* member = Member(o);
     if (!member) return false;
-    for (T* m : _objects)
-      if (m == member) return false;
-    _objects.push_back(member);
+    for (const Entry& e : _objects)
+      if (e.member == member && e.alive()) return false;
+    std::erase_if(_objects, [member](const Entry& e) { return e.member == member; });
+    _objects.push_back({member, o.alive ? o.alive : [] { return true; }});
     return true;
   }
-  void Remove(const LifeObject& o) override { std::erase(_objects, Member(o)); }
-  size_t Count() const override { return _objects.size(); }
+  void Remove(const LifeObject& o) override {
+    T* member = Member(o);
+    std::erase_if(_objects, [member](const Entry& e) { return e.member == member; });
+  }
+  size_t Count() const override {
+    size_t n = 0;
+    for (const Entry& e : _objects) n += e.alive() ? 1 : 0;
+    return n;
+  }
 
   // The length is read again before each step, so members may join or leave meanwhile.
   void Execute(const std::function<void(T*)>& action) {
-    for (size_t i = 0; i < _objects.size(); ++i) action(_objects[i]);
+    for (size_t i = 0; i < _objects.size();) {
+      if (!_objects[i].alive()) {
+        _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      T* member = _objects[i].member;
+      action(member);
+      ++i;
+    }
   }
 
  private:
+  struct Entry {
+    T* member;
+    std::function<bool()> alive;
+  };
   static T* Member(const LifeObject& o) {
     if constexpr (std::is_same_v<T, IInit>)
       return o.init;
     else
       return o.update;
   }
-  std::vector<T*> _objects;
+  std::vector<Entry> _objects;
 };
 
 class LifeCycleConfig {

@@ -28,7 +28,9 @@ void OpenPopUp(const nlohmann::json& popUpContent) {
   Announce(EventMsgID::OPEN_POP_UP, {popUpContent}, "pop-up \"" + title + "\"");
 }
 
-void ShowView(const std::string& path) { Announce(EventMsgID::SHOW_VIEW, {path}, "view " + path); }
+void ShowView(const std::string& path, const std::any& data) {
+  Announce(EventMsgID::SHOW_VIEW, {path, data}, "view " + path);
+}
 
 std::string TipText(const Message::MsgArgs& args) {
   if (args.empty()) return {};

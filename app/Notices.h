@@ -4,6 +4,7 @@
 // the message bus (app/MessageManager.h) under its EventMsgID; the layer that owns the work
 // listens. A message nobody listens to is logged, so a run without the view system (tests
 // of the lower layers, a headless tool) still shows what would have been on screen.
+#include <any>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -20,8 +21,9 @@ bool Announce(EventMsgID id, const Message::MsgArgs& args, const std::string& wh
 // The server pop-up record (the JSON of `popUpContent`), logged by its title when unheard.
 void OpenPopUp(const nlohmann::json& popUpContent);
 
-// Opens a view by its path ("UI/BASE_UI/BaseView") through the view system.
-void ShowView(const std::string& path);
+// Opens a view by its path ("UI/BASE_UI/BaseView") through the view system, with the
+// view's data (SHOW_VIEW: path, data).
+void ShowView(const std::string& path, const std::any& data = {});
 
 // Readers of the tip message's arguments, for listeners.
 std::string TipText(const Message::MsgArgs& args);

@@ -14,12 +14,25 @@
 #include "net/UserData.h"
 #include "net/WWWFormUtil.h"
 #include "platform/core/Awaitables.h"
+#include "popups/RetryView.h"
 #include "support/Log.h"
 
 using ZarnGame::Log;
 using ZarnGame::Data::ClientStoredServerData;
 
+namespace {
+// An id from the server: text of printable characters without blanks, quotes or brackets,
+// so a member of the wrong type (an array, an object) never becomes the stored identity.
+bool IsIdentityText(const std::string& id) {
+  if (id.empty() || id.size() > 256) return false;
+  for (unsigned char c : id)
+    if (c <= ' ' || c >= 0x7f || c == '"' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\') return false;
+  return true;
+}
+}  // namespace
+
 void LaunchStart::Init() {
+  _finished = false;
   const bool registering = ClientStoredServerData::IsNotHaveClientData();
   // A user id left without its token cannot sign a request (the authorization needs the
   // token), and registering replaces it anyway: register as a first start.
@@ -30,6 +43,7 @@ void LaunchStart::Init() {
                                                          : SerParaAppend::GetVisitorLoginWithData());
   } catch (const std::exception& e) {
     Log::E("LaunchStart: the sign-in body could not be made: {0}", e.what());
+    Fail(SignInFailure::Server);
     return;
   }
   auto self = SelfHandle<LaunchStart>();
@@ -37,14 +51,76 @@ void LaunchStart::Init() {
       registering ? SAccount::postUserInfoRegister() : SAccount::postUserInfoLogin(), std::move(form),
       [self](ZarnGame::HttpCallBackArgs* args) {
         if (LaunchStart* launch = self.Get()) launch->Regiter_LoginCallBack(args);
+      },
+      false,
+      [self, registering](ZarnGame::HttpCallBackArgs* args) {
+        if (LaunchStart* launch = self.Get()) launch->OnSignInError(args, registering);
+      },
+      [self] {
+        if (LaunchStart* launch = self.Get()) launch->Fail(SignInFailure::Network);
       });
 }
 
 void LaunchStart::Regiter_LoginCallBack(ZarnGame::HttpCallBackArgs* args) {
-  if (!args || args->HasError) return;
-  auto sheet = args->Json2T<UserInfoSheet>();
-  if (args->DataError || !sheet) return;
+  if (_finished) return;
+  auto sheet = args && !args->HasError ? args->Json2T<UserInfoSheet>() : nullptr;
+  if (!args || args->HasError) {
+    Fail(SignInFailure::Network);
+    return;
+  }
+  // Ids of the wrong shape are never stored; an answer without ids keeps the stored ones,
+  // which a first start does not have.
+  auto badId = [&](const char* member, const std::string& id) { return sheet->Has(member) && !IsIdentityText(id); };
+  if (args->DataError || !sheet || badId("userid", sheet->userid) || badId("tokenid", sheet->tokenid) ||
+      (ClientStoredServerData::IsNotHaveClientData() && !IsValidIdentity(*sheet))) {
+    Log::E("LaunchStart: the sign-in answer carries no usable identity");
+    Fail(SignInFailure::Server);
+    return;
+  }
+  _finished = true;
   platform::Spawn(LoginSuccess(std::move(sheet)));
+}
+
+bool LaunchStart::IsValidIdentity(const UserInfoSheet& sheet) {
+  return sheet.Has("userid") && sheet.Has("tokenid") && IsIdentityText(sheet.userid) && IsIdentityText(sheet.tokenid);
+}
+
+void LaunchStart::OnSignInError(ZarnGame::HttpCallBackArgs* args, bool registering) {
+  if (_finished) return;
+  if (args && args->HasError) {
+    Fail(SignInFailure::Network);
+    return;
+  }
+  // The server refused the stored identity (it lost the user, or the token was rotated):
+  // forget it and register as a new device, once a start.
+  if (!registering && args && args->HasDataError && !s_registeredAfterRefusal) {
+    Log::W("LaunchStart: the stored identity was refused ({0}); registering anew", args->dataCode);
+    s_registeredAfterRefusal = true;
+    ClientStoredServerData::SetUserID("");
+    ClientStoredServerData::SetTokenID("");
+    Init();
+    return;
+  }
+  Fail(SignInFailure::Server);
+}
+
+void LaunchStart::Fail(SignInFailure why) {
+  if (_finished) return;
+  _finished = true;
+  Log::E("LaunchStart: sign-in failed ({0})", why == SignInFailure::Network ? "network" : "server");
+  ZarnGame::RetryViewData data;
+  if (why == SignInFailure::Network) {
+    data.title = kNetworkFailTitle;
+    data.message = kNetworkFailText;
+  } else {
+    data.title = kServerFailTitle;
+    data.message = kServerFailText;
+  }
+  auto self = SelfHandle<LaunchStart>();
+  data.retry = [self] {
+    if (LaunchStart* launch = self.Get()) launch->Init();
+  };
+  ZarnGame::Notices::ShowView(kRetryViewPath, data);
 }
 
 void LaunchStart::SetLoginORegisterData(std::shared_ptr<UserInfoSheet> userInfoSheet) {

@@ -9,11 +9,18 @@
 #include "app/GameInit.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "app/Notices.h"
+#include "app/ObservableMgr.h"
 #include "net/ChanelsData.h"
 #include "net/CustomWebRequest.h"
 #include "net/HttpManager.h"
 #include "net/NetListeners.h"
+#include "net/ServerPara.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/core/SystemInfo.h"
+#include "support/LoadManager.h"
 #include "platform/native/NativeClassNames.h"
 #include "popups/PopUpWin.h"
 #include "support/Log.h"
@@ -98,6 +105,9 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
 
     // ObsoleteInitFun: the copies, in this order.
     Global::loadType = static_cast<int>(config.loadType);
+    // Resources load the way the build configuration says, from the first load on.
+    LoadManager::SetLoadTypeSource([] { return Global::loadType; });
+    if (LoadManager::Exists()) Log::W("start-up: the resource loader was made before the load type was set");
     Global::readIDType = static_cast<int>(config.readIDType);
     Log::I("Init::: ReadIDType::: " + std::string(ReadIDTypeName(config.readIDType)));
     Global::ShowFPS = config.ShowFPS;
@@ -110,6 +120,10 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
 
     PopUpWin::PopUpWinPath = UI::PopUpViewExtend::PATH;
     UI::InitUI();
+    InstallDeviceSources();
+    // The refresh hub of the parts that are not components (the failed-reward retry).
+    ObservableMgr::Init(launch->gameObject());
+    TellIfStoreInMemory();
     GetQD();
     Develop(config.developType).Init();
     Global::version_Game = ZARN_VERSION;
@@ -122,6 +136,18 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
   } catch (const std::exception& e) {
     Log::E(std::string("start-up failed: ") + e.what());
   }
+}
+
+void LaunchGame::InstallDeviceSources() {
+  auto& sources = ServerParaSources::Current();
+  sources.op_ver = [] { return platform::System().operatingSystem; };
+  sources.device = [] { return platform::System().deviceName; };
+  sources.device_model = [] { return platform::System().deviceModel; };
+}
+
+void LaunchGame::TellIfStoreInMemory() {
+  if (platform::PrefsStore::Default().InMemoryReason().empty()) return;
+  Notices::ShowTip("无法写入数据目录 " + platform::PersistentDataPath() + "，本次运行的设置和记录不会保存", 2.5f);
 }
 
 void LaunchGame::GetQD() {

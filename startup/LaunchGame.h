@@ -47,6 +47,10 @@ class LaunchGame : public platform::Component {
   static void ShowPA_View(std::function<void()> action);
   static void GetAndroidData();
   static void GetQD();
+  // The device members of the sign-in body, from what the machine says about itself.
+  static void InstallDeviceSources();
+  // A data folder that cannot be written: the user is told once, the run goes on in memory.
+  static void TellIfStoreInMemory();
   static void CallAndroidAPIGetMac();
   static void CallAndroidUmAPIGetOaid(const platform::NativeRef& activity);
   void GetUMOaid(const std::string& id);

@@ -3,6 +3,7 @@
 #include "startup/LoadingView.h"
 #include "popups/PopUpWin.h"
 #include "popups/PrivacyAgreementView.h"
+#include "popups/RetryView.h"
 #include "screens/AwaitView.h"
 #include "screens/BaseView.h"
 #include "screens/ChatAIMainView.h"
@@ -21,6 +22,7 @@ void RegisterViewBindings() {
   BindUtil::Bind<GuideView>({GuideViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAIMainView>({ChatAIMainViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<AwaitView>({AwaitViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<RetryView>({RetryViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   // The creation and expert tabs show a blank page until their screens exist.
   BindUtil::Bind<TabPlaceholderView>({ChatAIMainMidViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<TabPlaceholderView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});

@@ -100,6 +100,9 @@ void DebugLogOutput::SetClock(std::function<long long()> unixSeconds) {
 void DebugLogOutput::Setup(const std::string& dataDir) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
+  // Set up once a run: a second switch-on for the same folder goes on writing the same
+  // file instead of starting (and emptying) another.
+  if (s.hasInit && s.logDir == dataDir + "/Log/") return;
   std::tm tm = LocalTime(NowSeconds(s));
   s.logDir = dataDir + "/Log/";
   platform::Files::CreateDirectories(s.logDir);

@@ -79,7 +79,8 @@ void SetUpViewSystem() {
   // The views that the chat engine and sign-in open by path.
   static const Message::MsgCallback onView = Message::MakeCallback([](const Message::MsgArgs& args) {
     if (args.empty()) return;
-    if (const auto* path = std::any_cast<std::string>(&args[0])) UIManager::Inst()->ShowView(*path);
+    if (const auto* path = std::any_cast<std::string>(&args[0]))
+      UIManager::Inst()->ShowView(*path, args.size() > 1 ? args[1] : std::any{});
   });
   auto* bus = Message::MessageManager::Inst();
   bus->RemoveListener(EventMsgID::EVENT_GAME_TIP, onTip);

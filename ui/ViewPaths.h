@@ -19,5 +19,6 @@ struct WXLoginViewExtend { static inline const std::string PATH = "UI/TIP_UI/WXL
 struct AwaitViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/AwaitView"; };
 struct PopUpViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/PopUpView"; };
 struct PrivacyAgreementViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/PrivacyAgreementView"; };
+struct RetryViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/RetryView"; };
 
 }  // namespace ZarnGame::UI

@@ -30,13 +30,26 @@ bool PrefsStore::Open(const std::string& path) {
   Close();
   path_ = path;
   movedAside_.clear();
+  inMemoryReason_.clear();
   std::string problem;
-  if (OpenOnce(path, &problem)) return true;
-  Report(LogLevel::Error, "preferences store " + path + " is unusable (" + problem + "); moving it aside");
+  bool corrupt = false;
+  if (OpenOnce(path, &problem, &corrupt)) return true;
   Close();
-  MoveAside(path);
-  if (OpenOnce(path, &problem)) return true;
-  Report(LogLevel::Error, "preferences store " + path + " cannot be created: " + problem);
+  if (corrupt) {
+    // Only a file that SQLite itself calls broken is moved aside; it is kept for a look.
+    Report(LogLevel::Error, "preferences store " + path + " is broken (" + problem + "); moving it aside");
+    MoveAside(path);
+    if (OpenOnce(path, &problem, &corrupt)) return true;
+    Close();
+  }
+  // A folder that cannot be written (permissions, a read-only disk, a file in its place)
+  // is no reason to lose the file: it stays as it is and this run keeps its values in
+  // memory, so the app still works; the caller tells the user once.
+  Report(LogLevel::Error, "preferences store " + path + " cannot be used (" + problem +
+                              "); keeping this run's values in memory");
+  inMemoryReason_ = problem.empty() ? "unusable" : problem;
+  bool memCorrupt = false;
+  if (OpenOnce(":memory:", &problem, &memCorrupt)) return true;
   Close();
   return false;
 }
@@ -51,10 +64,19 @@ void PrefsStore::MoveAside(const std::string& path) {
   movedAside_ = aside;
 }
 
-bool PrefsStore::OpenOnce(const std::string& path, std::string* problem) {
+namespace {
+bool IsCorruption(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+}  // namespace
+
+bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, bool* corrupt) {
+  *corrupt = false;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     *problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    if (db_) *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
@@ -62,6 +84,7 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
     *problem = err ? err : sqlite3_errmsg(db_);
+    *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
     sqlite3_free(err);
     return false;
   };
@@ -69,14 +92,22 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem) {
   sqlite3_stmt* check = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
     *problem = sqlite3_errmsg(db_);
+    *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
     return false;
   }
   bool ok = false;
-  if (sqlite3_step(check) == SQLITE_ROW) {
+  const int step = sqlite3_step(check);
+  if (step == SQLITE_ROW) {
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
     ok = verdict && std::string(verdict) == "ok";
+    if (!ok) {
+      *problem = "integrity check failed";
+      *corrupt = true;
+    }
+  } else {
+    *problem = sqlite3_errmsg(db_);
+    *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
   }
-  if (!ok) *problem = "integrity check failed";
   sqlite3_finalize(check);
   if (!ok) return false;
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||

@@ -1,8 +1,10 @@
 #pragma once
 // Stored preferences: a persistent key-value store of integers, floats and texts in one
 // SQLite table. Each write is its own committed transaction (WAL journal), so a crash
-// never loses an acknowledged value. A database that cannot be opened or fails its
-// integrity check is moved aside (logged) and a fresh one is made: never a crash.
+// never loses an acknowledged value. A file that SQLite reports as not a database or as
+// corrupt is moved aside (logged) and a fresh one is made. Any other failure to open
+// (permissions, a read-only disk, I/O errors) leaves the file alone: the run keeps its
+// values in memory and InMemoryReason() says why. Never a crash.
 #include <optional>
 #include <string>
 
@@ -29,6 +31,8 @@ class PrefsStore {
   const std::string& Path() const { return path_; }
   // Set when the last Open found a broken database and moved it aside.
   const std::string& MovedAsidePath() const { return movedAside_; }
+  // Set when the file could not be used and this run's values live in memory only.
+  const std::string& InMemoryReason() const { return inMemoryReason_; }
 
   // A value of another type than asked for reads as absent.
   std::optional<int> GetInt(const std::string& key);
@@ -44,7 +48,7 @@ class PrefsStore {
 
  private:
   enum class Type { Int = 1, Float = 2, String = 3 };
-  bool OpenOnce(const std::string& path, std::string* problem);
+  bool OpenOnce(const std::string& path, std::string* problem, bool* corrupt);
   void MoveAside(const std::string& path);
   bool Put(const std::string& key, Type type, const void* value);
   sqlite3_stmt* Lookup(const std::string& key, Type type);
@@ -54,6 +58,7 @@ class PrefsStore {
   sqlite3_stmt* upsert_ = nullptr;
   std::string path_;
   std::string movedAside_;
+  std::string inMemoryReason_;
 };
 
 }  // namespace platform

@@ -156,8 +156,13 @@ NativeRef DesktopNativeLayer::New(const std::string& className, const NativeArgs
 }
 
 void DesktopNativeLayer::Record(const std::string& target, const std::string& method, const NativeArgs& args) {
+  NativeArgs kept = args;
+  for (auto& a : kept)
+    if (auto* text = std::get_if<std::string>(&a); text && text->size() > kRecordedTextBytes) text->resize(kRecordedTextBytes);
   std::lock_guard lock(mutex_);
-  calls_.push_back({target, method, args});
+  calledMethods_.insert(method);
+  calls_.push_back({target, method, std::move(kept)});
+  while (calls_.size() > kRecordedCalls) calls_.pop_front();
 }
 
 NativeValue DesktopNativeLayer::Dispatch(const std::string& className, const NativeRef& self, const std::string& method,
@@ -201,14 +206,12 @@ void DesktopNativeLayer::RequestPermission(const std::string& permission) {
 
 std::vector<DesktopNativeLayer::CallRecord> DesktopNativeLayer::Calls() const {
   std::lock_guard lock(mutex_);
-  return calls_;
+  return {calls_.begin(), calls_.end()};
 }
 
 bool DesktopNativeLayer::Called(const std::string& method) const {
   std::lock_guard lock(mutex_);
-  for (const auto& c : calls_)
-    if (c.method == method) return true;
-  return false;
+  return calledMethods_.count(method) > 0;
 }
 
 std::vector<std::string> DesktopNativeLayer::Permissions() const {

@@ -10,9 +10,11 @@
 //                       "delay_seconds": 0},   // the id is at hand here; a phone's SDK
 //                                              // takes a moment, which a delay stands for
 //              "um_oaid": "id" | "short" | "silent"}
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/native/NativeClassNames.h"
@@ -56,7 +58,12 @@ class DesktopNativeLayer : public NativeLayer {
                         std::shared_ptr<NativeListener> listener) override;
   void RequestPermission(const std::string& permission) override;
 
-  // What the app asked of the native side, in order (tests and the demo read it).
+  // What the app asked of the native side lately, in order (tests and the demo read it):
+  // the last kRecordedCalls calls, each text argument cut to kRecordedTextBytes, so a long
+  // run (or a long copied answer) does not keep growing the record. Called() remembers
+  // every method ever called.
+  static constexpr size_t kRecordedCalls = 256;
+  static constexpr size_t kRecordedTextBytes = 256;
   std::vector<CallRecord> Calls() const;
   bool Called(const std::string& method) const;
   std::vector<std::string> Permissions() const;
@@ -91,7 +98,8 @@ class DesktopNativeLayer : public NativeLayer {
   bool identityLoaded_ = false;
 
   mutable std::mutex mutex_;
-  std::vector<CallRecord> calls_;
+  std::deque<CallRecord> calls_;
+  std::set<std::string> calledMethods_;
   std::vector<std::string> permissions_;
   std::vector<std::string> installed_;
   std::map<std::string, std::shared_ptr<NativeListener>> listeners_;

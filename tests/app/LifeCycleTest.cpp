@@ -100,3 +100,31 @@ TEST_F(LifeCycleTest, SingletonKindsAndTheirCreationErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+class Ticker : public platform::Component, public IUpdate {
+ public:
+  int Times() const override { return times; }
+  void SetTimes(int t) override { times = t; }
+  int UpdateTimes() const override { return 0; }
+  void UpdateFun() override { ++steps; }
+  int times = 0;
+  static inline int steps = 0;
+};
+
+TEST_F(LifeCycleTest, AMemberDestroyedWithoutLeavingIsDroppedNotCalled) {
+  LifeCycleManager::Inst()->Init();
+  auto* object = engine->CreateGameObject("ticker");
+  Ticker::steps = 0;
+  LifeCycleManager::Inst()->TakeAndInit({LifeObject::Of(object->AddComponent<Ticker>())});
+  engine->RunFrames(2);
+  EXPECT_EQ(Ticker::steps, 2);
+  const size_t members = LifeCycleConfig::UpdatePhase().Count();
+  engine->Destroy(object);
+  engine->RunFrames(3);  // under the sanitizer a call after the free would fail here
+  EXPECT_EQ(Ticker::steps, 2);
+  EXPECT_EQ(LifeCycleConfig::UpdatePhase().Count(), members - 1);
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "chat/CheckChatMgr.h"
 #include "chat/QuestionAllData.h"
 #include "net/UserData.h"
+#include "popups/RetryView.h"
+#include "tests/support/BusListen.h"
 
 namespace chat_test {
 namespace {
@@ -36,6 +38,7 @@ class SignInAtStart : public ChatFixture {
     for (auto* o : objects) engine->Destroy(o);
     objects.clear();
     GlobalRecords::userData.sUserData.reset();
+    LaunchStart::ResetStart();
     RunFor(0.1);
   }
   std::vector<platform::GameObject*> objects;
@@ -145,16 +148,67 @@ TEST_F(SignInAtStart, AnAnswerWithoutIdsBecomesTheUserButStoresNoIds) {
   EXPECT_THAT(views, ElementsAre("UI/TOP_UI/GuideView", "UI/BASE_UI/BaseView")) << "the screens still open";
 }
 
-TEST_F(SignInAtStart, AFailedSignInOpensNothing) {
+TEST_F(SignInAtStart, ARefusedSignInForgetsTheStoredIdsAndRegistersAnewOnce) {
   StartSandbox();
+  LaunchStart::ResetStart();
   ClientStoredServerData::SetUserID("nobody");
   ClientStoredServerData::SetTokenID("nobody-token-123");
   GameInit::SetLoadingSuccess(true);
+  ZarnGame::DataManager::Inst()->SaveIntValue("GUIDE_KEY_OVER", 1);
   Launch();
-  RunFor(3);
-  EXPECT_EQ(GlobalRecords::userData.sUserData, nullptr);
-  EXPECT_TRUE(views.empty());
-  EXPECT_EQ(ClientStoredServerData::UserID(), "nobody") << "ids stay";
+  ASSERT_TRUE(RunToUser());
+  EXPECT_EQ(client->CountTo(kLogin), 1u);
+  EXPECT_EQ(client->CountTo(kRegister), 1u);
+  EXPECT_NE(ClientStoredServerData::UserID(), "nobody");
+  EXPECT_FALSE(ClientStoredServerData::UserID().empty());
+  EXPECT_EQ(ClientStoredServerData::UserID(), GlobalRecords::userData.sUserData->userid);
+  RunFor(0.1);
+  EXPECT_THAT(views, ElementsAre("UI/BASE_UI/BaseView"));
+}
+
+TEST_F(SignInAtStart, ASignInThatCannotCompleteOffersRetryWhichSignsIn) {
+  StartSandbox();
+  GameInit::SetLoadingSuccess(true);
+  ZarnGame::DataManager::Inst()->SaveIntValue("GUIDE_KEY_OVER", 1);
+  ZarnGame::RetryViewData shown;
+  ZarnTest::Listen(ZarnGame::EventMsgID::SHOW_VIEW, [&](const ZarnGame::Message::MsgArgs& a) {
+    if (ZarnTest::Arg<std::string>(a, 0) == LaunchStart::kRetryViewPath) shown = ZarnTest::Arg<ZarnGame::RetryViewData>(a, 1);
+  });
+  struct Case {
+    const char* what;
+    TestClient::Rewrite rewrite;
+    const char* title;
+  } cases[] = {
+      {"the server cannot be reached",
+       [](const platform::net::HttpRequest&, platform::net::HttpResponse& r) { FailTransfer(r); },
+       LaunchStart::kNetworkFailTitle},
+      {"ids of the wrong type", EditData(kRegister, [](nlohmann::ordered_json& d) { d["userid"] = {1, 2}; }),
+       LaunchStart::kServerFailTitle},
+      {"no ids on a first start", EditData(kRegister, [](nlohmann::ordered_json& d) { d.erase("userid"); }),
+       LaunchStart::kServerFailTitle},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    ClientStoredServerData::SetUserID("");
+    ClientStoredServerData::SetTokenID("");
+    views.clear();
+    shown = {};
+    client->rewrite = c.rewrite;
+    Launch();
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(shown.retry); }, 120));
+    EXPECT_EQ(shown.title, c.title);
+    EXPECT_EQ(GlobalRecords::userData.sUserData, nullptr);
+    EXPECT_TRUE(ClientStoredServerData::UserID().empty()) << "nothing wrong is stored";
+    EXPECT_THAT(views, ElementsAre(LaunchStart::kRetryViewPath)) << "no screen opens behind it";
+
+    client->rewrite = nullptr;
+    shown.retry();
+    ASSERT_TRUE(RunToUser());
+    EXPECT_FALSE(ClientStoredServerData::UserID().empty());
+    RunFor(0.1);
+    EXPECT_THAT(views, ElementsAre(LaunchStart::kRetryViewPath, "UI/BASE_UI/BaseView"));
+  }
 }
 
 }  // namespace

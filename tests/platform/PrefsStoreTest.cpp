@@ -89,15 +89,35 @@ TEST_F(PrefsStoreTest, ACorruptDatabaseIsMovedAsideAndAFreshOneMade) {
   }
 }
 
-TEST_F(PrefsStoreTest, AnUnopenableStoreFailsWritesWithoutCrashing) {
-  PrefsStore s;
-  fs::create_directories(dir / "blocked");
-  fs::permissions(dir / "blocked", fs::perms::owner_read | fs::perms::owner_exec);
-  // As root permissions do not stop us; a path under a regular file always fails.
+TEST_F(PrefsStoreTest, AnUnusableFolderKeepsItsFilesAndTheRunGoesOnInMemory) {
+  // As root permissions do not stop us; a path under a regular file, or a folder where
+  // the file should be, always fails, and neither is a broken database.
   std::ofstream(dir / "file") << "x";
-  EXPECT_FALSE(s.Open((dir / "file" / "prefs.sqlite3").string()));
-  EXPECT_FALSE(s.SetInt("k", 1));
-  EXPECT_EQ(s.GetInt("k"), std::nullopt);
+  fs::create_directories(dir / "folder" / PrefsStore::kFileName);
+  const std::string cases[] = {(dir / "file" / PrefsStore::kFileName).string(),
+                               (dir / "folder" / PrefsStore::kFileName).string()};
+  for (const auto& where : cases) {
+    SCOPED_TRACE(where);
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(where));
+    EXPECT_FALSE(s.InMemoryReason().empty());
+    EXPECT_TRUE(s.MovedAsidePath().empty()) << "nothing is moved aside for a folder that cannot be written";
+    EXPECT_TRUE(s.SetInt("k", 1));
+    EXPECT_EQ(s.GetInt("k"), 1);
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir / "file"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder" / PrefsStore::kFileName));
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename().string().find(".corrupt-") ==
+                                                                       std::string::npos ? 0 : 1;
+  EXPECT_EQ(entries, 0u);
+}
+
+TEST_F(PrefsStoreTest, AGoodStoreIsNotInMemory) {
+  PrefsStore s;
+  ASSERT_TRUE(s.Open(path));
+  EXPECT_TRUE(s.InMemoryReason().empty());
+  EXPECT_TRUE(s.MovedAsidePath().empty());
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 #include "app/Global.h"
 #include "startup/GameInitFlow.h"
 #include "startup/LaunchGame.h"
+#include "startup/Startup.h"
+#include "account/ClientStoredServerData.h"
+#include "app/ObservableMgr.h"
+#include "net/SerParaAppend.h"
+#include "platform/core/SystemInfo.h"
 #include "startup/ViewBindings.h"
 #include "net/ChanelsData.h"
 #include "net/HttpCallBackArgs.h"
@@ -258,6 +263,34 @@ TEST_F(StartupTest, TheAnalyticsOaidIsTakenOnlyWhenItHasTwoCharactersOrMore) {
     engine->RunFrames(1);
     EXPECT_EQ(Data::EquipmentParametersData::Oaid(), c.stored);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own start-up wiring, not the fixture's: the device members of the sign-in
+// body have their sources, the refresh hub exists, resources load as configured, and the
+// real sign-in registers against the sandbox.
+TEST_F(StartupTest, TheProgramsOwnWiringSignsInWithDeviceFieldsAndMakesTheRefreshHub) {
+  DataManager::Inst()->SaveIntValue("GETPriv", 1);
+  sandbox_test::Harness sandbox;
+  AppOptions options;
+  options.server = sandbox.url();
+  LaunchGame::Reset();  // the fixture's sign-in and catalogue stand-ins go
+  RunStartUp(options);
+  ASSERT_TRUE(ConfigAccepted());
+  EXPECT_TRUE(ObservableMgr::Exists());
+
+  auto body = nlohmann::json::parse(SerParaAppend::GetVisitorLogin());
+  EXPECT_EQ(body["op_ver"], platform::System().operatingSystem.substr(0, platform::System().operatingSystem.find('/')));
+  EXPECT_EQ(body["device"], platform::System().deviceName);
+  EXPECT_EQ(body["device_model"], platform::System().deviceModel);
+  for (const char* member : {"op_ver", "device", "device_model"}) EXPECT_NE(body[member], "") << member;
+
+  ASSERT_TRUE(AwaitIo([] { return GlobalRecords::userData.sUserData != nullptr; }) ||
+              (engine->RunFor(4), AwaitIo([] { return GlobalRecords::userData.sUserData != nullptr; })));
+  EXPECT_FALSE(Data::ClientStoredServerData::UserID().empty());
 }
 
 }  // namespace

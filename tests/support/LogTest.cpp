@@ -111,7 +111,7 @@ TEST_F(LogFixture, TwelveIdenticalErrorsWriteTen) {
   EXPECT_EQ(LinesWith("same failure"), 11u);
 }
 
-TEST_F(LogFixture, StartingTwiceInOneSecondEmptiesTheSameFile) {
+TEST_F(LogFixture, SwitchingLoggingOnTwiceInARunKeepsWritingTheSameFile) {
   Log::IsActive(true);
   std::string first = DebugLogOutput::LogPath();
   Log::I("from the first start");
@@ -119,7 +119,7 @@ TEST_F(LogFixture, StartingTwiceInOneSecondEmptiesTheSameFile) {
 
   Log::IsActive(true);
   EXPECT_EQ(DebugLogOutput::LogPath(), first);
-  EXPECT_EQ(LinesWith("from the first start"), 0u);
+  EXPECT_EQ(LinesWith("from the first start"), 1u) << "the lines before the second switch-on stay";
   EXPECT_THAT(first, ::testing::EndsWith("_Log.txt"));
   EXPECT_EQ(platform::Files::ListFiles(data_ / "Log").size(), 1u);
 }
