@@ -182,34 +182,47 @@ void LaunchGame::ShowPA_View(std::function<void()> action) {
 
 void LaunchGame::GetAndroidData() { platform::Spawn(InitAsObjCall()); }
 
-platform::Task<> LaunchGame::InitAsObjCall() {
+namespace {
+// Each native service is optional for the run: one that fails is logged and the start-up
+// goes on, so a missing piece of the native side never leaves the loading view up.
+void NativeStep(const char* what, const std::function<void()>& step) {
   try {
-    auto& layer = platform::NativeLayer::Inst();
-    auto& engine = platform::Engine::Inst();
-    // The ad SDK's listener proxies register here once the ad layer exists.
-    layer.Call(NativeBridge::Application(), "UmengOpeninstallAliInit", {NativeBridge::CurrentActivity()});
-    CallAndroidAPIGetMac();
-    platform::GameObject* receiver = engine.Find(kReceiverObject);
-    if (!receiver) receiver = engine.CreateGameObject(kReceiverObject);
-    engine.DontDestroyOnLoad(receiver);
-    if (!receiver->GetComponent<DeviceIDHelperObject>()) receiver->AddComponent<DeviceIDHelperObject>();
-    DeviceIDHelper::inst()->ObtainOaid();
-    CallAndroidUmAPIGetOaid(NativeBridge::CurrentActivity());
-    layer.CallStatic(platform::NativeClass::WXBridge, "WXInit", {NativeBridge::CurrentActivity()});
-    // The ad SDK starts here with the channel once the ad layer exists.
-    platform::Spawn(CheckOutTime());
-    co_await platform::WaitUntil([] { return DeviceIDHelper::inst()->isGetID || m_IsOutTime; });
-    m_IsOutTime = true;
-    Log::I("获取OAID:LaunchSDK: " + EquipmentParametersData::Oaid());
-    if (SignIn())
-      SignIn()();
-    else
-      Log::W("start-up: no sign-in installed; the sequence ends here");
+    step();
   } catch (const platform::TaskCancelled&) {
     throw;
   } catch (const std::exception& e) {
-    Log::E(std::string("native start-up failed: ") + e.what());
+    Log::E(std::string("native start-up failed: ") + e.what() + " (" + what + "); going on without it");
   }
+}
+}  // namespace
+
+platform::Task<> LaunchGame::InitAsObjCall() {
+  auto& engine = platform::Engine::Inst();
+  // The ad SDK's listener proxies register here once the ad layer exists.
+  NativeStep("analytics", [] {
+    platform::NativeLayer::Inst().Call(NativeBridge::Application(), "UmengOpeninstallAliInit",
+                                       {NativeBridge::CurrentActivity()});
+  });
+  NativeStep("MAC address", [] { CallAndroidAPIGetMac(); });
+  platform::GameObject* receiver = engine.Find(kReceiverObject);
+  if (!receiver) receiver = engine.CreateGameObject(kReceiverObject);
+  engine.DontDestroyOnLoad(receiver);
+  if (!receiver->GetComponent<DeviceIDHelperObject>()) receiver->AddComponent<DeviceIDHelperObject>();
+  NativeStep("OAID", [] { DeviceIDHelper::inst()->ObtainOaid(); });
+  NativeStep("analytics OAID", [] { CallAndroidUmAPIGetOaid(NativeBridge::CurrentActivity()); });
+  NativeStep("WeChat", [] {
+    platform::NativeLayer::Inst().CallStatic(platform::NativeClass::WXBridge, "WXInit",
+                                             {NativeBridge::CurrentActivity()});
+  });
+  // The ad SDK starts here with the channel once the ad layer exists.
+  platform::Spawn(CheckOutTime());
+  co_await platform::WaitUntil([] { return DeviceIDHelper::inst()->isGetID || m_IsOutTime; });
+  m_IsOutTime = true;
+  Log::I("获取OAID:LaunchSDK: " + EquipmentParametersData::Oaid());
+  if (SignIn())
+    SignIn()();
+  else
+    Log::W("start-up: no sign-in installed; the sequence ends here");
 }
 
 platform::Task<> LaunchGame::CheckOutTime() {

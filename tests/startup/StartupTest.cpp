@@ -114,7 +114,7 @@ TEST_F(StartupTest, FirstStartFetchesTheConfigurationFillsThirtyAndWaitsForTheAg
   EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
   EXPECT_NEAR(LoadingFill(), 0.30, 1e-6);
   EXPECT_EQ(catalogueLoads, 1);
-  EXPECT_EQ(HttpManager::Inst()->Retry, 5);  // the configuration call's own retry count
+  EXPECT_EQ(HttpManager::Inst()->Retry, Global::Retry);  // the configuration call keeps its count to itself
   EXPECT_EQ(Global::version_Game, "1.0.3");
   EXPECT_EQ(GameInit::apkPath, platform::PersistentDataPath() + "/test1.0.3.apk");
   EXPECT_TRUE(engine->RunInBackground());
@@ -223,7 +223,7 @@ TEST_F(StartupTest, AServerThatNeverAnswersLeavesTheLoadingViewUp) {
 }
 
 // The native side lacks what the start-up calls: the failure is logged and the sequence
-// ends with the loading view still up.
+// goes on to sign-in without it.
 class BrokenNativeLayer : public platform::DesktopNativeLayer {
  public:
   platform::NativeValue CallStatic(const std::string& cls, const std::string& method,
@@ -233,7 +233,7 @@ class BrokenNativeLayer : public platform::DesktopNativeLayer {
   }
 };
 
-TEST_F(StartupTest, AFailingNativeCallEndsTheSequenceLoggedWithTheLoadingViewUp) {
+TEST_F(StartupTest, AFailingNativeCallIsLoggedAndTheSequenceGoesOnToSignIn) {
   DataManager::Inst()->SaveIntValue("GETPriv", 1);
   sandbox_test::Harness sandbox;
   Launch(sandbox.url());
@@ -241,9 +241,8 @@ TEST_F(StartupTest, AFailingNativeCallEndsTheSequenceLoggedWithTheLoadingViewUp)
   NativeBridge::Reset();
   ASSERT_TRUE(ConfigAccepted());
   engine->RunFor(6);
-  EXPECT_LT(signInAt, 0);
-  EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
-  EXPECT_EQ(uitest::LogCount("native start-up failed: no native method getMacAddress"), 1);
+  EXPECT_GE(signInAt, 0);
+  EXPECT_EQ(uitest::LogCount("native start-up failed: no native method getMacAddress (MAC address); going on without it"), 1);
 }
 
 }  // namespace
@@ -280,7 +279,7 @@ TEST_F(StartupTest, TheProgramsOwnWiringSignsInWithDeviceFieldsAndMakesTheRefres
   LaunchGame::Reset();  // the fixture's sign-in and catalogue stand-ins go
   RunStartUp(options);
   ASSERT_TRUE(ConfigAccepted());
-  EXPECT_TRUE(ObservableMgr::Exists());
+  EXPECT_NE(ObservableMgr::Inst(), nullptr);
 
   auto body = nlohmann::json::parse(SerParaAppend::GetVisitorLogin());
   EXPECT_EQ(body["op_ver"], platform::System().operatingSystem.substr(0, platform::System().operatingSystem.find('/')));
