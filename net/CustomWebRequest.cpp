@@ -27,7 +27,7 @@ namespace {
 // Deeper answers are refused unread; real ones nest a handful of levels.
 constexpr int kMaxAnswerDepth = 64;
 
-// An answer the engine cannot use: the request ends with this logged, no callback runs.
+// An answer the engine cannot use: the routine logs it and ends the request as BadAnswer.
 struct BadAnswer : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -53,8 +53,9 @@ std::string TrimBoth(const std::string& text) {
 
 platform::Task<platform::net::HttpRequest> CustomWebRequest::SendWebRequestBeforeSetData(
     ZarnGame::HttpRoutine& httpRoutine, platform::net::HttpRequest data, bool needHead) {
-  data.SetHeader("key", ZarnGame::Encryption::Envelope::ScrambleKey(Global::HttpDESKEY));
+  data.SetHeader("key", ZarnGame::Encryption::Envelope::ScrambleKey(httpRoutine.RequestKey()));
   const std::string userId = ClientStoredServerData::UserID();
+  // A token shorter than 8 characters throws: the request cannot be signed and is not sent.
   if (!userId.empty())
     data.SetHeader("authorization", ZarnGame::Encryption::MD5Encrypt::Md5(userId, ClientStoredServerData::TokenID()));
   co_return data;
@@ -62,8 +63,7 @@ platform::Task<platform::net::HttpRequest> CustomWebRequest::SendWebRequestBefor
 
 platform::Task<bool> CustomWebRequest::SendWebRequestError(ZarnGame::HttpRoutine& httpRoutine,
                                                            platform::net::HttpResponse data, bool needHead) {
-  if (HttpManager* manager = httpRoutine.Manager())
-    manager->RetryInterval = httpRoutine.m_CurrRetry < 4 ? httpRoutine.m_CurrRetry + 1 : 5;
+  httpRoutine.m_RetryInterval = httpRoutine.m_CurrRetry < 4 ? httpRoutine.m_CurrRetry + 1 : 5;
   if (httpRoutine.m_CurrRetry == 2 && !httpRoutine.m_Retry_CallBack) {
     ShowNetworkPopUp();
     co_return false;
@@ -76,11 +76,8 @@ platform::Task<bool> CustomWebRequest::SendWebRequestAfter(ZarnGame::HttpRoutine
   auto& args = httpRoutine.m_CallBackArgs;
   // Too short or not Base64 under the noise throws: the answer is unusable.
   const std::string hex = ZarnGame::Encryption::Encrypt::DecodeStr(data.body);
-  args.Value = ZarnGame::StringExtend::EncryptionData(hex, ZarnGame::EncryptionType::DES, Global::HttpDESKEY);
-  if (args.Value.empty()) {
-    httpRoutine.InvokeErrorCallBack(false);
-    co_return false;
-  }
+  args.Value = ZarnGame::StringExtend::EncryptionData(hex, ZarnGame::EncryptionType::DES, httpRoutine.RequestKey());
+  if (args.Value.empty()) throw BadAnswer("the answer does not decrypt under the request key");
 
   auto envelope = ZarnGame::JsonDepthWithin(args.Value, kMaxAnswerDepth)
                       ? ZarnGame::JsonText::ParseUnordered(args.Value)
@@ -104,9 +101,9 @@ platform::Task<bool> CustomWebRequest::SendWebRequestAfter(ZarnGame::HttpRoutine
 
   if (args.HasDataError) {
     ZarnGame::Notices::ShowTip(args.DataMsg, 2.5f);
-    httpRoutine.InvokeErrorCallBack(true);
+    httpRoutine.Fail(ZarnGame::HttpFailureType::ServerError);
   } else {
-    httpRoutine.InvokeCallBack();
+    httpRoutine.Succeed();
   }
   co_return args.HasDataError;
 }

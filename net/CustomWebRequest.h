@@ -1,7 +1,8 @@
 #pragma once
-// The app's request hooks: the "key" and "authorization" headers before each send, the
-// growing wait and the network pop-up after transport failures, and the decoding of the
-// answer envelope with the server's error convention and pop-ups.
+// The app's request hooks: the "key" header (the request's own key) and "authorization"
+// before the first send, the growing wait and the network pop-up after transport
+// failures, and the decoding of the answer envelope under the request's key with the
+// server's error convention and pop-ups.
 #include <nlohmann/json.hpp>
 #include <string>
 

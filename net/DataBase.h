@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class RecordReader {
   const nlohmann::json* Member(std::string_view name) const;
   bool Has(std::string_view name) const { return Member(name) != nullptr; }
   int Int(std::string_view name) const;
+  // The member as an integer when it reads as one (a whole number in the int range, or a
+  // text of digits with an optional sign); nothing when it is absent, null or of another
+  // kind (true, "abc", "", 1.5, an object, a list), where Int gives 0.
+  std::optional<int> IntIf(std::string_view name) const;
   int64_t Int64(std::string_view name) const;
   std::string Text(std::string_view name) const;
   // The member as it came (null when absent), for members kept but not read here.
@@ -61,12 +66,18 @@ class DataBase : public IDataBase {
 
   // Whether the answer object had this member (and it was not null).
   bool Has(std::string_view member) const { return present_.count(std::string(member)) > 0; }
+  // Whether the member came and reads as an integer (RecordReader::IntIf). An integer
+  // member without it (absent, or of the wrong type) holds 0 that the server never sent:
+  // a caller keeps its stored value then, e.g.
+  //   if (answer->HasInt("subscribe_daily_num")) stored = answer->subscribe_daily_num;
+  bool HasInt(std::string_view member) const { return ints_.count(std::string(member)) > 0; }
 
   // Records read their own members after the base's.
   virtual void Read(const RecordReader& r);
 
  private:
   std::set<std::string> present_;
+  std::set<std::string> ints_;
 };
 
 // Reads an answer object as a T (a DataBase).

@@ -11,6 +11,7 @@ void HttpCallBackArgs::Reset() {
   HasError = HasDataError = DataError = false;
   DataMsg.clear();
   dataCode.clear();
+  Failure = HttpFailureType::None;
 }
 
 void HttpCallBackArgs::NoData() {

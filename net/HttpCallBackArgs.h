@@ -10,18 +10,31 @@
 
 namespace ZarnGame {
 
+// Why a request went to its error callback. For what the user is told, Transport is a
+// network failure and every other kind a server failure.
+enum class HttpFailureType {
+  None,         // not failed (the success callback)
+  Transport,    // no answer when the request's sends ran out (HasError; Value = the platform's error text)
+  ServerError,  // an error code from the server (HasDataError; DataMsg, dataCode, the record if any)
+  BadAnswer,    // an unusable answer: empty, undecodable, not a JSON object, `data` no object (DataError)
+  NotSent,      // not made, nothing sent: no hooks, a token too short to sign with (DataError)
+};
+
 class HttpCallBackArgs {
  public:
   std::string Value;                    // the decrypted envelope JSON; after a transport failure the error text
   std::shared_ptr<IDataBase> dataBase;  // the envelope's `data`, read as the caller's record
-  bool HasError = false;                // the retries ran out on a transport failure
+  bool HasError = false;                // transport: the request's sends ran out
   bool HasDataError = false;            // the server answered with an error code
   std::string DataMsg;                  // the server's message ("返回无误" for code "0")
   std::string dataCode;                 // the server's code as text
-  bool DataError = false;               // a typed read found no data
+  bool DataError = false;               // no usable record: a bad answer, a request not sent, or no data (Json2T)
   std::string Data;                     // the raw answer body; valid during the callback only
+  HttpFailureType Failure = HttpFailureType::None;
 
   bool ErrorJson() const { return Value.empty(); }
+  // The failure is the network's (as opposed to the server's or the answer's).
+  bool IsTransportFailure() const { return Failure == HttpFailureType::Transport; }
 
   // The answer record as a T. With no data: sets DataError, shows the debug tip
   // "服务器返回 Data 为空" and gives nothing; a record of another type is logged and gives nothing.
@@ -50,11 +63,11 @@ class HttpCallBackArgs {
   void NoData();
 };
 
-// Success callback: always a record. Error callback: the record, or nullptr when the
-// answer had none (empty or undecryptable body).
+// Success callback and error callback: always the result record, never nullptr (see
+// HttpManager for which of the two a request ends in).
 using HttpSendDataCallBack = std::function<void(HttpCallBackArgs* args)>;
 using HttpSendErrorDataCallBack = std::function<void(HttpCallBackArgs* args)>;
-// Called when the retries of a request run out.
+// Called when a request gives up after transport failures, before its error callback.
 using HttpSendErrorRetryDataCallBack = std::function<void()>;
 
 }  // namespace ZarnGame

@@ -47,33 +47,32 @@ std::shared_ptr<platform::net::IHttpClient> HttpManager::Client() const {
 void HttpManager::GetServerData() { ZarnGame::Notices::ShowTip("方法体已废弃", 2.5f); }
 
 bool HttpManager::CanSend() {
-  if (!webRequest) {
-    Log::E("未实现 SetWebRequestIntface 方法");
-    return false;
-  }
   if (!Global::RequestWeb) return false;
-  ZarnGame::NetWorkUtil::CheckNet();
+  // Without hooks the request still goes to a routine, which ends it as not sent.
+  if (webRequest) ZarnGame::NetWorkUtil::CheckNet();
   return true;
 }
 
 void HttpManager::StartRequest(HttpRoutine::DataReader reader, std::string url, Form form, CallBack callBack,
-                               bool needHead, ErrorCallBack errorCallBack, RetryCallBack retryCallback) {
+                               bool needHead, ErrorCallBack errorCallBack, RetryCallBack retryCallback,
+                               std::optional<int> retry) {
   if (!CanSend()) return;
   platform::Spawn(PostWithReader(std::move(reader), std::move(url), std::move(form), false, std::move(callBack),
-                                 needHead, std::move(errorCallBack), std::move(retryCallback)));
+                                 needHead, std::move(errorCallBack), std::move(retryCallback), retry));
 }
 
 platform::Task<> HttpManager::AwaitRequest(HttpRoutine::DataReader reader, std::string url, Form form,
                                            CallBack callBack, bool needHead, ErrorCallBack errorCallBack,
-                                           RetryCallBack retryCallback) {
+                                           RetryCallBack retryCallback, std::optional<int> retry) {
   if (!CanSend()) co_return;
   co_await PostWithReader(std::move(reader), std::move(url), std::move(form), false, std::move(callBack), needHead,
-                          std::move(errorCallBack), std::move(retryCallback));
+                          std::move(errorCallBack), std::move(retryCallback), retry);
 }
 
 platform::Task<> HttpManager::PostWithReader(HttpRoutine::DataReader reader, std::string url, Form form,
                                              bool loadingCircle, CallBack callBack, bool needHead,
-                                             ErrorCallBack errorCallBack, RetryCallBack retryCallback) {
+                                             ErrorCallBack errorCallBack, RetryCallBack retryCallback,
+                                             std::optional<int> retry) {
   RoutineLease routine;
   if (loadingCircle) {
     // No screen shows a loading circle; the wrapped callback only runs the caller's.
@@ -86,10 +85,11 @@ platform::Task<> HttpManager::PostWithReader(HttpRoutine::DataReader reader, std
   try {
     routine->Init(this, webRequest);
     co_await routine->Post(std::move(reader), std::move(url), std::move(form), std::move(callBack), needHead,
-                           std::move(errorCallBack), std::move(retryCallback));
+                           std::move(errorCallBack), std::move(retryCallback), retry.value_or(Retry));
   } catch (const platform::TaskCancelled&) {
     throw;
   } catch (const std::exception& e) {
-    Log::E("HttpManager: request to {0} aborted: {1}", where, e.what());
+    // Only a callback's own failure gets here (the routine reports every other one).
+    Log::E("HttpManager: the request to {0} ended with an error: {1}", where, e.what());
   }
 }

@@ -3,6 +3,9 @@
 #include "app/Global.h"
 #include "app/Notices.h"
 #include "net/HttpManager.h"
+#include "net/WWWFormUtil.h"
+#include "platform/core/Awaitables.h"
+#include "support/Log.h"
 
 namespace ZarnGame {
 
@@ -13,14 +16,22 @@ void HttpRoutine::Init(HttpManager* owner, std::shared_ptr<IWebRequest> webReque
 
 platform::Task<> HttpRoutine::Post(DataReader reader, std::string url, platform::net::Form wwwForm,
                                    HttpSendDataCallBack callBack, bool needHead, HttpSendErrorDataCallBack errorAction,
-                                   HttpSendErrorRetryDataCallBack retryCallback) {
-  if (IsBusy) co_return;
+                                   HttpSendErrorRetryDataCallBack retryCallback, int retry) {
+  if (IsBusy) {
+    Log::E("HttpRoutine: a busy worker was given the request to {0}; it is dropped", url);
+    co_return;
+  }
   IsBusy = true;
+  m_Reported = false;
   m_Reader = std::move(reader);
   m_Url = url;
   m_CallBack = std::move(callBack);
   m_ErrorCallBack = std::move(errorAction);
   m_Retry_CallBack = std::move(retryCallback);
+  m_Retry = retry;
+  HttpManager* manager = Manager();
+  m_RetryInterval = manager ? manager->RetryInterval : Global::RetryInterval;
+  m_RequestKey = WWWFormUtil::KeyOf(wwwForm).value_or(Global::HttpDESKEY);
   m_Form = wwwForm;
   co_await PostUrl(std::move(url), std::move(wwwForm), needHead);
 }
@@ -30,46 +41,82 @@ platform::Task<> HttpRoutine::PostUrl(std::string url, platform::net::Form wwwFo
 }
 
 platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool needHead) {
-  if (!_mWebRequest) throw std::logic_error("the routine has no request hooks");
+  m_CallBackArgs.Reset();
+  // The headers are made once: every send of this request carries the same key and
+  // authorization as its body.
+  bool made = false;
+  if (!_mWebRequest) {
+    Log::E("未实现 SetWebRequestIntface 方法");
+  } else {
+    try {
+      data = co_await _mWebRequest->SendWebRequestBeforeSetData(*this, std::move(data), needHead);
+      made = true;
+    } catch (const platform::TaskCancelled&) {
+      throw;
+    } catch (const std::exception& e) {
+      Log::E("HttpRoutine: the request to {0} could not be made: {1}", m_Url, e.what());
+    }
+  }
+  if (!made) {
+    // Not inside the call that started the request: its caller is not ready for the outcome yet.
+    co_await platform::NextFrame();
+    IsBusy = false;
+    Fail(HttpFailureType::NotSent);
+    co_return;
+  }
+
   for (;;) {
     m_CallBackArgs.Reset();
-    data = co_await _mWebRequest->SendWebRequestBeforeSetData(*this, std::move(data), needHead);
-
     HttpManager* manager = Manager();
-    if (!manager) throw std::logic_error("the HTTP manager is gone");
+    if (!manager) co_return;  // the app is going down
     platform::net::HttpResponse response = co_await platform::net::SendAsync(manager->Client(), data);
 
     if (response.Ok()) {
       IsBusy = false;
-      m_CallBackArgs.HasError = false;
       if (response.body.empty()) {
-        InvokeErrorCallBack(false);
+        Fail(HttpFailureType::BadAnswer);
         Notices::ShowTipDebug("服务器返空", 2.5f);
-      } else {
+        co_return;
+      }
+      bool threw = false;
+      try {
         co_await _mWebRequest->SendWebRequestAfter(*this, std::move(response), needHead);
+      } catch (const platform::TaskCancelled&) {
+        throw;
+      } catch (const std::exception& e) {
+        threw = true;
+        if (m_Reported) {
+          Log::E("HttpRoutine: a callback of the request to {0} failed: {1}", m_Url, e.what());
+        } else {
+          Log::E("HttpRoutine: the answer from {0} cannot be used: {1}", m_Url, e.what());
+        }
+      }
+      if (!m_Reported) {
+        if (!threw) Log::E("HttpRoutine: the request hooks gave the answer from {0} no outcome", m_Url);
+        Fail(HttpFailureType::BadAnswer);
       }
       co_return;
     }
 
     const std::string errorText = response.error;
-    if (!co_await _mWebRequest->SendWebRequestError(*this, std::move(response), needHead)) co_return;
-    manager = Manager();
-    if (!manager) throw std::logic_error("the HTTP manager is gone");
-    co_await platform::WaitSeconds(manager->RetryInterval);
-
-    manager = Manager();
-    if (!manager) throw std::logic_error("the HTTP manager is gone");
+    bool goOn = false;
+    try {
+      goOn = co_await _mWebRequest->SendWebRequestError(*this, std::move(response), needHead);
+    } catch (const platform::TaskCancelled&) {
+      throw;
+    } catch (const std::exception& e) {
+      Log::E("HttpRoutine: the error hook of the request to {0} failed: {1}", m_Url, e.what());
+    }
     m_CurrRetry += 1;
-    if (m_CurrRetry > manager->Retry) {
+    if (!goOn || m_CurrRetry > m_Retry) {
+      // Given up: reported now, not after another wait.
       InvokeRetryCallBack();
-      if (errorText.find("405") != std::string::npos) manager->Retry = Global::Retry;
       IsBusy = false;
-      m_CallBackArgs.HasError = true;
       m_CallBackArgs.Value = errorText;
-      InvokeErrorCallBack(true);
+      Fail(HttpFailureType::Transport);
       co_return;
     }
-    data = platform::net::FormPost(m_Url, m_Form);
+    co_await platform::WaitSeconds(m_RetryInterval);
   }
 }
 
@@ -77,12 +124,28 @@ std::shared_ptr<IDataBase> HttpRoutine::ReadData(const nlohmann::json& data) con
   return m_Reader ? m_Reader(data) : ReadRecord<DataBase>(data);
 }
 
-void HttpRoutine::InvokeCallBack() {
+void HttpRoutine::Succeed() {
+  if (m_Reported) return;
+  m_Reported = true;
   if (m_CallBack) m_CallBack(&m_CallBackArgs);
 }
 
-void HttpRoutine::InvokeErrorCallBack(bool withRecord) {
-  if (m_ErrorCallBack) m_ErrorCallBack(withRecord ? &m_CallBackArgs : nullptr);
+void HttpRoutine::Fail(HttpFailureType why) {
+  if (m_Reported) return;
+  m_Reported = true;
+  auto& args = m_CallBackArgs;
+  args.Failure = why;
+  switch (why) {
+    case HttpFailureType::Transport: args.HasError = true; break;
+    case HttpFailureType::ServerError: args.HasDataError = true; break;
+    case HttpFailureType::BadAnswer:
+    case HttpFailureType::NotSent:
+      args.DataError = true;
+      args.dataBase.reset();
+      break;
+    case HttpFailureType::None: break;
+  }
+  if (m_ErrorCallBack) m_ErrorCallBack(&args);
 }
 
 void HttpRoutine::InvokeRetryCallBack() {
@@ -99,6 +162,7 @@ void HttpRoutine::End() {
   m_ErrorCallBack = nullptr;
   m_Retry_CallBack = nullptr;
   m_Reader = nullptr;
+  m_RequestKey.clear();
   _mWebRequest.reset();
   _owner = {};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "account/ClientStoredServerData.h"
 #include "app/DataKeys.h"
@@ -17,6 +18,7 @@
 #include "net/ServerSheets.h"
 #include "net/UserData.h"
 #include "net/WWWFormUtil.h"
+#include "platform/core/Awaitables.h"
 #include "platform/core/Engine.h"
 #include "support/Log.h"
 #include "support/TimeUtil.h"
@@ -27,22 +29,40 @@ using ZarnGame::Data::ClientStoredServerData;
 
 namespace {
 
+// The outcome of a call whose body could not be made, as the engine would give it: a
+// frame later (never inside the call that asked for it), and not in a build without network.
+void ReportNotSent(RequestWeb::ErrorCallBack errorCallBack) {
+  if (!errorCallBack || !Global::RequestWeb) return;
+  platform::Spawn([](RequestWeb::ErrorCallBack onError) -> platform::Task<> {
+    co_await platform::NextFrame();
+    ZarnGame::HttpCallBackArgs args;
+    args.Failure = ZarnGame::HttpFailureType::NotSent;
+    args.DataError = true;
+    onError(&args);
+  }(std::move(errorCallBack)));
+}
+
 // Builds the body and sends it; a body that cannot be built is logged without its text
-// (it holds the user's token) and nothing is sent.
+// (it holds the user's token) and nothing is sent (the error callback then gets a record
+// marked NotSent, as the engine gives it).
 template <class T>
 void Send(const std::string& url, const std::function<std::string()>& body, RequestWeb::CallBack callBack,
-          bool needHead = false) {
+          bool needHead = false, RequestWeb::ErrorCallBack errorCallBack = {},
+          std::optional<int> retry = std::nullopt) {
   platform::net::Form form;
   try {
     form = WWWFormUtil::CustomData(body());
   } catch (const JsonFormatError&) {
     Log::E("处理异常，字符串不符合JSON格式 *** (body of {0} withheld)", url);
+    ReportNotSent(std::move(errorCallBack));
     return;
   } catch (const std::exception& e) {
     Log::E("RequestWeb: the body for {0} could not be made: {1}", url, e.what());
+    ReportNotSent(std::move(errorCallBack));
     return;
   }
-  HttpManager::Inst()->GetServerDataWithForm<T>(url, std::move(form), std::move(callBack), needHead);
+  HttpManager::Inst()->GetServerDataWithForm<T>(url, std::move(form), std::move(callBack), needHead,
+                                                std::move(errorCallBack), {}, retry);
 }
 
 ZarnGame::Delegate<>::Handler& FailAdTimer() {
@@ -56,23 +76,6 @@ void IsCanRequestFailAD() {
     ObservableMgr::RemoveRefreshUpdateFun(FailAdTimer());
     RequestWeb::canRequestFailAD = true;
   }
-}
-
-platform::Task<> RewardClaim(std::string eventName, RequestWeb::CallBack callback) {
-  HttpManager* manager = HttpManager::Inst();
-  manager->Retry = -1;
-  platform::net::Form form;
-  bool built = true;
-  try {
-    form = WWWFormUtil::CustomData(SerParaAppend::ShowAD(eventName));
-  } catch (const std::exception& e) {
-    Log::E("RequestWeb: the reward claim body could not be made: {0}", e.what());
-    built = false;
-  }
-  if (built)
-    co_await manager->GetServerDataWithFormAsync<RewardVideoCheckBack>(SAccount::rewardVideoCheck(), std::move(form),
-                                                                       std::move(callback), true);
-  if (HttpManager::Exists()) HttpManager::Inst()->Retry = Global::Retry;
 }
 
 }  // namespace
@@ -91,14 +94,13 @@ void RequestWeb::AddSubsStatusCallBack(std::function<void()> action) {
   };
 }
 
-void RequestWeb::RequestGameConfig(CallBack InitGameConfig) {
+void RequestWeb::RequestGameConfig(CallBack InitGameConfig, ErrorCallBack onError) {
   if (Guarded()) {
     if (InitGameConfig) InitGameConfig(nullptr);
     return;
   }
-  HttpManager::Inst()->Retry = 5;
   Send<GameConfigSheet>(SAccount::requestGameConfigurationSheet(), &SerParaAppend::GetConfig,
-                        std::move(InitGameConfig));
+                        std::move(InitGameConfig), false, std::move(onError), kConfigRetry);
 }
 
 void RequestWeb::RequestGetUserDataRepeat() {
@@ -201,9 +203,11 @@ void RequestWeb::RewardVideoOnReward() {
       SAccount::rewardVideoOnReward(), [] { return SerParaAppend::GetADClick_OnReward(skey); }, nullptr);
 }
 
-void RequestWeb::RequestRewardClaim(const std::string& eventName, CallBack callback) {
+void RequestWeb::RequestRewardClaim(const std::string& eventName, CallBack callback, ErrorCallBack onError) {
   if (!Global::RequestWeb) return;
-  platform::Spawn(RewardClaim(eventName, std::move(callback)));
+  Send<RewardVideoCheckBack>(
+      SAccount::rewardVideoCheck(), [&eventName] { return SerParaAppend::ShowAD(eventName); }, std::move(callback),
+      true, std::move(onError), kRewardClaimRetry);
 }
 
 void RequestWeb::RequestSubscribeConfig(std::function<void()> action) {
@@ -226,9 +230,8 @@ void RequestWeb::SubsCallBackFun(Args* args) {
 
 void RequestWeb::RequestQuerySubscribe() {
   if (Guarded()) return;
-  HttpManager::Inst()->Retry = 3;
   Send<::QuerySubscribe>(SAccount::postQuerySubscribe(), &SerParaAppend::QuerySubscribe,
-                         &RequestWeb::RequestQuerySubscribeCallback);
+                         &RequestWeb::RequestQuerySubscribeCallback, false, {}, kQuerySubscribeRetry);
 }
 
 void RequestWeb::RequestQuerySubscribeCallback(Args* args) {

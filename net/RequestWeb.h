@@ -4,6 +4,12 @@
 // through HttpManager::GetServerDataWithForm with the body wrapped by
 // WWWFormUtil::CustomData; a call marked "guarded" does nothing in a build without
 // network (DevelopType::NoNet).
+//
+// Reports, refreshes and the silent re-login are fire and forget: they take no error
+// callback and fail quietly but for the engine's own tips and pop-ups. A call that takes
+// an onError gives it every failure, as HttpManager's outcome rule says (so exactly one
+// of callback and onError runs). Retry counts named here belong to that call's request
+// alone; every other call uses HttpManager::Retry.
 #include <functional>
 #include <string>
 
@@ -15,6 +21,12 @@ class RequestWeb {
  public:
   using Args = ZarnGame::HttpCallBackArgs;
   using CallBack = ZarnGame::HttpSendDataCallBack;
+  using ErrorCallBack = ZarnGame::HttpSendErrorDataCallBack;
+
+  // The retry counts of the calls that have their own.
+  static constexpr int kConfigRetry = 5;
+  static constexpr int kQuerySubscribeRetry = 3;
+  static constexpr int kRewardClaimRetry = -1;  // a failed claim is sent once only
 
   // The throttle of the failed-play report: one report per consttimeRequestAd seconds.
   static inline bool canRequestFailAD = true;
@@ -28,9 +40,9 @@ class RequestWeb {
   static inline std::function<void()> subsStatusCallBack;
   static void AddSubsStatusCallBack(std::function<void()> action);
 
-  // The server configuration (retry count 5 from now on). In a NoNet build InitGameConfig
-  // runs at once with no record.
-  static void RequestGameConfig(CallBack InitGameConfig);
+  // The server configuration (retry count 5). In a NoNet build InitGameConfig runs at once
+  // with no record.
+  static void RequestGameConfig(CallBack InitGameConfig, ErrorCallBack onError = {});
   // The silent re-login of a later day.
   static void RequestGetUserDataRepeat();
   static void InitGameConfigNoClientData(Args* args);
@@ -55,15 +67,14 @@ class RequestWeb {
     HttpManager::Inst()->GetServerDataWithForm<T>(std::move(url), std::move(wWWForm), std::move(httpSendDataCallBack),
                                                   needHead);
   }
-  // The reward claim of a watched video: sent once (retry count -1), and when it ends,
-  // answered or failed, the retry count goes back to Global::Retry. Only while the build
-  // sends requests.
-  static void RequestRewardClaim(const std::string& eventName, CallBack callback);
+  // The reward claim of a watched video, with its headers: sent once (retry count -1).
+  // Only while the build sends requests.
+  static void RequestRewardClaim(const std::string& eventName, CallBack callback, ErrorCallBack onError = {});
 
   // Guarded. The plan list; its answer opens the membership plans view.
   static void RequestSubscribeConfig(std::function<void()> action);
   static void SubsCallBackFun(Args* args);
-  // Guarded (retry count 3 from now on).
+  // Guarded (retry count 3).
   static void RequestQuerySubscribe();
   static void RequestQuerySubscribeCallback(Args* args);
   // Guarded.

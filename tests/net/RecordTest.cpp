@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "NetFixture.h"
 #include "app/Global.h"
 #include "net/ChanelsData.h"
@@ -17,6 +19,8 @@ using ZarnGame::RecordReader;
 namespace zarn_test {
 namespace {
 
+// Int gives 0 for a member that is absent or unreadable; IntIf and a record's HasInt tell
+// those apart from a real 0, so a caller can keep what it stored.
 TEST(RecordReaderTest, IntegersAndTextsAreReadByTheirTextForm) {
   struct Case {
     const char* json;  // the member "v"
@@ -24,16 +28,27 @@ TEST(RecordReaderTest, IntegersAndTextsAreReadByTheirTextForm) {
     int64_t asInt64;
     const char* asText;
     bool present;
+    std::optional<int> intIf;
   } cases[] = {
-      {R"({"v":5})", 5, 5, "5", true},
-      {R"({"v":"5"})", 5, 5, "5", true},
-      {R"({"v":" -7 "})", -7, -7, " -7 ", true},
-      {R"({"v":""})", 0, 0, "", true},
-      {R"({"v":"abc"})", 0, 0, "abc", true},
-      {R"({"v":null})", 0, 0, "", false},
-      {R"({})", 0, 0, "", false},
-      {R"({"v":"1700000000123"})", 0, 1700000000123, "1700000000123", true},  // past int: 0
-      {R"({"v":{"x":1}})", 0, 0, "", true},
+      {R"({"v":5})", 5, 5, "5", true, 5},
+      {R"({"v":"5"})", 5, 5, "5", true, 5},
+      {R"({"v":" -7 "})", -7, -7, " -7 ", true, -7},
+      {R"({"v":-1})", -1, -1, "-1", true, -1},
+      {R"({"v":0})", 0, 0, "0", true, 0},
+      {R"({"v":" -00 "})", 0, 0, " -00 ", true, 0},
+      {R"({"v":2.0})", 2, 2, "2", true, 2},
+      {R"({"v":0.0})", 0, 0, "0", true, 0},
+      {R"({"v":1.5})", 0, 0, "1.5", true, std::nullopt},  // not whole
+      {R"({"v":""})", 0, 0, "", true, std::nullopt},
+      {R"({"v":"abc"})", 0, 0, "abc", true, std::nullopt},
+      {R"({"v":"0x10"})", 0, 0, "0x10", true, std::nullopt},
+      {R"({"v":true})", 0, 0, "True", true, std::nullopt},
+      {R"({"v":null})", 0, 0, "", false, std::nullopt},
+      {R"({})", 0, 0, "", false, std::nullopt},
+      {R"({"v":"1700000000123"})", 0, 1700000000123, "1700000000123", true, std::nullopt},  // past int: 0
+      {R"({"v":3000000000})", 0, 3000000000, "3000000000", true, std::nullopt},
+      {R"({"v":{"x":1}})", 0, 0, "", true, std::nullopt},
+      {R"({"v":[0]})", 0, 0, "", true, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -41,15 +56,32 @@ TEST(RecordReaderTest, IntegersAndTextsAreReadByTheirTextForm) {
     RecordReader r(j);
     EXPECT_EQ(r.Int("v"), c.asInt);
     EXPECT_EQ(r.Int64("v"), c.asInt64);
-    if (std::string(c.json).find('{', 1) == std::string::npos) {
+    if (std::string(c.json).find_first_of("{[", 1) == std::string::npos) {
       EXPECT_EQ(r.Text("v"), c.asText);
     }
     EXPECT_EQ(r.Has("v"), c.present);
+    EXPECT_EQ(r.IntIf("v"), c.intIf);
+    EXPECT_EQ(ZarnGame::ReadRecord<ZarnGame::DataBase>(j)->HasInt("v"), c.intIf.has_value());
   }
   // Not an object at all: everything is absent.
   const nlohmann::json text = "just text";
   EXPECT_EQ(RecordReader(text).Int("v"), 0);
   EXPECT_EQ(RecordReader(text).Text("v"), "");
+  EXPECT_EQ(RecordReader(text).IntIf("v"), std::nullopt);
+}
+
+// The allowance members of an answer: a record read again forgets what the last one had.
+TEST(RecordReaderTest, AnAnswerTellsAMissingAllowanceFromZero) {
+  auto answer = ZarnGame::ReadRecord<AnswerData>(
+      nlohmann::json::parse(R"({"success":1,"subscribe_daily_num":0,"DailyQaCount":{"n":3}})"));
+  EXPECT_TRUE(answer->HasInt("subscribe_daily_num"));
+  EXPECT_EQ(answer->subscribe_daily_num, 0);
+  EXPECT_TRUE(answer->Has("DailyQaCount"));
+  EXPECT_FALSE(answer->HasInt("DailyQaCount"));
+  answer->Read(RecordReader(nlohmann::json::parse(R"({"success":1,"DailyQaCount":"12"})")));
+  EXPECT_FALSE(answer->HasInt("subscribe_daily_num"));
+  EXPECT_TRUE(answer->HasInt("DailyQaCount"));
+  EXPECT_EQ(answer->DailyQaCount, 12);
 }
 
 TEST(RecordReaderTest, SheetsReadNestedListsAndKeepWhatTheyDoNotRead) {

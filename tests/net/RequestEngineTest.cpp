@@ -1,5 +1,5 @@
-// The request engine over real HTTP on loopback: the server's verdicts, retries on the
-// virtual clock, pop-ups, and what a build without network does.
+// The request engine over real HTTP on loopback: the server's verdicts, one callback for
+// every outcome, retries on the virtual clock, pop-ups, and what a build without network does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "account/ClientStoredServerData.h"
 #include "app/Global.h"
 #include "ui/UIManager.h"
+#include "net/CustomWebRequest.h"
 #include "net/DataBaseUtil.h"
 #include "net/HttpManager.h"
 #include "net/ServerSheets.h"
@@ -29,15 +30,18 @@ class RequestEngineTest : public NetFixture {
   struct Outcome {
     int successes = 0;
     int errors = 0;
-    int errorsWithoutRecord = 0;
+    int duringTheCall = 0;  // callbacks that ran inside the call that started the request
     bool hasError = false;
     bool hasDataError = false;
+    bool dataError = false;
+    ZarnGame::HttpFailureType failure = ZarnGame::HttpFailureType::None;
     std::string dataMsg, dataCode, value;
     std::shared_ptr<ZarnGame::IDataBase> record;
   };
 
   // Sends one call (GameConfigSheet answer) to url and records its callbacks.
   void Call(const std::string& url) {
+    inCall = true;
     http->GetServerDataWithForm<GameConfigSheet>(
         url, WWWFormUtil::CustomData(R"({"verifyinfo":{"UserID":"","TokenID":""}})"),
         [this](HttpCallBackArgs* args) {
@@ -48,17 +52,18 @@ class RequestEngineTest : public NetFixture {
         false,
         [this](HttpCallBackArgs* args) {
           ++outcome.errors;
-          if (!args) {
-            ++outcome.errorsWithoutRecord;
-          } else {
-            Note(args);
-          }
+          Note(args);
           events.push_back("error");
         });
+    inCall = false;
   }
   void Note(HttpCallBackArgs* args) {
+    if (inCall) ++outcome.duringTheCall;
+    ASSERT_NE(args, nullptr);
     outcome.hasError = args->HasError;
     outcome.hasDataError = args->HasDataError;
+    outcome.dataError = args->DataError;
+    outcome.failure = args->Failure;
     outcome.dataMsg = args->DataMsg;
     outcome.dataCode = args->dataCode;
     outcome.value = args->Value;
@@ -68,74 +73,124 @@ class RequestEngineTest : public NetFixture {
   std::string Url() const { return server->BaseUrl() + "v1/vxd"; }
 
   Outcome outcome;
+  bool inCall = false;
 };
 
 TEST_F(RequestEngineTest, ServerVerdictsGoToTheRightCallback) {
-  ZarnGame::Log::IsActive(true);  // so that debug tips show
   struct Case {
     const char* name;
-    std::function<std::string(const ReceivedRequest&)> body;
-    int successes, errors, errorsWithoutRecord;
+    const char* envelope;
+    bool success;
     std::vector<std::string> tips;
     const char* dataMsg;
     const char* dataCode;
   } cases[] = {
-      {"code 0 as a number",
-       [](auto& r) { return Seal(r, R"({"code":0,"msg":"ok","data":{"success":1}})"); },
-       1,
-       0,
-       0,
-       {},
-       "返回无误",
-       "0"},
-      {"code \"0\" as a text",
-       [](auto& r) { return Seal(r, R"({"code":"0","msg":"ok","data":{}})"); },
-       1,
-       0,
-       0,
-       {},
-       "返回无误",
-       "0"},
-      {"code 1 with a padded message",
-       [](auto& r) { return Seal(r, R"({"code":1,"msg":"  余额不足 \t","data":{}})"); },
-       0,
-       1,
-       0,
-       {"余额不足"},
-       "余额不足",
+      {"code 0 as a number", R"({"code":0,"msg":"ok","data":{"success":1}})", true, {}, "返回无误", "0"},
+      {"code \"0\" as a text", R"({"code":"0","msg":"ok","data":{}})", true, {}, "返回无误", "0"},
+      {"code 1 with a padded message", R"({"code":1,"msg":"  余额不足 \t","data":{}})", false, {"余额不足"}, "余额不足",
        "1"},
-      {"neither code nor msg", [](auto& r) { return Seal(r, R"({"data":{"success":0}})"); }, 1, 0, 0, {}, "", ""},
-      {"msg without code", [](auto& r) { return Seal(r, R"({"msg":"出错了"})"); }, 0, 1, 0, {"出错了"}, "出错了", ""},
-      {"empty body", [](auto&) { return std::string(); }, 0, 1, 1, {"服务器返空"}, "", ""},
-      {"unscrambles but does not decrypt",
-       [](auto&) { return ZarnGame::Encryption::Encrypt::EncodeStr("this is not a DES cipher text", false); },
-       0,
-       1,
-       1,
-       {},
-       "",
-       ""},
+      {"neither code nor msg", R"({"data":{"success":0}})", true, {}, "", ""},
+      {"msg without code", R"({"msg":"出错了"})", false, {"出错了"}, "出错了", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     outcome = {};
     tips.clear();
-    server->SetHandler([&c](const ReceivedRequest& r) { return Reply::Text(c.body(r)); });
+    server->SetHandler([&c](const ReceivedRequest& r) { return Reply::Text(Seal(r, c.envelope)); });
     Call(Url());
     ASSERT_TRUE(RunUntil([this] { return Ended(); }, 5));
     RunFor(0.1);
-    EXPECT_EQ(outcome.successes, c.successes);
-    EXPECT_EQ(outcome.errors, c.errors);
-    EXPECT_EQ(outcome.errorsWithoutRecord, c.errorsWithoutRecord);
+    EXPECT_EQ(outcome.successes, c.success ? 1 : 0);
+    EXPECT_EQ(outcome.errors, c.success ? 0 : 1);
     EXPECT_EQ(tips, c.tips);
-    if (outcome.errorsWithoutRecord == 0) {
-      EXPECT_EQ(outcome.dataMsg, c.dataMsg);
-      EXPECT_EQ(outcome.dataCode, c.dataCode);
-      EXPECT_EQ(outcome.hasDataError, c.errors > 0);
-    }
+    EXPECT_EQ(outcome.dataMsg, c.dataMsg);
+    EXPECT_EQ(outcome.dataCode, c.dataCode);
+    EXPECT_EQ(outcome.hasDataError, !c.success);
+    EXPECT_EQ(outcome.failure, c.success ? ZarnGame::HttpFailureType::None : ZarnGame::HttpFailureType::ServerError);
     EXPECT_EQ(IdleRoutines(), 1u);
   }
   EXPECT_EQ(server->Requests().size(), std::size(cases));
+}
+
+// Whatever goes wrong, the caller hears of it once, through its error callback, with a
+// record that says what kind of failure it was, and never before its call has returned.
+TEST_F(RequestEngineTest, EveryFailureEndsInExactlyOneErrorCallback) {
+  using Kind = ZarnGame::HttpFailureType;
+  ZarnGame::Log::IsActive(true);  // so that debug tips show
+  const auto answer = [this](std::function<std::string(const ReceivedRequest&)> body) {
+    server->SetHandler([body](const ReceivedRequest& r) { return Reply::Text(body(r)); });
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    Kind failure;
+    size_t sends;
+    std::vector<std::string> tips;
+  } cases[] = {
+      {"empty body", [&] { answer([](auto&) { return std::string(); }); }, Kind::BadAnswer, 1, {"服务器返空"}},
+      {"not Base64 under the noise", [&] { answer([](auto&) { return std::string(40, '*'); }); }, Kind::BadAnswer, 1,
+       {}},
+      {"shorter than the scramble", [&] { answer([](auto&) { return std::string("AbCdE"); }); }, Kind::BadAnswer, 1,
+       {}},
+      {"unscrambles but does not decrypt",
+       [&] { answer([](auto&) { return ZarnGame::Encryption::Encrypt::EncodeStr("not a DES cipher text", false); }); },
+       Kind::BadAnswer, 1, {}},
+      {"decrypts to no JSON", [&] { answer([](auto& r) { return Seal(r, "not json"); }); }, Kind::BadAnswer, 1, {}},
+      {"JSON but no object", [&] { answer([](auto& r) { return Seal(r, "[1,2]"); }); }, Kind::BadAnswer, 1, {}},
+      {"data of the wrong shape", [&] { answer([](auto& r) { return Seal(r, R"({"code":0,"data":[1]})"); }); },
+       Kind::BadAnswer, 1, {}},
+      {"error code", [&] { answer([](auto& r) { return Seal(r, R"({"code":5,"msg":"不行"})"); }); },
+       Kind::ServerError, 1, {"不行"}},
+      {"token too short to sign with",
+       [&] {
+         SignIn("10086", "short");
+         AnswerAll({{"code", 0}});
+       },
+       Kind::NotSent, 0, {}},
+      {"no request hooks",
+       [&] {
+         http->SetWebRequestIntface(nullptr);
+         AnswerAll({{"code", 0}});
+       },
+       Kind::NotSent, 0, {}},
+      {"HTTP 500 until the retries run out",
+       [&] {
+         http->Retry = 1;
+         server->SetHandler([](const ReceivedRequest&) { return Reply::Text("", 500); });
+       },
+       Kind::Transport, 2, {}},
+      {"server down until the network pop-up",
+       [&] {
+         http->Retry = 5;
+         server->Close();
+       },
+       Kind::Transport, 3, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    outcome = {};
+    tips.clear();
+    client->sent.clear();
+    SignIn("", "");
+    http->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
+    c.arrange();
+    Call(Url());
+    ASSERT_TRUE(RunUntil([this] { return Ended(); }, 10));
+    RunFor(8);  // nothing more comes
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(outcome.errors, 1);
+    EXPECT_EQ(outcome.duringTheCall, 0);
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.hasError, c.failure == Kind::Transport);
+    EXPECT_EQ(outcome.hasDataError, c.failure == Kind::ServerError);
+    EXPECT_EQ(outcome.dataError, c.failure == Kind::BadAnswer || c.failure == Kind::NotSent);
+    if (c.failure == Kind::Transport) {
+      EXPECT_FALSE(outcome.value.empty());  // the platform's error text
+    }
+    EXPECT_EQ(client->sent.size(), c.sends);
+    EXPECT_EQ(tips, c.tips);
+    EXPECT_EQ(IdleRoutines(), 1u);
+  }
 }
 
 TEST_F(RequestEngineTest, TheAnswerRecordIsTheCallersType) {
@@ -150,35 +205,41 @@ TEST_F(RequestEngineTest, TheAnswerRecordIsTheCallersType) {
   EXPECT_THAT(outcome.value, ::testing::HasSubstr("apk_url"));
 }
 
-// With the server down: sends at these frame times, then either the network pop-up
-// (no callback) or the error callback at errorAt.
+// With the server down: sends at these frame times, then the error callback at the
+// failure that gives up, after the network pop-up for a call without a retry callback.
 TEST_F(RequestEngineTest, TransportFailuresAreRetriedWithGrowingWaits) {
   struct Case {
     int retry;
+    bool retryCallback;
     std::vector<double> sends;
     bool popUp;
-    double errorAt;  // < 0: no error callback
   } cases[] = {
-      {5, {0, 1, 3}, true, -1}, {2, {0, 1, 3}, true, -1}, {1, {0, 1}, false, 3},
-      {0, {0}, false, 1},       {-1, {0}, false, 1},
+      {5, false, {0, 1, 3}, true},  {2, false, {0, 1, 3}, true},           {1, false, {0, 1}, false},
+      {0, false, {0}, false},       {-1, false, {0}, false},               {2, true, {0, 1, 3}, false},
+      {5, true, {0, 1, 3, 6, 10, 15}, false},
   };
   const std::string dead = TestServer::DeadUrl() + "v1/vxd";
   for (const auto& c : cases) {
-    SCOPED_TRACE("Retry " + std::to_string(c.retry));
+    SCOPED_TRACE("Retry " + std::to_string(c.retry) + (c.retryCallback ? " with a retry callback" : ""));
     outcome = {};
     popUps.clear();
+    events.clear();
     client->sent.clear();
     http->Retry = c.retry;
     double errorAt = -1;
     const double start = Now();
+    ZarnGame::HttpSendErrorRetryDataCallBack onRetry;
+    if (c.retryCallback) onRetry = [this] { events.push_back("retry"); };
     http->GetServerDataWithForm<GameConfigSheet>(
         dead, WWWFormUtil::CustomData("{}"), [this](HttpCallBackArgs*) { ++outcome.successes; }, false,
         [&, this](HttpCallBackArgs* args) {
           ++outcome.errors;
           errorAt = Now() - start;
-          if (args) Note(args);
-        });
-    RunFor(12);
+          Note(args);
+          events.push_back("error");
+        },
+        onRetry);
+    RunFor(20);
 
     std::vector<double> sends;
     for (double t : SendTimes()) sends.push_back(t - start);
@@ -186,14 +247,13 @@ TEST_F(RequestEngineTest, TransportFailuresAreRetriedWithGrowingWaits) {
     for (size_t i = 0; i < sends.size(); ++i) EXPECT_NEAR(sends[i], c.sends[i], 0.1) << "send " << i;
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(popUps.size(), c.popUp ? 1u : 0u);
-    if (c.errorAt < 0) {
-      EXPECT_EQ(outcome.errors, 0);
-    } else {
-      ASSERT_EQ(outcome.errors, 1);
-      EXPECT_NEAR(errorAt, c.errorAt, 0.1);
-      EXPECT_TRUE(outcome.hasError);
-      EXPECT_FALSE(outcome.value.empty());  // the platform's error text
+    ASSERT_EQ(outcome.errors, 1);
+    EXPECT_NEAR(errorAt, sends.back(), 0.05);  // as the last send fails, without another wait
+    EXPECT_TRUE(outcome.hasError);
+    if (c.retryCallback) {
+      EXPECT_THAT(events, ElementsAre("retry", "error"));
     }
+    EXPECT_EQ(http->Retry, c.retry);
     EXPECT_EQ(IdleRoutines(), 1u);
   }
 }
@@ -204,6 +264,7 @@ TEST_F(RequestEngineTest, TheNetworkPopUpPointsItsFirstButtonAtTheSharePage) {
   for (int shown : {0, 1}) {
     SCOPED_TRACE(shown);
     popUps.clear();
+    outcome = {};
     GlobalRecords::userData.sUserData =
         ZarnGame::ReadRecord<UserInfoSheet>(nlohmann::json{{"cClientMoreGameUrlBtnShow", std::to_string(shown)}});
     Call(TestServer::DeadUrl() + "v1/vxd");
@@ -212,28 +273,9 @@ TEST_F(RequestEngineTest, TheNetworkPopUpPointsItsFirstButtonAtTheSharePage) {
     EXPECT_EQ(first["content"], "http://127.0.0.1:9/share/###更多游戏");
     EXPECT_EQ(first["show"], shown == 1);
     EXPECT_EQ(popUps[0]["title"], "网络异常");
-    EXPECT_EQ(outcome.successes + outcome.errors, 0);
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(outcome.errors, 1);
   }
-}
-
-TEST_F(RequestEngineTest, An405FailureResetsTheRetryCountToTheBuildsValue) {
-  Global::Retry = 4;
-  http->Retry = 1;
-  server->SetHandler([](const ReceivedRequest&) { return Reply::Text("", 405); });
-  Call(Url());
-  ASSERT_TRUE(RunUntil([this] { return Ended(); }, 10));
-  EXPECT_EQ(server->Requests().size(), 2u);
-  EXPECT_TRUE(outcome.hasError);
-  EXPECT_THAT(outcome.value, ::testing::HasSubstr("405"));
-  EXPECT_EQ(http->Retry, 4);
-
-  // Another failure leaves the count alone.
-  outcome = {};
-  http->Retry = 1;
-  server->SetHandler([](const ReceivedRequest&) { return Reply::Text("", 500); });
-  Call(Url());
-  ASSERT_TRUE(RunUntil([this] { return Ended(); }, 10));
-  EXPECT_EQ(http->Retry, 1);
 }
 
 TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheViewsOff) {
@@ -288,15 +330,6 @@ TEST_F(RequestEngineTest, WithoutNetworkInTheBuildNothingIsSentOrCalled) {
   EXPECT_THAT(server->Requests(), IsEmpty());
   EXPECT_EQ(outcome.successes + outcome.errors, 0);
   EXPECT_THAT(tips, IsEmpty());
-}
-
-TEST_F(RequestEngineTest, WithoutHooksNothingIsSent) {
-  http->SetWebRequestIntface(nullptr);
-  AnswerAll({{"code", 0}});
-  Call(Url());
-  RunFor(2);
-  EXPECT_THAT(client->sent, IsEmpty());
-  EXPECT_EQ(outcome.successes + outcome.errors, 0);
 }
 
 TEST_F(RequestEngineTest, AnUnreachableDeviceIsToldButTheRequestStillGoesOut) {

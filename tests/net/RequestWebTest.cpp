@@ -1,7 +1,10 @@
-// The server call catalogue over loopback: retry counts that calls leave behind, the
+// The server call catalogue over loopback: retry counts that belong to one call, the
 // reward claim, the failed-play throttle, the silent re-login, plans and memberships.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 #include "NetFixture.h"
 #include "account/ClientStoredServerData.h"
@@ -15,6 +18,7 @@
 #include "net/NetListeners.h"
 #include "net/RequestWeb.h"
 #include "net/SAccount.h"
+#include "net/ServerPara.h"
 #include "net/ServerSheets.h"
 #include "net/UserData.h"
 #include "net/WWWFormUtil.h"
@@ -39,11 +43,10 @@ class RequestWebTest : public NetFixture {
   }
 };
 
-TEST_F(RequestWebTest, TheConfigurationFetchSetsFiveRetriesAndHandsTheSheetOver) {
+TEST_F(RequestWebTest, TheConfigurationFetchHandsTheSheetOver) {
   AnswerAll({{"code", 0}, {"data", {{"success", 0}, {"cVideoCD", "45"}}}});
   std::shared_ptr<GameConfigSheet> sheet;
   RequestWeb::RequestGameConfig([&](HttpCallBackArgs* args) { sheet = args->Json2T<GameConfigSheet>(); });
-  EXPECT_EQ(http->Retry, 5);
   ASSERT_TRUE(RunUntil([&] { return sheet != nullptr; }, 5));
   EXPECT_EQ(sheet->cVideoCD, 45);
   EXPECT_THAT(Paths(), ElementsAre("/v1/vxd"));
@@ -66,86 +69,114 @@ TEST_F(RequestWebTest, ANoNetBuildConfiguresAtOnceAndSendsNothing) {
   RequestWeb::RequestRewardClaim("UIRewardVideo", nullptr);
   RunFor(2);
   EXPECT_THAT(client->sent, IsEmpty());
-  EXPECT_EQ(http->Retry, Global::Retry);
 }
 
-TEST_F(RequestWebTest, AfterASubscriptionQueryEveryLaterCallKeepsThreeRetries) {
-  AnswerAll({{"code", 0}, {"data", nlohmann::json::object()}});
+// Calls with retry counts of their own, all at once against a server that is down: each
+// is sent as often as its own count allows, and none changes the count of the others or
+// of later calls.
+TEST_F(RequestWebTest, ConcurrentCallsKeepTheirOwnRetryCounts) {
+  Global::isA = true;
+  server->Close();
+  int configErrors = 0, claimErrors = 0;
+  RequestWeb::RequestGameConfig(nullptr, [&](HttpCallBackArgs* args) { configErrors += args->HasError; });
   RequestWeb::RequestQuerySubscribe();
-  EXPECT_EQ(http->Retry, 3);
-  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
+  RequestWeb::RequestRewardClaim("UIRewardVideo", nullptr,
+                                 [&](HttpCallBackArgs* args) { claimErrors += args->HasError; });
   RequestWeb::RequestRefreshTime();
-  RequestWeb::Record(sEventType::PopAd);
-  ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 3; }, 5));
-  RunFor(0.5);
-  EXPECT_EQ(http->Retry, 3);
-
-  // A later call to a server that is down goes out three times, then the network pop-up.
-  client->sent.clear();
-  http->GetServerDataWithForm<ZarnGame::DataBase>(TestServer::DeadUrl() + "v1/KYJ",
-                                                  ZarnGame::WWWFormUtil::CustomData("{}"), nullptr);
+  EXPECT_EQ(http->Retry, Global::Retry);
   RunFor(10);
-  EXPECT_EQ(client->sent.size(), 3u);
-  EXPECT_EQ(popUps.size(), 1u);
-  EXPECT_EQ(http->Retry, 3);
+  RequestWeb::RequestRefreshTime();  // a later call
+  RunFor(10);
+
+  std::map<std::string, std::vector<double>> sends;  // per endpoint
+  for (const auto& s : client->sent) sends[s.request.url.substr(s.request.url.rfind('/') + 1)].push_back(s.at);
+  auto near = [](const std::vector<double>& times, std::vector<double> expected) {
+    if (times.size() != expected.size()) return false;
+    for (size_t i = 0; i < times.size(); ++i)
+      if (std::abs(times[i] - times[0] - expected[i]) > 0.1) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(sends["vxd"], {0, 1, 3}));  // 5 retries, stopped by the network pop-up at the third send
+  EXPECT_TRUE(near(sends["OIU"], {0, 1, 3}));  // the subscription query's 3 retries: the same
+  EXPECT_TRUE(near(sends["XVX"], {0}));        // the claim: once
+  EXPECT_EQ(sends["KYJ"].size(), 4u);          // each refresh twice, by the manager's count (1)
+  EXPECT_EQ(configErrors, 1);
+  EXPECT_EQ(claimErrors, 1);
+  EXPECT_EQ(popUps.size(), 2u);
+  EXPECT_EQ(http->Retry, Global::Retry);
+  EXPECT_TRUE(Global::isA);  // the failed query leaves the payment to be confirmed
 }
 
-TEST_F(RequestWebTest, TheRewardClaimIsSentOnceAndResetsTheRetryCountHoweverItEnds) {
-  Global::Retry = 2;
+TEST_F(RequestWebTest, TheRewardClaimIsSentOnceAndEndsInOneCallbackHoweverItEnds) {
+  using Kind = ZarnGame::HttpFailureType;
   struct Case {
     const char* name;
     std::function<Reply(const ReceivedRequest&)> reply;
-    bool callback;
+    Kind failure;  // None: the success callback
   } cases[] = {
       {"answered",
        [](auto& r) {
          return Answer(r, {{"code", 0}, {"data", {{"Ae", 1}, {"reward_daily_remain", 4}}}});
        },
-       true},
+       Kind::None},
       {"server error code",
        [](auto& r) {
          return Answer(r, {{"code", 3}, {"msg", "今日已领完"}});
        },
-       false},
-      {"HTTP 500", [](auto&) { return Reply::Text("", 500); }, false},
-      {"empty body", [](auto&) { return Reply::Text(""); }, false},
-      {"not an envelope", [](auto&) { return Reply::Text("garbage"); }, false},
+       Kind::ServerError},
+      {"HTTP 500", [](auto&) { return Reply::Text("", 500); }, Kind::Transport},
+      {"empty body", [](auto&) { return Reply::Text(""); }, Kind::BadAnswer},
+      {"not an envelope", [](auto&) { return Reply::Text("garbage"); }, Kind::BadAnswer},
   };
+  http->Retry = 5;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = server->Requests().size();
     server->SetHandler(c.reply);
-    http->Retry = 5;
     std::shared_ptr<RewardVideoCheckBack> answer;
-    int calls = 0;
-    RequestWeb::RequestRewardClaim("UIRewardVideo", [&](HttpCallBackArgs* args) {
-      ++calls;
-      answer = args->Json2T<RewardVideoCheckBack>();
-    });
-    EXPECT_EQ(http->Retry, -1);
-    ASSERT_TRUE(RunUntil([&] { return http->Retry == 2; }, 10));
-    RunFor(6);
+    int successes = 0, errors = 0;
+    Kind failure = Kind::None;
+    RequestWeb::RequestRewardClaim(
+        "UIRewardVideo",
+        [&](HttpCallBackArgs* args) {
+          ++successes;
+          answer = args->Json2T<RewardVideoCheckBack>();
+        },
+        [&](HttpCallBackArgs* args) {
+          ++errors;
+          failure = args->Failure;
+        });
+    RunFor(8);
     EXPECT_EQ(server->Requests().size(), before + 1);
     EXPECT_EQ(server->Requests().back().path, "/v1/XVX");
-    EXPECT_EQ(calls, c.callback ? 1 : 0);
-    if (c.callback) {
+    EXPECT_EQ(successes, c.failure == Kind::None ? 1 : 0);
+    EXPECT_EQ(errors, c.failure == Kind::None ? 0 : 1);
+    EXPECT_EQ(failure, c.failure);
+    if (c.failure == Kind::None) {
       ASSERT_NE(answer, nullptr);
       EXPECT_EQ(answer->reward_daily_remain, 4);
     }
-    EXPECT_EQ(http->Retry, 2);
+    EXPECT_EQ(http->Retry, 5);
   }
   // The claim carries its headers and the event name.
   const auto body = BodyOf(server->Requests().back());
   EXPECT_EQ(body["Type"], "UIRewardVideo");
 
-  // With the server down: one send, and the count is back once it failed.
-  server->Close();
+  // A claim whose body cannot be made sends nothing and still ends in its error callback,
+  // after the call has returned.
+  ServerParaSources::Current().adSource = []() -> std::string { throw std::runtime_error("no ad on screen"); };
   client->sent.clear();
-  http->Retry = 5;
-  RequestWeb::RequestRewardClaim("UIRewardVideo", nullptr);
-  RunFor(6);
-  EXPECT_EQ(client->sent.size(), 1u);
-  EXPECT_EQ(http->Retry, 2);
+  int errors = 0;
+  Kind failure = Kind::None;
+  RequestWeb::RequestRewardClaim("UIRewardVideo", nullptr, [&](HttpCallBackArgs* args) {
+    ++errors;
+    failure = args->Failure;
+  });
+  EXPECT_EQ(errors, 0);
+  RunFor(1);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(failure, Kind::NotSent);
+  EXPECT_THAT(client->sent, IsEmpty());
 }
 
 TEST_F(RequestWebTest, TwoFailedPlayReportsWithinThreeSecondsSendOne) {

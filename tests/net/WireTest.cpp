@@ -1,7 +1,10 @@
-// What goes over the wire (headers, the sealed body) and answers the engine cannot use:
-// none of them may crash, run the success callback, or keep a worker from its pool.
+// What goes over the wire (headers, the sealed body, the request key that belongs to a
+// body) and answers the engine cannot use: none of them may crash, run the success
+// callback, or keep a worker from its pool.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "NetFixture.h"
 #include "account/ClientStoredServerData.h"
@@ -30,6 +33,15 @@ namespace {
 class WireTest : public NetFixture {
  protected:
   std::string Url() const { return server->BaseUrl() + "v1/vxd"; }
+  // The "id" of a request's body when it opens under the key in its header; "" otherwise.
+  static std::string IdOf(const ReceivedRequest& r) {
+    try {
+      const auto body = BodyOf(r);
+      return body.is_object() && body.contains("id") && body["id"].is_string() ? body["id"].get<std::string>() : "";
+    } catch (const std::exception&) {
+      return "";
+    }
+  }
 };
 
 TEST_F(WireTest, BeforeRegistrationTheKeyComesFromTheEmptyUserIdAndNoAuthorizationIsSent) {
@@ -73,7 +85,6 @@ TEST_F(WireTest, TheFormValueIsUrlEscaped) {
 }
 
 TEST_F(WireTest, BadAnswersNeverCrashAndAlwaysFreeTheWorker) {
-  enum Expect { Nothing, ErrorWithoutRecord, NoSuccess, Success };
   const auto sealedHalf = [](const ReceivedRequest& r) {
     std::string full = Seal(r, R"({"code":0,"data":{"msg":"a text long enough to be cut in half somewhere"}})");
     return full.substr(0, full.size() / 2);
@@ -83,70 +94,100 @@ TEST_F(WireTest, BadAnswersNeverCrashAndAlwaysFreeTheWorker) {
   struct Case {
     const char* name;
     std::function<std::string(const ReceivedRequest&)> body;
-    Expect expect;
+    bool success;  // else one error callback for a bad answer
   } cases[] = {
-      {"truncated", sealedHalf, NoSuccess},
-      {"shorter than the segments", [](auto&) { return std::string("abc"); }, Nothing},
-      {"not Base64", [](auto&) { return std::string(40, '*'); }, Nothing},
-      {"wrong key", [](auto&) { return Envelope::SealBody(R"({"code":0})", "wrongkey"); }, ErrorWithoutRecord},
-      {"decrypts to non-JSON", [](auto& r) { return Seal(r, "hello, not json"); }, Nothing},
-      {"JSON but no object", [](auto& r) { return Seal(r, "[1,2,3]"); }, Nothing},
-      {"data is a text", [](auto& r) { return Seal(r, R"({"code":0,"data":"text"})"); }, Nothing},
-      {"data is a list", [](auto& r) { return Seal(r, R"({"code":0,"data":[{"success":1}]})"); }, Nothing},
-      {"nested 100000 deep", [deep](auto& r) { return Seal(r, R"({"code":0,"data":{"x":)" + deep + "}}"); }, Nothing},
-      {"10 MB of letters", [](auto&) { return std::string(10 << 20, 'A'); }, NoSuccess},
+      {"truncated", sealedHalf, false},
+      {"shorter than the segments", [](auto&) { return std::string("abc"); }, false},
+      {"not Base64", [](auto&) { return std::string(40, '*'); }, false},
+      {"wrong key", [](auto&) { return Envelope::SealBody(R"({"code":0})", "wrongkey"); }, false},
+      {"decrypts to non-JSON", [](auto& r) { return Seal(r, "hello, not json"); }, false},
+      {"JSON but no object", [](auto& r) { return Seal(r, "[1,2,3]"); }, false},
+      {"data is a text", [](auto& r) { return Seal(r, R"({"code":0,"data":"text"})"); }, false},
+      {"data is a list", [](auto& r) { return Seal(r, R"({"code":0,"data":[{"success":1}]})"); }, false},
+      {"nested 100000 deep", [deep](auto& r) { return Seal(r, R"({"code":0,"data":{"x":)" + deep + "}}"); }, false},
+      {"10 MB of letters", [](auto&) { return std::string(10 << 20, 'A'); }, false},
       {"10 MB sealed envelope",
        [](auto& r) {
          return Seal(r,
                      R"({"code":0,"data":{"msg":")" + std::string(static_cast<size_t>(3.7 * (1 << 20)), 'x') + "\"}}");
        },
-       Success},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server->SetHandler([&c](const ReceivedRequest& r) { return Reply::Text(c.body(r)); });
-    int successes = 0, errors = 0, errorsWithRecord = 0;
+    int successes = 0, badAnswers = 0, otherErrors = 0;
     auto task = http->GetServerDataWithFormAsync<GameConfigSheet>(
         Url(), WWWFormUtil::CustomData("{}"), [&](HttpCallBackArgs*) { ++successes; }, false,
         [&](HttpCallBackArgs* args) {
-          ++errors;
-          if (args) ++errorsWithRecord;
+          if (args->Failure == ZarnGame::HttpFailureType::BadAnswer && args->DataError && !args->dataBase)
+            ++badAnswers;
+          else
+            ++otherErrors;
         });
     ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }, 20));
     EXPECT_FALSE(task.Failed());
-    switch (c.expect) {
-      case Nothing:
-        EXPECT_EQ(successes + errors, 0);
-        break;
-      case ErrorWithoutRecord:
-        EXPECT_EQ(successes, 0);
-        EXPECT_EQ(errors, 1);
-        EXPECT_EQ(errorsWithRecord, 0);
-        break;
-      case NoSuccess:
-        EXPECT_EQ(successes, 0);
-        EXPECT_EQ(errorsWithRecord, 0);
-        break;
-      case Success:
-        EXPECT_EQ(successes, 1);
-        EXPECT_EQ(errors, 0);
-        break;
-    }
+    EXPECT_EQ(successes, c.success ? 1 : 0);
+    EXPECT_EQ(badAnswers, c.success ? 0 : 1);
+    EXPECT_EQ(otherErrors, 0);
     EXPECT_EQ(IdleRoutines(), 1u);
   }
 }
 
-TEST_F(WireTest, ATokenTooShortForTheAuthorizationSendsNothing) {
-  SignIn("10086", "short");
-  AnswerAll({{"code", 0}});
-  int calls = 0;
-  auto task = http->GetServerDataWithFormAsync<ZarnGame::DataBase>(
-      Url(), WWWFormUtil::CustomData("{}"), [&](HttpCallBackArgs*) { ++calls; }, false,
-      [&](HttpCallBackArgs*) { ++calls; });
-  ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }, 5));
-  EXPECT_THAT(client->sent, IsEmpty());
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(IdleRoutines(), 1u);
+// The key that sealed a body is the key of its request: in its "key" header on every send
+// and for the decryption of its answer, even when the user id changed and other bodies
+// were sealed meanwhile.
+TEST_F(WireTest, TheRequestKeyStaysWithItsBodyWhileTheUserIdChanges) {
+  SignIn("u-1", "token-11111111");
+  const std::string firstKey = Envelope::RequestKey("u-1");
+  const std::string secondKey = Envelope::RequestKey("u-2");
+  const std::string thirdKey = Envelope::RequestKey("u-3");
+  std::map<std::string, int> sends;  // per body
+  server->SetHandler([&](const ReceivedRequest& r) {
+    const std::string id = IdOf(r);
+    if (id.empty()) return Reply::Text("", 400);  // the body does not open under the header's key
+    if (id == "first" && sends[id]++ == 0) return Reply::Text("", 500);
+    return Answer(r, {{"code", 0}, {"data", {{"msg", id}}}});
+  });
+  std::map<std::string, std::string> answered;  // body id -> the answer's msg
+  int errors = 0;
+  auto send = [&](std::string id, platform::net::Form form) {
+    http->GetServerDataWithForm<GameConfigSheet>(
+        Url(), std::move(form),
+        [&answered, id](HttpCallBackArgs* args) { answered[id] = args->Json2T<GameConfigSheet>()->msg; }, false,
+        [&errors](HttpCallBackArgs*) { ++errors; });
+  };
+
+  // The form of "first" is made, the user id changes and "early" is sealed before "first" goes out.
+  platform::net::Form first = WWWFormUtil::CustomData(R"({"id":"first"})");
+  SignIn("u-2", "token-22222222");
+  platform::net::Form early = WWWFormUtil::CustomData(R"({"id":"early"})");
+  send("first", std::move(first));
+  send("early", std::move(early));
+  // "first" failed once; while it waits for its resend, the user id changes again and
+  // another body is sealed and sent.
+  ASSERT_TRUE(RunUntil([&] { return answered.count("early") > 0; }, 5));
+  SignIn("u-3", "token-33333333");
+  send("late", WWWFormUtil::CustomData(R"({"id":"late"})"));
+  ASSERT_TRUE(RunUntil([&] { return answered.size() == 3 || errors > 0; }, 5));
+
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(answered["first"], "first");
+  EXPECT_EQ(answered["early"], "early");
+  EXPECT_EQ(answered["late"], "late");
+  std::map<std::string, std::vector<std::string>> keys;  // header keys per body, in send order
+  std::vector<std::string> firstAuthorizations;
+  for (const auto& r : server->Requests()) {
+    const std::string id = IdOf(r);
+    keys[id].push_back(Envelope::UnscrambleKey(*r.Header("key")));
+    if (id == "first") firstAuthorizations.push_back(*r.Header("authorization"));
+  }
+  EXPECT_EQ(keys["first"], (std::vector<std::string>{firstKey, firstKey}));
+  EXPECT_EQ(keys["early"], std::vector<std::string>{secondKey});
+  EXPECT_EQ(keys["late"], std::vector<std::string>{thirdKey});
+  // Its resend is signed as its first send was.
+  ASSERT_EQ(firstAuthorizations.size(), 2u);
+  EXPECT_EQ(firstAuthorizations[0], firstAuthorizations[1]);
 }
 
 TEST_F(WireTest, ConcurrentRequestsEachGetTheirOwnWorker) {
