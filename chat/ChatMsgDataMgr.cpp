@@ -146,12 +146,22 @@ void ChatMsgDataMgr::AddMsg(const std::string& message, int mPersonId, bool loca
 void ChatMsgDataMgr::AddMessage(const std::string& message, bool local, const ChatMsgPtr& chatMsg) {
   AddMsg(message, 1, local, chatMsg);
   if (local || CheckChatMgr::CheckChatSubscribe_Daily_Num()) AddMsg(".", 0, local, chatMsg);
-  if (mListView) {
-    // One item past the end: the screens give no item there, which leaves room at the bottom.
-    mListView.SetListItemCount(TotalItemCount() + 1, false);
-    mListView.RefreshAllShownItem();
-    mListView.MovePanelToItemIndex(TotalItemCount() - 1);
-  }
+  ShowNewMessages();
+}
+
+ChatMsgDataMgr::ChatMsgPtr ChatMsgDataMgr::AddAnswerPlaceholder() {
+  AddMsg(".", 0, false, nullptr);
+  ChatMsgPtr placeholder = LastMsg();
+  ShowNewMessages();
+  return placeholder;
+}
+
+void ChatMsgDataMgr::ShowNewMessages() {
+  if (!mListView) return;
+  // One item past the end: the screens give no item there, which leaves room at the bottom.
+  mListView.SetListItemCount(TotalItemCount() + 1, false);
+  mListView.RefreshAllShownItem();
+  mListView.MovePanelToItemIndex(TotalItemCount() - 1);
 }
 
 // ---- per-message setters

@@ -70,6 +70,8 @@ class ChatMsgDataMgr {
   void AddMsg(const std::string& message, int mPersonId, bool local, const ChatMsgPtr& chatMsg);
   // The question and, when the user may still ask or the answer is local, its placeholder.
   void AddMessage(const std::string& message, bool local, const ChatMsgPtr& chatMsg);
+  // An answer placeholder of its own, for a question that was added without one.
+  ChatMsgPtr AddAnswerPlaceholder();
   ChatMsgPtr LastMsg() const { return mChatMsgList.empty() ? nullptr : mChatMsgList.back(); }
 
   // ---- per-message setters; an index outside the list is ignored
@@ -109,6 +111,8 @@ class ChatMsgDataMgr {
   static void ResetCatalogues();
 
  private:
+  // Tells the list view about messages just appended and moves to the last.
+  void ShowNewMessages();
   // The model key of this store's context and history: "" in the main chat.
   std::string ContextKey() const;
   bool KeepsContext() const;

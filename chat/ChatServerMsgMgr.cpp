@@ -1,5 +1,7 @@
 #include "chat/ChatServerMsgMgr.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/Notices.h"
@@ -32,6 +34,35 @@ std::optional<platform::net::Form> FormOf(const std::function<std::string()>& bo
     Log::E("ChatServerMsgMgr: the {0} body could not be made: {1}", what, e.what());
     return std::nullopt;
   }
+}
+
+// A count of the answer record as a whole number: nothing when the member is absent or
+// reads as no number (true, an object, "abc"), so that the stored count stays.
+std::optional<int> CountOf(const nlohmann::json& data, const char* name) {
+  if (!data.is_object()) return std::nullopt;
+  auto it = data.find(name);
+  if (it == data.end()) return std::nullopt;
+  const nlohmann::json& v = *it;
+  if (v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) {
+    const double d = v.get<double>();
+    if (d != std::trunc(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+      return std::nullopt;
+    return static_cast<int>(d);
+  }
+  if (!v.is_string()) return std::nullopt;
+  const std::string& text = v.get_ref<const std::string&>();
+  const int n = ExtendUtil::ToInt(text);
+  if (n != 0) return n;
+  // 0 also stands for "not a number": only a written zero is one.
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  size_t at = first;
+  if (text[at] == '+' || text[at] == '-') ++at;
+  const size_t end = text.find_last_not_of(" \t\r\n") + 1;
+  if (at >= end) return std::nullopt;
+  for (size_t i = at; i < end; ++i)
+    if (text[i] != '0') return std::nullopt;
+  return 0;
 }
 
 }  // namespace
@@ -93,20 +124,42 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
       Log::E("ChatServerMsgMgr: no message store for the question");
       co_return;
     }
+    const int before = m_ChatMsgDataMgr->TotalItemCount();
     m_ChatMsgDataMgr->AddMessage(currentQuestion, false, nullptr);
+    // Without questions left the store adds the question alone.
+    if (m_ChatMsgDataMgr->TotalItemCount() == before + 2) m_Placeholder = m_ChatMsgDataMgr->LastMsg();
   } else {
     Notices::ShowView(kAwaitViewPath);
   }
 
-  const bool pass = co_await XunFei::Inst()->XunFeiCheck(currentQuestion);
+  const ModerationResultEnum verdict = co_await XunFei::Inst()->XunFeiVerdict(currentQuestion);
   if (alive.expired() || exchange != m_Exchange) co_return;
+  if (m_OutTime) {
+    Log::W("ChatServerMsgMgr: the moderation verdict came after the time-out; nothing more is sent");
+    co_return;
+  }
 
-  if (pass) {
+  if (verdict == ModerationResultEnum::Unreachable) {
+    // No verdict is no rejection: nothing is reported, and the question can go again.
+    Notices::ShowTip(AnswerTexts::NetworkFailure, 2.5f);
+    EndWithFailure(true);
+    if (m_UnsentCallBack) m_UnsentCallBack(currentQuestion);
+    if (!listMode && m_FailCallBack) m_FailCallBack(AnswerTexts::NetworkFailure);
+    co_return;
+  }
+
+  if (verdict == ModerationResultEnum::Pass) {
     auto form = FormOf([&] { return SerParaAppend::GetPreAnswerData(preAnswerData, !listMode); }, "pre-answer");
-    if (!form) co_return;
+    if (!form) {
+      EndWithFailure(false);
+      co_return;
+    }
     auto onError = [this, alive, exchange](HttpCallBackArgs* args) {
       if (alive.expired() || exchange != m_Exchange) return;
       if (m_ErrorCallBack) m_ErrorCallBack(args);
+      if (m_OutTime || ExpertClosed()) return;
+      if (m_FailCallBack) m_FailCallBack(kServerError);
+      EndWithFailure(args && args->HasError);
     };
     HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
         SAccount::preAnswer(), std::move(*form), Bind(&ChatServerMsgMgr::CallBackFun), false, onError);
@@ -117,10 +170,10 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
     if (m_FailCallBack) m_FailCallBack(kSensitiveText);
     m_IsGetServerMsg = true;
   } else {
-    if (auto last = m_ChatMsgDataMgr ? m_ChatMsgDataMgr->LastMsg() : nullptr) {
-      last->localPreAnswer->question = currentQuestion;
-      last->mAnswerMsg = kSensitiveText;
-      last->localPreAnswer->answer = kSensitiveText;
+    if (auto bubble = AnswerBubble()) {
+      bubble->localPreAnswer->question = currentQuestion;
+      bubble->mAnswerMsg = kSensitiveText;
+      bubble->localPreAnswer->answer = kSensitiveText;
     }
     SetFontSpeed();
     m_IsGetServerMsg = true;
@@ -128,24 +181,47 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
   RequestWeb::RequestFailKeyword(nullptr);
 }
 
+std::string ChatServerMsgMgr::FailureText() const {
+  if (m_OutTime) return AnswerTexts::TimeOut;
+  if (m_NetworkFailure) return AnswerTexts::NetworkFailure;
+  if (m_ErrorServer) return AnswerTexts::ServerFailure;
+  return {};
+}
+
+void ChatServerMsgMgr::EndWithFailure(bool unreachable) {
+  if (m_IsGetServerMsg || m_OutTime) return;
+  m_ErrorServer = true;
+  m_NetworkFailure = unreachable;
+  // A question shown without a placeholder still gets its failure text below it.
+  if (InListMode()) AnswerBubble();
+  m_IsGetServerMsg = true;
+}
+
+ChatMsgDataMgr::ChatMsgPtr ChatServerMsgMgr::AnswerBubble() {
+  if (m_Placeholder || !InListMode() || !m_ChatMsgDataMgr) return m_Placeholder;
+  m_Placeholder = m_ChatMsgDataMgr->AddAnswerPlaceholder();
+  return m_Placeholder;
+}
+
 void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
+  if (m_OutTime) return;  // after the time-out nothing more is sent
   std::shared_ptr<ChatPreAnswerData> data;
   if (args && !args->HasError) data = args->Json2T<ChatPreAnswerData>();
   if (!args || args->HasError || args->DataError || !data) {
     if (m_FailCallBack) m_FailCallBack(kServerError);
-    m_ErrorServer = true;
+    EndWithFailure(args && args->HasError);
     return;
   }
   if (data->chat_user.empty()) {
-    m_IsGetServerMsg = true;
     Notices::ShowTipDebug("服务器返回 Chat_User 为空", 2.5f);
+    EndWithFailure(false);
     if (m_ErrorCallBack) m_ErrorCallBack(args);
     if (m_FailCallBack) m_FailCallBack(kServerError);
     return;
   }
   if (data->skey.empty()) {
-    m_IsGetServerMsg = true;
     Notices::ShowTipDebug("服务器返回 Skey 为空", 2.5f);
+    EndWithFailure(false);
     if (m_FailCallBack) m_FailCallBack(kServerError);
     if (m_ErrorCallBack) m_ErrorCallBack(args);
     return;
@@ -167,6 +243,7 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
   } else {
     if (!m_ChatMsgDataMgr) {
       Log::E("ChatServerMsgMgr: no message store for the answer");
+      EndWithFailure(false);
       return;
     }
     if (m_ChatMsgDataMgr->GetQuestionTotalCount() > 0) {
@@ -182,43 +259,49 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
 
   const std::string chatUser = data->chat_user, chatId = data->chatId, skey = data->skey;
   auto form = FormOf([&] { return SerParaAppend::AskQuestion(question, chatUser, chatId, skey); }, "answer");
-  if (!form) return;
+  if (!form) {
+    EndWithFailure(false);
+    return;
+  }
   if (ExpertClosed()) return;  // the expert chat was closed meanwhile
   HttpManager::Inst()->GetServerDataWithForm<AnswerData>(SAccount::answer(), std::move(*form),
-                                                         Bind(&ChatServerMsgMgr::AnswerCallBack), false);
+                                                         Bind(&ChatServerMsgMgr::AnswerCallBack), false,
+                                                         Bind(&ChatServerMsgMgr::AnswerErrorFun));
 }
 
 void ChatServerMsgMgr::ApplyAnswerCounts(HttpCallBackArgs* args, int exchange) {
   if (!args || args->HasError || !args->dataBase) return;
   if (exchange < m_CountsFrom) return;  // a later answer's counts are newer
   m_CountsFrom = exchange;
-  auto data = std::dynamic_pointer_cast<AnswerData>(args->dataBase);
+  if (!std::dynamic_pointer_cast<AnswerData>(args->dataBase)) return;
+  // The record reads an absent or unreadable count as 0; the answer's own text tells them apart.
+  const nlohmann::json envelope = nlohmann::json::parse(args->Value, nullptr, false);
+  const nlohmann::json* data = envelope.is_object() && envelope.contains("data") ? &envelope["data"] : nullptr;
   if (!data) return;
   auto& user = GlobalRecords::userData.sUserData;
-  if (data->Has("subscribe_daily_num")) {
-    if (user) user->subscribe_daily_num = data->subscribe_daily_num;
-    CheckChatMgr::Subscribe_Daily_Num = data->subscribe_daily_num;
+  if (const auto left = CountOf(*data, "subscribe_daily_num")) {
+    if (user) user->subscribe_daily_num = *left;
+    CheckChatMgr::Subscribe_Daily_Num = *left;
   }
-  if (data->Has("DailyQaCount") && user) user->DailyQaCount = data->DailyQaCount;
+  if (const auto today = CountOf(*data, "DailyQaCount"); today && user) user->DailyQaCount = *today;
 }
 
 void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
   if (!args || args->HasError) {
-    if (m_FailCallBack) m_FailCallBack(kServerError);
-    m_ErrorServer = true;
+    AnswerErrorFun(args);
     return;
   }
   if (ExpertClosed()) return;
   auto data = args->Json2T<AnswerData>();
   if (data) data->answer = ZarnGame::StringExtends::ReplaceStr_Enter(data->answer);
   ApplyAnswerCounts(args, m_Exchange);
+  if (m_OutTime) return;  // too late: dropped, the counts above stay applied
   if (args->DataError || !data) {
     if (m_FailCallBack) m_FailCallBack(kServerError);
-    m_ErrorServer = true;
+    EndWithFailure(false);
     return;
   }
-  if (m_OutTime) return;  // too late: dropped, the counts above stay applied
-  if (data->success == 1) {
+  if (data->success == 1 && !data->answer.empty()) {
     if (InListMode())
       ChatMainListFun(*data);
     else if (m_CallBack)
@@ -226,14 +309,21 @@ void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
     m_IsGetServerMsg = true;
     return;
   }
-  m_IsGetServerMsg = true;
-  m_ErrorServer = true;
+  if (data->success == 1) Log::E("ChatServerMsgMgr: the answer record carries no answer");
   if (m_FailCallBack) m_FailCallBack(kServerError);
+  EndWithFailure(false);
+  Notices::ShowTipDebug("回答失败!!!", 2.5f);
+}
+
+void ChatServerMsgMgr::AnswerErrorFun(HttpCallBackArgs* args) {
+  if (m_OutTime || ExpertClosed()) return;
+  if (m_FailCallBack) m_FailCallBack(kServerError);
+  EndWithFailure(args && args->HasError);
   Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
 
 void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {
-  auto msg = m_ChatMsgDataMgr ? m_ChatMsgDataMgr->LastMsg() : nullptr;
+  auto msg = AnswerBubble();
   if (!msg) {
     Log::E("ChatServerMsgMgr: no message to put the answer in");
     return;
@@ -242,8 +332,8 @@ void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {
     msg->mReason = AnswerReasonEnum::Length;
   else if (answerData.reason == "stop")
     msg->mReason = AnswerReasonEnum::Stop;
-  CheckChatMgr::Subscribe_Daily_Num = answerData.subscribe_daily_num;
-  if (auto& user = GlobalRecords::userData.sUserData) user->DailyQaCount = answerData.DailyQaCount;
+  // The counts were taken from the answer as it came (ApplyAnswerCounts): a count it
+  // lacks leaves the stored one.
   const std::string& answer = answerData.answer;
   msg->localPreAnswer->question = currentQuestion;
   msg->mAnswerMsg = answer;
@@ -275,6 +365,8 @@ platform::Task<> ChatServerMsgMgr::CheckOutTime() {
   m_OutTime = false;
   m_IsGetServerMsg = false;
   m_ErrorServer = false;
+  m_NetworkFailure = false;
+  m_Placeholder.reset();
   const int exchange = ++m_Exchange;
   const std::weak_ptr<int> alive = m_Alive;
   while (true) {

@@ -8,10 +8,18 @@
 // One exchange runs at a time per screen. A new exchange supersedes the one before: what
 // still arrives for an older one is dropped (its allowance counts are still applied), so
 // a late answer never lands under the next question, nor turns newer counts back.
+//
+// Every exchange ends: with an answer, the moderation verdict, a failure (the app server
+// answered badly or could not be reached, or the moderation service gave no verdict) or
+// the time-out; FailureText says what to show for the last three. After the time-out
+// nothing more is sent. The answer goes into the placeholder added with the question;
+// a question added without one (no questions left) gets an answer bubble of its own, so
+// the question itself is never written over.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "chat/AnswerTexts.h"
 #include "chat/ChatEnums.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "net/HttpCallBackArgs.h"
@@ -24,8 +32,9 @@ class ChatServerMsgMgr {
   using SuccessCallBack = std::function<void(const AnswerData&)>;
   using FailCallBack = std::function<void(const std::string&)>;
   using ErrorCallBack = std::function<void(ZarnGame::HttpCallBackArgs*)>;
+  using UnsentCallBack = std::function<void(const std::string&)>;
 
-  static constexpr const char* kSensitiveText = "您输入的内容包含敏感词汇，请检查后并重新输入";
+  static constexpr const char* kSensitiveText = AnswerTexts::Sensitive;
   static constexpr const char* kServerError = "Server_Error";
   static constexpr const char* kAwaitViewPath = "UI/TIP_UI_UP/AwaitView";
 
@@ -37,8 +46,11 @@ class ChatServerMsgMgr {
   std::string currentQuestion;
   std::function<void()> m_Action;  // kept, never called
   SuccessCallBack m_CallBack;      // creation screen: the whole answer record
-  FailCallBack m_FailCallBack;     // creation screen: "Server_Error" or the moderation message
+  FailCallBack m_FailCallBack;     // creation screen: "Server_Error", or the moderation outcome's text
   ErrorCallBack m_ErrorCallBack;   // error hook of the pre-answer call
+  // The question got no verdict (the moderation service stayed unreachable): the screen
+  // offers it again, e.g. puts it back into its input.
+  UnsentCallBack m_UnsentCallBack;
   std::shared_ptr<ChatMsgDataMgr> m_ChatMsgDataMgr;
   float m_Show_Font_Speed = 0.1f;  // seconds per typed character
   float m_CurrentTime = 0;
@@ -46,8 +58,14 @@ class ChatServerMsgMgr {
 
   bool IsGetServerMsg() const { return m_IsGetServerMsg; }
   bool OutTime() const { return m_OutTime; }
+  // The running exchange ended with a failure (also when nothing could be reached).
   bool ErrorServer() const { return m_ErrorServer; }
   void SetErrorServer(bool on) { m_ErrorServer = on; }
+  // The failure was that the app server or the moderation service could not be reached.
+  bool NetworkFailure() const { return m_NetworkFailure; }
+  // What the answer bubble shows for how the exchange ended: the time-out, network or
+  // server failure text; empty while it runs or when it ended with text to show.
+  std::string FailureText() const;
 
   // ---- class-wide: the conversation ids of the three modes, not stored
   // The conversation ids of each mode: written by the screens when a conversation starts
@@ -70,6 +88,8 @@ class ChatServerMsgMgr {
   bool CheckQuestionEnum() const;
   void CallBackFun(ZarnGame::HttpCallBackArgs* args);
   void AnswerCallBack(ZarnGame::HttpCallBackArgs* args);
+  // Error hook of the answer call: an error answer, an unusable one, or no answer at all.
+  void AnswerErrorFun(ZarnGame::HttpCallBackArgs* args);
   void ChatMainListFun(const AnswerData& answerData);
   void SetFontSpeed();
   // The watchdog of the running exchange.
@@ -85,10 +105,17 @@ class ChatServerMsgMgr {
   void ApplyAnswerCounts(ZarnGame::HttpCallBackArgs* args, int exchange);
   bool InListMode() const { return CheckQuestionEnum(); }
   bool ExpertClosed() const;
+  // Ends the running exchange with a failure (unless it has ended already).
+  void EndWithFailure(bool unreachable);
+  // The message this exchange's answer goes into; in a list without a placeholder for
+  // this question, a new answer bubble.
+  ChatMsgDataMgr::ChatMsgPtr AnswerBubble();
 
   bool m_OutTime = false;
   bool m_IsGetServerMsg = false;
   bool m_ErrorServer = false;
+  bool m_NetworkFailure = false;
+  ChatMsgDataMgr::ChatMsgPtr m_Placeholder;  // the answer bubble of the running exchange
   int m_Exchange = 0;  // counts exchanges; handlers and watchdogs of older ones stand down
   int m_CountsFrom = 0;  // the exchange whose answer gave the allowance counts last
   std::shared_ptr<int> m_Alive = std::make_shared<int>(0);

@@ -56,15 +56,22 @@ void DetectLineWrap::Tip200(const std::string& value) {
   if (NeedsTip(value)) ZarnGame::Notices::ShowTip(kTipText, 2.5f);
 }
 
-void DetectLineWrap::OnEndEdit(const std::string& value) {
-  if (!rectTransform) return;
-  // The field's own text element lays the ended text out at the field's width.
-  platform::ui::TextElement text = platform::ui::TextElement::Of(inputField.node().Find("Text"));
-  if (!text) text = platform::ui::TextElement::Of(inputField.node());
-  if (!text || !platform::ui::Window::Exists()) return;
+void DetectLineWrap::OnEndEdit(const std::string& /*value*/) {
+  if (!rectTransform || !inputField || !platform::ui::Window::Exists()) return;
+  // The field lays the ended text out at its own width: a text element of its own when
+  // it has one, else the field's text area itself.
+  const platform::ui::Node field = inputField.node();
+  float height = 0, fontSize = 0;
+  if (platform::ui::TextElement text = platform::ui::TextElement::Of(field.Find("Text"))) {
+    height = text.PreferredHeight();
+    fontSize = static_cast<float>(text.FontSize());
+  } else {
+    height = static_cast<float>(field.NumberProperty("contentHeight").value_or(0));
+    fontSize = static_cast<float>(field.NumberProperty("font.pixelSize").value_or(0));
+  }
   auto& window = platform::ui::Window::Main();
-  const float pixels = text.PreferredHeight() * window.CanvasScale();
-  const int lines = LinesOf(pixels, static_cast<float>(window.Width()), static_cast<float>(text.FontSize()));
+  const float pixels = height * window.CanvasScale();
+  const int lines = LinesOf(pixels, static_cast<float>(window.Width()), fontSize);
   rectTransform.SetSizeWithCurrentAnchors(Axis::Vertical, InputHeightFor(lines, minHeight));
   if (bgRect) bgRect.SetSizeWithCurrentAnchors(Axis::Vertical, BgHeightFor(lines, bgHeight));
 }

@@ -108,6 +108,11 @@ void XunFei::ReadSettings() {
 }
 
 platform::Task<bool> XunFei::XunFeiCheck(std::string content) {
+  const ModerationResultEnum verdict = co_await XunFeiVerdict(std::move(content));
+  co_return verdict == ModerationResultEnum::Pass;
+}
+
+platform::Task<ModerationResultEnum> XunFei::XunFeiVerdict(std::string content) {
   ReadSettings();
   utc = FormatUtc(ZarnGame::TimeUtil::UtcNow());
   const std::string encodedUtc = UrlEncode(utc);
@@ -118,16 +123,19 @@ platform::Task<bool> XunFei::XunFeiCheck(std::string content) {
   co_await SendRequest(std::move(content));
   XunFei* self = alive.Get();
   if (!self) throw std::runtime_error("moderation: the checker is gone");
-  co_return self->isPass;
+  co_return self->result;
 }
 
 platform::Task<> XunFei::SendRequest(std::string content) {
   auto alive = SelfHandle<XunFei>();
-  const bool verdict = co_await Attempts(queryUrl, std::move(content));
-  if (XunFei* self = alive.Get()) self->isPass = verdict;
+  const ModerationResultEnum verdict = co_await Attempts(queryUrl, std::move(content));
+  if (XunFei* self = alive.Get()) {
+    self->result = verdict;
+    self->isPass = verdict == ModerationResultEnum::Pass;
+  }
 }
 
-platform::Task<bool> XunFei::Attempts(std::string address, std::string content) {
+platform::Task<ModerationResultEnum> XunFei::Attempts(std::string address, std::string content) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   body["content"] = content;
   body["is_match_all"] = 1;
@@ -148,16 +156,16 @@ platform::Task<bool> XunFei::Attempts(std::string address, std::string content) 
       Log::W("XunFei: attempt {0} failed: {1}", self->index, Redacted(response.error));
       if (self->index < kMaxAttempts) continue;
       self->index = 0;
-      Log::I("XunFei: verdict False (service unreachable)");
-      co_return false;
+      Log::W("XunFei: no verdict (service unreachable)");
+      co_return ModerationResultEnum::Unreachable;
     }
     std::optional<bool> verdict = VerdictOf(response.body);
     self->index = 0;
     if (!verdict) {
-      Log::E("XunFei: the service's answer cannot be read");
-      throw std::runtime_error("moderation: unreadable answer");
+      Log::E("XunFei: no verdict (the service's answer cannot be read)");
+      co_return ModerationResultEnum::Unreachable;
     }
     Log::I("XunFei: verdict {0}", *verdict);
-    co_return *verdict;
+    co_return *verdict ? ModerationResultEnum::Pass : ModerationResultEnum::Reject;
   }
 }

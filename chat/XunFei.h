@@ -3,13 +3,21 @@
 // signed JSON POST straight to the moderation service (/audit/v2/syncText). The endpoint
 // and the three credentials are settings ("/moderation/..."). The secret and the
 // signature never reach the log; only verdicts do.
+//
+// Only the service's own answer is a verdict. A service that stays unreachable, or
+// answers something unreadable, gives no verdict at all: the caller must not treat the
+// question as rejected.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/Singletons.h"
 #include "platform/core/Task.h"
 #include "support/DateTime.h"
+
+// How one check ended.
+enum class ModerationResultEnum { Pass, Reject, Unreachable };
 
 class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
  public:
@@ -22,14 +30,17 @@ class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
   std::string utc;   // time stamp of the current check, before encoding
   std::string uuid;  // nonce of the current check
   bool isPass = false;  // verdict of the last finished request
+  ModerationResultEnum result = ModerationResultEnum::Unreachable;  // how the last check ended
   int index = 0;        // failed attempts of the current check
 
   static constexpr int kMaxAttempts = 3;  // the first and two immediate retries
 
-  // True when the text may be sent; false when it was rejected or the service stayed
-  // unreachable. Fails (the task's error) when the service's answer cannot be read.
+  // True when the text may be sent; false when it was rejected or no verdict came.
   platform::Task<bool> XunFeiCheck(std::string content);
-  // Posts the text to queryUrl, retrying a failed transfer, and sets isPass.
+  // The whole outcome of one check: the service's verdict, or Unreachable when the
+  // transfers failed three times or the answer could not be read.
+  platform::Task<ModerationResultEnum> XunFeiVerdict(std::string content);
+  // Posts the text to queryUrl, retrying a failed transfer, and sets isPass and result.
   platform::Task<> SendRequest(std::string content);
 
   // URL-encoded Base64 of HMAC-SHA1 over the sorted, non-empty parameters.
@@ -51,6 +62,6 @@ class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
 
  private:
   void ReadSettings();
-  platform::Task<bool> Attempts(std::string address, std::string content);
+  platform::Task<ModerationResultEnum> Attempts(std::string address, std::string content);
   std::string accessKeySecret;
 };

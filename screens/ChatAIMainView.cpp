@@ -1,5 +1,6 @@
 #include "screens/ChatAIMainView.h"
 
+#include "chat/DetectLineWrap.h"
 #include "chat/QuestionAllData.h"
 #include "net/RequestWeb.h"
 #include "screens/ChatItem.h"
@@ -71,6 +72,22 @@ void ChatAIMainView::InitFun() {
   InputFiledTools::AddInputNameClickEvent(m_msgInput_InputField, [self](const platform::ui::PointerEvent& e) {
     if (ChatAIMainView* v = self.Get()) v->InputClickFun(e);
   });
+  // Return does what the send button does; Shift+Return breaks the line.
+  m_msgInput_InputField.SetOnSubmit([self] {
+    if (ChatAIMainView* v = self.Get()) v->m_SendBtn_Button.InvokeClick();
+  });
+  if (platform::GameObject* field = m_msgInput_InputField ? m_msgInput_InputField.node().Object() : nullptr) {
+    auto* lineWrap = field->GetComponent<DetectLineWrap>();
+    if (!lineWrap) lineWrap = field->AddComponent<DetectLineWrap>();
+    lineWrap->inputField = m_msgInput_InputField;
+    lineWrap->bgRect = m_msgInputBg_RectTransform;
+    lineWrap->sendBtn = m_SendBtn_Button;
+  } else {
+    Log::E("ChatAIMainView: no question input at bg/Middle/msgInputBg/msgInput");
+  }
+  chatServerMsgMgr->m_UnsentCallBack = [self](const std::string& question) {
+    if (ChatAIMainView* v = self.Get()) v->RestoreQuestion(question);
+  };
   m_continueBg_Object.SetActive(false);
 }
 
@@ -91,8 +108,20 @@ bool ChatAIMainView::Busy() {
   return false;
 }
 
-void ChatAIMainView::OnChat() {
+void ChatAIMainView::EndContinueOffer() {
   m_continueBg_Object.SetActive(false);
+  if (mChatMsgDataMgr && mChatMsgDataMgr->currentAnswerType == AnswerReasonEnum::Length)
+    mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
+}
+
+void ChatAIMainView::RestoreQuestion(const std::string& question) {
+  // What the user typed meanwhile stays.
+  if (m_msgInput_InputField && m_msgInput_InputField.Text().empty()) m_msgInput_InputField.SetText(question);
+}
+
+void ChatAIMainView::OnChat() {
+  // Whatever comes of this tap, the offer to continue is over.
+  EndContinueOffer();
   if (Busy()) return;
   // White space alone counts as a question.
   const std::string text = m_msgInput_InputField.Text();
@@ -130,15 +159,14 @@ void ChatAIMainView::InputClickFun(const std::any& /*data*/) {
 }
 
 void ChatAIMainView::OnContinueChatFun() {
-  m_continueBg_Object.SetActive(false);
-  mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
+  EndContinueOffer();
   if (ChatServerMsgMgr::m_chat_chatID.empty()) ChatServerMsgMgr::m_chat_chatID = ChatServerMsgMgr::NewChatID();
   SendChat(kContinueText);
 }
 
 void ChatAIMainView::NewChatFun() {
   mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
-  m_continueBg_Object.SetActive(false);
+  EndContinueOffer();
 }
 
 void ChatAIMainView::OnSubs() {
@@ -208,7 +236,11 @@ void ChatAIMainView::ReasonLengthFun() {
   mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::Length;
 }
 
-void ChatAIMainView::ReasonStopFun() { mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::Stop; }
+void ChatAIMainView::ReasonStopFun() {
+  // A later answer (a card's, say) ended normally: an offer still shown no longer applies.
+  m_continueBg_Object.SetActive(false);
+  mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::Stop;
+}
 
 void ChatAIMainView::CompleteFun() {
   InputFiledTools::SetInputFiledEnable(m_msgInput_InputField, true);

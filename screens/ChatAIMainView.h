@@ -1,6 +1,8 @@
 #pragma once
 // The main chat: the preset cards and the saved history, the question input and the
 // answers typed out; a panel offers to continue an answer the model cut for length.
+// Return in the input sends, Shift+Return breaks the line; the input grows with its
+// lines and tips at 200 characters (DetectLineWrap).
 #include <any>
 #include <memory>
 
@@ -64,6 +66,10 @@ class ChatAIMainView : public ViewBase {
   void InitComponent();
   void InitFun();
   bool Busy();
+  // The continue panel goes, and with it the pending continuation: the two never part.
+  void EndContinueOffer();
+  // A question that got no verdict comes back into the empty input, to be sent again.
+  void RestoreQuestion(const std::string& question);
 };
 
 }  // namespace ZarnGame::UI

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/WXLoginInfoBD.h"
+#include "chat/AnswerTexts.h"
 #include "chat/QuestionAllData.h"
 #include "chat/SpriteWWWUtil.h"
 #include "screens/ChatAITool.h"
@@ -281,10 +282,13 @@ void ChatItemExtend::SetItemData(platform::ui::ListView listView, const ChatMsgP
   }
 }
 
-bool ChatItemExtend::WaitSerMsg() const {
-  if (!mChatItem || !mChatItem->mChatServerMsgMgr) return true;
-  return mChatItem->mChatServerMsgMgr->IsGetServerMsg() || mChatItem->mChatServerMsgMgr->OutTime();
+namespace {
+bool Ended(const ChatServerMsgMgr* exchange) {
+  return !exchange || exchange->IsGetServerMsg() || exchange->OutTime() || exchange->ErrorServer();
 }
+}  // namespace
+
+bool ChatItemExtend::WaitSerMsg() const { return Ended(mChatItem ? mChatItem->mChatServerMsgMgr.get() : nullptr); }
 
 namespace {
 // The item, when it still shows this index.
@@ -295,6 +299,13 @@ ChatItem* Showing(const platform::Handle<ChatItem>& item, int index) {
 
 void EndAnswer(const std::shared_ptr<ChatMsgDataMgr>& store) {
   if (store) store->isAnswer = false;
+}
+
+// The failure text is the message's final text: an item bound to it later shows it as is.
+void Failed(const std::string& text, const platform::Handle<ChatItem>& item, const platform::ui::ListView& listView,
+            const ChatMsgPtr& itemData, int itemIndex, const PersonInfo* person) {
+  itemData->isGetServerMsg = true;
+  ChatItemExtend::ErrorFun(text, item, listView, itemData, itemIndex, person);
 }
 }  // namespace
 
@@ -312,11 +323,12 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
 
   if (!itemData->localData) {
     // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
-    platform::WaitUntil answered([exchange] { return !exchange || exchange->IsGetServerMsg() || exchange->OutTime(); });
+    platform::WaitUntil answered([exchange] { return Ended(exchange.get()); });
     co_await answered;
-    if (!exchange || exchange->OutTime() || !exchange->IsGetServerMsg() || exchange->ErrorServer()) {
+    const std::string failure = exchange ? exchange->FailureText() : std::string(AnswerTexts::ServerFailure);
+    if (!failure.empty()) {
       if (itemData->mTween) itemData->mTween.Kill(false);
-      ErrorFun(ChatItem::kFailText, item, listView, itemData, itemIndex, person);
+      Failed(failure, item, listView, itemData, itemIndex, person);
       EndAnswer(store);
       co_return;
     }
@@ -332,7 +344,8 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
 
   const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
   if (answer.empty()) {
-    ErrorFun(ChatItem::kNoAnswerText, item, listView, itemData, itemIndex, person);
+    ZarnGame::Log::E("ChatItem: {0}", ChatItem::kNoAnswerText);
+    Failed(AnswerTexts::ServerFailure, item, listView, itemData, itemIndex, person);
     EndAnswer(store);
     co_return;
   }

@@ -34,6 +34,7 @@ class ChatItemExtend {
                                            const PersonInfo* personInfo, std::string stringBuilder);
   static void ErrorFun(const std::string& errorMsg, platform::Handle<ChatItem> item, platform::ui::ListView listView,
                        const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, const PersonInfo* personInfo);
+  // The exchange has ended: answered, failed or timed out.
   bool WaitSerMsg() const;
 
   void CopyMsg();
@@ -51,7 +52,7 @@ class ChatItem : public platform::Component {
   static constexpr float MoveY = 9;
   static constexpr float rootPosX = 110;
   static constexpr const char* kWaitTip = "请等待问题返回后再进行其他操作";
-  static constexpr const char* kFailText = "请勿连续发起订阅";
+  // For the log only: an answer that ended without text shows the server-failure text.
   static constexpr const char* kNoAnswerText = "未设置答案,请检查!!! itemData.localPreAnswer.answer";
   static constexpr const char* kDots = ".......";
 

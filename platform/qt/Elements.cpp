@@ -492,6 +492,9 @@ int InputField::AddEndEdit(std::function<void(const std::string&)> listener) {
   return s ? s->inputEnd.Add(std::move(listener)) : 0;
 }
 void InputField::RemoveEndEdit(int id) { if (NodeState* s = NodeState::Get(ItemOf(node_))) s->inputEnd.Remove(id); }
+void InputField::SetOnSubmit(std::function<void()> onSubmit) {
+  if (NodeState* s = Input(node_)) s->inputSubmit = std::move(onSubmit);
+}
 bool InputField::Interactable() const { NodeState* s = NodeState::Get(ItemOf(node_)); return Valid() && (!s || s->ownInteractable); }
 void InputField::SetInteractable(bool on) {
   if (NodeState* s = Input(node_)) {

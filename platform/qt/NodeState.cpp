@@ -490,6 +490,13 @@ bool NodeState::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
       }
+      if (inputConnected && inputSubmit && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+          lineType == InputLineType::MultiLineNewline && !(k->modifiers() & Qt::ShiftModifier)) {
+        // Return submits; Shift+Return reaches the field and breaks the line.
+        auto submit = inputSubmit;  // the action may replace itself
+        submit();
+        return true;
+      }
       break;
     }
     default: break;

@@ -139,6 +139,7 @@ class NodeState : public QObject {
   InputLineType lineType = InputLineType::SingleLine;
   bool lineTypeKnown = false;
   Listeners<void(const std::string&)> inputChanged, inputEnd;
+  std::function<void()> inputSubmit;  // Return in a multi-line field, when set
   bool inputConnected = false;
   bool inputGuard = false;
   bool inputFocused = false;

@@ -16,6 +16,7 @@
 
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
+#include "platform/qt/BackKeys.h"
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
 #include "platform/qt/ZImage.h"
@@ -150,6 +151,7 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->window->resize(540, 1170);
   impl_->root = new QQuickItem(impl_->window->contentItem());
   impl_->root->setObjectName(QStringLiteral("WindowRoot"));
+  InstallBackKeys(*impl_->window);
   Impl* d = impl_.get();
   QObject::connect(impl_->window.get(), &QWindow::widthChanged, impl_->root, [d] { d->Layout(); });
   QObject::connect(impl_->window.get(), &QWindow::heightChanged, impl_->root, [d] { d->Layout(); });

@@ -3,7 +3,8 @@
 // counts UTF-16 code units and never splits a surrogate pair; integer-only fields keep an
 // optional leading '-' and digits. Value listeners run for every change of the text, also
 // one made by SetText; end-of-edit listeners run when editing ends (Return in a single-line
-// field, or the field losing focus).
+// field, or the field losing focus). A multi-line field with a submit action runs it on
+// Return (as chat inputs send) and breaks the line on Shift+Return.
 #include <functional>
 #include <string>
 
@@ -40,6 +41,9 @@ class InputField {
   void RemoveValueChanged(int id);
   int AddEndEdit(std::function<void(const std::string&)> listener);
   void RemoveEndEdit(int id);
+  // Return or Enter without Shift in a multi-line field runs `onSubmit` instead of breaking
+  // the line; nothing (the default) lets Return break it. One action per field.
+  void SetOnSubmit(std::function<void()> onSubmit);
   bool Interactable() const;
   void SetInteractable(bool on);
   bool IsFocused() const;

@@ -305,14 +305,21 @@ nlohmann::ordered_json ChatFixture::BodyOf(const HttpRequest& request) {
 }
 
 TestClient::Rewrite ChatFixture::EditData(const std::string& path, std::function<void(nlohmann::ordered_json&)> edit) {
+  return EditEnvelope(path, [edit](nlohmann::ordered_json& envelope) {
+    if (envelope.contains("data")) edit(envelope["data"]);
+  });
+}
+
+TestClient::Rewrite ChatFixture::EditEnvelope(const std::string& path,
+                                              std::function<void(nlohmann::ordered_json&)> edit) {
   return [path, edit](const HttpRequest& request, HttpResponse& response) {
     if (!EndsWith(request.url, path) || !response.Ok()) return;
     const std::string* header = request.Header("key");
     if (!header) return;
     const std::string key = ZarnGame::Encryption::Envelope::UnscrambleKey(*header);
     auto envelope = ZarnGame::JsonText::Parse(ZarnGame::Encryption::Envelope::OpenBody(response.body, key));
-    if (!envelope || !envelope->contains("data")) return;
-    edit((*envelope)["data"]);
+    if (!envelope) return;
+    edit(*envelope);
     response.body = ZarnGame::Encryption::Envelope::SealBody(envelope->dump(), key);
   };
 }

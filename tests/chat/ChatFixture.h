@@ -97,6 +97,8 @@ class ChatFixture : public ::testing::Test {
   // A rewrite of the app-server replies to paths ending in `path` ("v1/REQ"): edit gets
   // the envelope's data object.
   static TestClient::Rewrite EditData(const std::string& path, std::function<void(nlohmann::ordered_json&)> edit);
+  // The same for the whole envelope (code, msg, data).
+  static TestClient::Rewrite EditEnvelope(const std::string& path, std::function<void(nlohmann::ordered_json&)> edit);
   // A network failure instead of the reply.
   static void FailTransfer(platform::net::HttpResponse& response);
 

@@ -6,6 +6,7 @@
 
 #include "ChatFixture.h"
 #include "app/DataManager.h"
+#include "chat/AnswerTexts.h"
 #include "app/Global.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
@@ -467,6 +468,245 @@ TEST_F(Exchange, AnExchangeObjectGoneBeforeItsRepliesIsLeftAlone) {
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "");
 }
 
+// ---- every way an exchange can fail ends it, says so truthfully, and leaves the next question free
+
+TEST_F(Exchange, AFailedCallEndsTheExchangeAtOnceWithTheTextOfItsFailure) {
+  Start({{"allowance", {{"free_questions", 30}}}});
+  using Edit = std::function<void(ordered_json&)>;
+  using platform::net::HttpRequest;
+  using platform::net::HttpResponse;
+  auto noRecord = [](const char* path) { return EditEnvelope(path, [](ordered_json& e) { e.erase("data"); }); };
+  auto errorCode = [](const char* path) {
+    return EditEnvelope(path, [](ordered_json& e) { e = {{"code", 1009}, {"msg", "服务繁忙"}}; });
+  };
+  auto data = [](const char* path, Edit edit) { return EditData(path, std::move(edit)); };
+  auto body = [](const char* path, std::string text) -> TestClient::Rewrite {
+    return [path, text](const HttpRequest& r, HttpResponse& response) {
+      if (r.url.find(path) != std::string::npos) response.body = text;
+    };
+  };
+  auto transfer = [](const char* path) -> TestClient::Rewrite {
+    return [path](const HttpRequest& r, HttpResponse& response) {
+      if (r.url.find(path) != std::string::npos) FailTransfer(response);
+    };
+  };
+  const char* server = AnswerTexts::ServerFailure;
+  struct Case {
+    const char* name;
+    TestClient::Rewrite rewrite;
+    const char* shown;
+  } cases[] = {
+      {"answer: a success envelope without a record", noRecord(kAnswer), server},
+      {"answer: an error code", errorCode(kAnswer), server},
+      {"answer: success not 1", data(kAnswer, [](ordered_json& d) { d["success"] = 0; }), server},
+      {"answer: success without an answer", data(kAnswer, [](ordered_json& d) { d.erase("answer"); }), server},
+      {"answer: an empty body", body(kAnswer, ""), server},
+      {"answer: characters outside Base64", body(kAnswer, "%%%%not base64%%%%"), server},
+      {"answer: no connection", transfer(kAnswer), AnswerTexts::NetworkFailure},
+      {"pre-answer: a success envelope without a record", noRecord(kPreAnswer), server},
+      {"pre-answer: an error code", errorCode(kPreAnswer), server},
+      {"pre-answer: no key", data(kPreAnswer, [](ordered_json& d) { d.erase("skey"); }), server},
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    client->rewrite = c.rewrite;
+    const double start = Now();
+    Ask(exchange, store, "你好");
+    ASSERT_TRUE(RunToAnswer(exchange));
+    EXPECT_TRUE(exchange.IsGetServerMsg()) << "the exchange has ended";
+    EXPECT_TRUE(exchange.ErrorServer());
+    EXPECT_FALSE(exchange.OutTime());
+    EXPECT_LT(Now() - start, 20) << "told as soon as it failed, not by the watchdog";
+    EXPECT_EQ(exchange.FailureText(), c.shown);
+    EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, "") << "no answer written";
+
+    // The next question of the same screen is answered.
+    client->rewrite = nullptr;
+    const size_t saved = QuestionAllData::Inst()->GetChatQuestion().size();
+    Ask(exchange, store, "再问一次");
+    ASSERT_TRUE(RunToAnswer(exchange));
+    EXPECT_FALSE(exchange.ErrorServer());
+    EXPECT_EQ(exchange.FailureText(), "");
+    EXPECT_FALSE(store->LastMsg()->localPreAnswer->answer.empty());
+    EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), saved + 1) << "only answers are saved";
+  }
+  EXPECT_THAT(tips, ::testing::Contains("服务繁忙")) << "the server's own message, as the engine shows it";
+}
+
+TEST_F(Exchange, AModerationServiceThatGivesNoVerdictRejectsNothing) {
+  Start();
+  using platform::net::HttpRequest;
+  using platform::net::HttpResponse;
+  struct Case {
+    const char* name;
+    TestClient::Rewrite rewrite;
+    size_t attempts;
+  } cases[] = {
+      {"unreachable",
+       [](const HttpRequest& r, HttpResponse& response) {
+         if (r.url.find(kModeration) != std::string::npos) FailTransfer(response);
+       },
+       3},
+      {"unreadable",
+       [](const HttpRequest& r, HttpResponse& response) {
+         if (r.url.find(kModeration) != std::string::npos) response.body = "<html>502 Bad Gateway</html>";
+       },
+       1},
+  };
+  std::vector<std::string> unsent;
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  exchange.m_UnsentCallBack = [&unsent](const std::string& q) { unsent.push_back(q); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    client->sent.clear();
+    tips.clear();
+    unsent.clear();
+    client->rewrite = c.rewrite;
+    const double start = Now();
+    Ask(exchange, store, "这里有违禁词吗");
+    ASSERT_TRUE(RunToAnswer(exchange));
+    EXPECT_LT(Now() - start, 5) << "at once, not after the time-out";
+    EXPECT_EQ(client->CountTo(kModeration), c.attempts);
+    EXPECT_EQ(exchange.FailureText(), AnswerTexts::NetworkFailure);
+    EXPECT_THAT(tips, ElementsAre(AnswerTexts::NetworkFailure));
+    EXPECT_THAT(unsent, ElementsAre("这里有违禁词吗")) << "offered again";
+    EXPECT_NE(store->LastMsg()->localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
+    RunFor(2);
+    EXPECT_EQ(client->CountTo(kFailKeyword), 0u) << "no report about the user";
+    EXPECT_EQ(client->CountTo(kPreAnswer), 0u);
+  }
+  // Once the service answers again, its own verdict counts.
+  client->rewrite = nullptr;
+  Ask(exchange, store, "这里有违禁词吗");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
+  ASSERT_TRUE(RunUntil([&] { return client->CountTo(kFailKeyword) == 1; }));
+}
+
+TEST_F(Exchange, CountsAnAnswerLacksOrCannotBeReadLeaveTheStoredOnes) {
+  Start({{"allowance", {{"free_questions", 30}}}});
+  const std::optional<ordered_json> absent;
+  struct Case {
+    const char* name;
+    std::optional<ordered_json> left, today;  // the members as sent; nothing: left out
+    int expectedLeft, expectedToday;
+  } cases[] = {
+      {"both absent", absent, absent, 9, 40},
+      {"texts that are no numbers", "many", "", 9, 40},
+      {"of the wrong type", true, ordered_json::array(), 9, 40},
+      {"not whole", 2.5, ordered_json::object(), 9, 40},
+      {"null", nullptr, nullptr, 9, 40},
+      {"numbers as texts", " 7 ", "12", 7, 12},
+      {"a written zero", "0", 0, 0, 0},
+      {"unlimited", -1, 3.0, -1, 3},
+      {"as the server sends them", 4, std::nullopt, 4, 40},
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  auto& user = GlobalRecords::userData.sUserData;
+  ASSERT_NE(user, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckChatMgr::Subscribe_Daily_Num = 9;
+    user->subscribe_daily_num = 9;
+    user->DailyQaCount = 40;
+    client->rewrite = EditData(kAnswer, [&c](ordered_json& d) {
+      const std::pair<const char*, const std::optional<ordered_json>&> members[] = {
+          {"subscribe_daily_num", c.left}, {"DailyQaCount", c.today}};
+      for (const auto& [name, value] : members) {
+        if (value)
+          d[name] = *value;
+        else
+          d.erase(name);
+      }
+    });
+    Ask(exchange, store, "你好");
+    ASSERT_TRUE(RunToAnswer(exchange));
+    EXPECT_FALSE(exchange.ErrorServer()) << "the answer itself is fine";
+    EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, c.expectedLeft);
+    EXPECT_EQ(user->subscribe_daily_num, c.expectedLeft);
+    EXPECT_EQ(ExtendUtil::ToInt(user->DailyQaCount), c.expectedToday);
+  }
+}
+
+TEST_F(Exchange, AQuestionAddedWithoutPlaceholderGetsItsAnswerBelowItNeverInIt) {
+  Start();
+  struct Case {
+    const char* question;
+    bool rejected;
+  } cases[] = {{"如何学好英语？", false}, {"这里有违禁词吗", true}};
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    // The app thinks no questions are left, but videos are; the server still answers.
+    CheckChatMgr::Subscribe_Daily_Num = 0;
+    Global::rewardRedCount = 1;
+    const int before = store->TotalItemCount();
+    Ask(exchange, store, c.question);
+    ASSERT_EQ(store->TotalItemCount(), before + 1) << "the question alone";
+    const auto question = store->LastMsg();
+    ASSERT_TRUE(RunToAnswer(exchange));
+    ASSERT_EQ(store->TotalItemCount(), before + 2) << "an answer bubble of its own";
+    EXPECT_EQ(store->GetChatMsgByIndex(before), question);
+    EXPECT_EQ(question->mPersonId, 1);
+    EXPECT_EQ(question->mSrtMsg, c.question);
+    EXPECT_EQ(question->mAnswerMsg, "");
+    EXPECT_EQ(question->localPreAnswer->answer, "");
+    const auto answer = store->LastMsg();
+    EXPECT_EQ(answer->mPersonId, 0);
+    EXPECT_EQ(answer->localPreAnswer->question, c.question);
+    if (c.rejected) {
+      EXPECT_EQ(answer->localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
+    } else {
+      EXPECT_FALSE(answer->localPreAnswer->answer.empty());
+      const auto history = QuestionAllData::Inst()->GetChatQuestion();
+      ASSERT_EQ(history.size(), 1u);
+      EXPECT_EQ(history[0]->question, c.question);
+      EXPECT_EQ(history[0]->answer, answer->localPreAnswer->answer) << "saved as the pair it is";
+    }
+  }
+}
+
+TEST_F(Exchange, AfterTheTimeOutNothingMoreIsSent) {
+  Start();
+  struct Case {
+    const char* name;
+    const char* held;
+    const char* question;
+  } cases[] = {
+      {"a pass after the time-out", kModeration, "你好"},
+      {"a rejection after the time-out", kModeration, "这里有违禁词吗"},
+      {"the pre-answer after the time-out", kPreAnswer, "你好"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    client->sent.clear();
+    const double start = Now();
+    const char* held = c.held;
+    client->hold = [held, start](const platform::net::HttpRequest& r) -> std::optional<double> {
+      if (r.url.find(held) != std::string::npos) return start + 62;
+      return std::nullopt;
+    };
+    auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+    ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+    Ask(exchange, store, c.question);
+    ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 65));
+    const size_t sentAtTimeOut = client->sent.size();
+    ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 0; }, 5));
+    RunFor(3);
+    EXPECT_EQ(client->sent.size(), sentAtTimeOut) << "the late verdict or key sends nothing";
+    EXPECT_EQ(client->CountTo(kAnswer), 0u);
+    EXPECT_EQ(client->CountTo(kFailKeyword), 0u);
+    EXPECT_EQ(exchange.FailureText(), AnswerTexts::TimeOut);
+    EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, "");
+    client->hold = nullptr;
+  }
+}
+
 // ---- pieces without the server
 
 using ExchangeParts = ChatFixture;
@@ -521,7 +761,7 @@ TEST_F(ExchangeParts, FinishReasonsOfTheAnswer) {
     data.answer = "答";
     exchange.ChatMainListFun(data);
     EXPECT_EQ(store->LastMsg()->mReason, c.expected);
-    EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 0) << "a missing count reads as 0 here";
+    EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 3) << "counts come from the answer as it came, not from here";
   }
 }
 

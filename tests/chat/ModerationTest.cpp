@@ -97,6 +97,11 @@ class Moderation : public ChatFixture {
     if (task.Failed()) return std::nullopt;
     return task.Result();
   }
+  std::optional<ModerationResultEnum> Verdict(const std::string& text) {
+    auto task = XunFei::Inst()->XunFeiVerdict(text);
+    if (!RunUntil([&] { return task.IsDone(); }) || task.Failed()) return std::nullopt;
+    return task.Result();
+  }
   size_t Attempts() const { return client->CountTo("audit/v2/syncText"); }
 };
 
@@ -115,6 +120,7 @@ TEST_F(Moderation, VerdictsOfTheService) {
     EXPECT_EQ(Check(c.text), c.pass);
     EXPECT_EQ(Attempts(), before + 1);
     EXPECT_EQ(XunFei::Inst()->isPass, c.pass);
+    EXPECT_EQ(Verdict(c.text), c.pass ? ModerationResultEnum::Pass : ModerationResultEnum::Reject);
   }
   const auto request = client->SentTo("audit/v2/syncText").back();
   EXPECT_EQ(request.method, platform::net::HttpMethod::Post);
@@ -135,17 +141,17 @@ TEST_F(Moderation, QuestionTextIsSentAsJson) {
   EXPECT_EQ(body["is_match_all"], 1);
 }
 
-TEST_F(Moderation, ThreeFailedAttemptsRejectAndTheNextCheckTriesThreeTimesAgain) {
+TEST_F(Moderation, ThreeFailedAttemptsGiveNoVerdictAndTheNextCheckTriesThreeTimesAgain) {
   client->rewrite = [](const platform::net::HttpRequest& r, platform::net::HttpResponse& response) {
     if (r.url.find("syncText") != std::string::npos) FailTransfer(response);
   };
-  EXPECT_EQ(Check("你好"), false);
+  EXPECT_EQ(Verdict("你好"), ModerationResultEnum::Unreachable) << "an outage is no rejection";
   EXPECT_EQ(XunFei::Inst()->index, 0);
   const auto urls = client->SentTo("syncText");
   ASSERT_EQ(urls.size(), 3u);
   EXPECT_EQ(urls[1].url, urls[0].url) << "retries keep the time stamp, nonce and signature";
   EXPECT_EQ(urls[2].url, urls[0].url);
-  EXPECT_EQ(Check("你好"), false);
+  EXPECT_EQ(Check("你好"), false) << "the text may not be sent unchecked";
   EXPECT_EQ(Attempts(), 6u);
 }
 
@@ -174,15 +180,16 @@ TEST_F(Moderation, AnotherCodeRejectsWithoutRetry) {
   EXPECT_EQ(Attempts(), 1u);
 }
 
-TEST_F(Moderation, AnUnreadableAnswerFailsTheCheck) {
-  for (const char* body : {"<html>busy</html>", R"({"code":"000000","data":{}})"}) {
+TEST_F(Moderation, AnUnreadableAnswerIsNoVerdictAndNotRetried) {
+  for (const char* body : {"<html>busy</html>", R"({"code":"000000","data":{}})", ""}) {
     SCOPED_TRACE(body);
     client->rewrite = [body](const platform::net::HttpRequest&, platform::net::HttpResponse& response) {
       response.body = body;
     };
-    auto task = XunFei::Inst()->XunFeiCheck("你好");
-    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
-    EXPECT_TRUE(task.Failed());
+    const size_t before = Attempts();
+    EXPECT_EQ(Verdict("你好"), ModerationResultEnum::Unreachable);
+    EXPECT_EQ(Attempts(), before + 1);
+    EXPECT_FALSE(XunFei::Inst()->isPass);
     EXPECT_EQ(XunFei::Inst()->index, 0);
   }
 }

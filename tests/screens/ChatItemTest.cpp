@@ -1,5 +1,5 @@
 // The message items of the main chat on the virtual clock: typing pace, characters
-// outside the BMP, bubble widths and taps while an answer is typed.
+// outside the BMP, bubble widths, taps while an answer is typed, and answers that fail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "app/LifeCycle.h"
 #include "startup/ViewBindings.h"
+#include "chat/AnswerTexts.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "screens/ChatAIMainView.h"
@@ -196,12 +197,59 @@ TEST_F(ChatItemTest, AnAnswerThatNeverComesShowsTheFailureTextAfter61Seconds) {
   platform::Spawn(ChatItemExtend::SetChatMessage(item->SelfHandle<ChatItem>(), view->mListView, msg, index));
   Seconds(60.5);
   EXPECT_TRUE(view->ChatMsgDataMgr()->isAnswer) << "the screen stays locked while the answer may still come";
-  EXPECT_NE(msg->mSrtMsg, ChatItem::kFailText);
+  EXPECT_NE(msg->mSrtMsg, AnswerTexts::TimeOut);
   Seconds(1);
   EXPECT_TRUE(view->chatServerMsgMgr->OutTime());
-  EXPECT_EQ(msg->mSrtMsg, ChatItem::kFailText);
-  EXPECT_EQ(item->mMsgText.Text(), ChatItem::kFailText);
+  EXPECT_EQ(msg->mSrtMsg, AnswerTexts::TimeOut);
+  EXPECT_EQ(item->mMsgText.Text(), AnswerTexts::TimeOut);
   EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer) << "and unlocks with the failure text";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatItemTest, AServerFailureEndsTheDotsAtOnceAndUnlocksTheScreen) {
+  auto msg = Add(0, "");
+  msg->isGetServerMsg = false;
+  msg->localData = false;
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  platform::Spawn(view->chatServerMsgMgr->CheckOutTime());
+  platform::Spawn(ChatItemExtend::SetChatMessage(item->SelfHandle<ChatItem>(), view->mListView, msg, index));
+  Seconds(2);
+  ASSERT_TRUE(view->ChatMsgDataMgr()->isAnswer);
+  EXPECT_FALSE(view->m_msgInput_InputField.Interactable()) << "locked while the answer is awaited";
+
+  // The exchange ends with a server failure alone: no answer flag, no time-out.
+  view->chatServerMsgMgr->SetErrorServer(true);
+  Frames(2);
+  EXPECT_EQ(msg->mSrtMsg, AnswerTexts::ServerFailure);
+  EXPECT_EQ(item->mMsgText.Text(), AnswerTexts::ServerFailure);
+  EXPECT_FALSE(msg->mTween.IsActive()) << "the dots stop";
+  EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer);
+  EXPECT_TRUE(view->m_msgInput_InputField.Interactable());
+
+  // Bound again later, the item shows the failure text, not a stale bubble or new dots.
+  view->mListView.RefreshAllShownItem();
+  Frames(1);
+  EXPECT_EQ(ItemAt(index)->mMsgText.Text(), AnswerTexts::ServerFailure);
+}
+
+TEST_F(ChatItemTest, AnAnswerWithoutTextShowsTheServerFailureNotTheDevelopersNote) {
+  auto msg = Add(0, "");
+  msg->isGetServerMsg = false;
+  msg->localData = true;  // a local answer needs no exchange
+  msg->localPreAnswer->answer.clear();
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  platform::Spawn(ChatItemExtend::SetChatMessage(item->SelfHandle<ChatItem>(), view->mListView, msg, index));
+  Seconds(1.2);
+  EXPECT_EQ(msg->mSrtMsg, AnswerTexts::ServerFailure);
+  EXPECT_EQ(item->mMsgText.Text(), AnswerTexts::ServerFailure);
+  EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ Item {
             Flickable {
                 objectName: "ChatScrollView"
                 width: parent.width
-                height: parent.height - 190
+                height: inputBg.y
                 clip: true
                 property list<Component> itemTemplates: [
                     Component {
@@ -306,7 +306,7 @@ Item {
             ZImage {
                 objectName: "continueBg"
                 x: 40
-                y: parent.height - 190 - 130
+                y: inputBg.y - 130
                 width: parent.width - 80
                 height: 110
                 color: "#FFFFFF"
@@ -334,8 +334,14 @@ Item {
                 }
             }
 
+            // Grows upwards with the question's lines: its bottom edge stays put, the
+            // input stays in its middle and the send button at its foot.
             ZImage {
+                id: inputBg
                 objectName: "msgInputBg"
+                property point anchorMin: Qt.point(0, 0)
+                property point anchorMax: Qt.point(0, 0)
+                property point pivot: Qt.point(0, 0)
                 y: parent.height - 190
                 width: parent.width
                 height: 190
@@ -343,10 +349,13 @@ Item {
                 raycastTarget: true
 
                 ZImage { width: parent.width; height: 2; color: "#E3E7F0" }
-                ZImage { x: 36; y: 30; width: parent.width - 230; height: 130; color: "#F3F5FA"; radius: 36 }
+                ZImage { x: 36; y: 30; width: parent.width - 230; height: parent.height - 60; color: "#F3F5FA"; radius: 36 }
 
                 TextArea {
                     objectName: "msgInput"
+                    property point anchorMin: Qt.point(0, 0.5)
+                    property point anchorMax: Qt.point(0, 0.5)
+                    property point pivot: Qt.point(0, 0.5)
                     x: 56
                     y: 36
                     width: parent.width - 270
@@ -362,7 +371,7 @@ Item {
                 Button {
                     objectName: "SendBtn"
                     x: parent.width - 172
-                    y: 35
+                    y: parent.height - 155
                     width: 136
                     height: 120
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 36 }
