@@ -25,6 +25,7 @@ enum class EventMsgID {
   LOAD_REWARD_VIDEO = 105,    // load a rewarded video (after a silent re-login)
   MEMBERSHIP_CHANGED = 106,   // questions left today (int, -1 = unlimited), user type (int), end day (text)
   SHOW_VIEW = 107,            // the chat engine or sign-in opens a view by its path (text)
+  SHARE_TEXT = 108,           // a share button: the text (std::string) to share to a WeChat chat
 };
 
 // The fourth key kind; nothing in the app sends it.

@@ -159,7 +159,7 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
       if (m_ErrorCallBack) m_ErrorCallBack(args);
       if (m_OutTime || ExpertClosed()) return;
       if (m_FailCallBack) m_FailCallBack(kServerError);
-      EndWithFailure(args && args->HasError);
+      EndWithFailure(args && args->IsTransportFailure());
     };
     HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
         SAccount::preAnswer(), std::move(*form), Bind(&ChatServerMsgMgr::CallBackFun), false, onError);
@@ -209,7 +209,7 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
   if (args && !args->HasError) data = args->Json2T<ChatPreAnswerData>();
   if (!args || args->HasError || args->DataError || !data) {
     if (m_FailCallBack) m_FailCallBack(kServerError);
-    EndWithFailure(args && args->HasError);
+    EndWithFailure(args && args->IsTransportFailure());
     return;
   }
   if (data->chat_user.empty()) {
@@ -318,7 +318,7 @@ void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
 void ChatServerMsgMgr::AnswerErrorFun(HttpCallBackArgs* args) {
   if (m_OutTime || ExpertClosed()) return;
   if (m_FailCallBack) m_FailCallBack(kServerError);
-  EndWithFailure(args && args->HasError);
+  EndWithFailure(args && args->IsTransportFailure());
   Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
 

@@ -15,6 +15,8 @@ namespace ZarnGame {
 enum class HttpFailureType {
   None,         // not failed (the success callback)
   Transport,    // no answer when the request's sends ran out (HasError; Value = the platform's error text)
+  HttpStatus,   // the server answered its last send with an HTTP error status (HasError; Value as above):
+                // it was reached, so this is the server's failure, not the network's
   ServerError,  // an error code from the server (HasDataError; DataMsg, dataCode, the record if any)
   BadAnswer,    // an unusable answer: empty, undecodable, not a JSON object, `data` no object (DataError)
   NotSent,      // not made, nothing sent: no hooks, a token too short to sign with (DataError)

@@ -99,6 +99,7 @@ platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool need
     }
 
     const std::string errorText = response.error;
+    const bool serverAnswered = response.httpError && !response.networkError;
     bool goOn = false;
     try {
       goOn = co_await _mWebRequest->SendWebRequestError(*this, std::move(response), needHead);
@@ -113,7 +114,7 @@ platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool need
       InvokeRetryCallBack();
       IsBusy = false;
       m_CallBackArgs.Value = errorText;
-      Fail(HttpFailureType::Transport);
+      Fail(serverAnswered ? HttpFailureType::HttpStatus : HttpFailureType::Transport);
       co_return;
     }
     co_await platform::WaitSeconds(m_RetryInterval);
@@ -136,7 +137,8 @@ void HttpRoutine::Fail(HttpFailureType why) {
   auto& args = m_CallBackArgs;
   args.Failure = why;
   switch (why) {
-    case HttpFailureType::Transport: args.HasError = true; break;
+    case HttpFailureType::Transport:
+    case HttpFailureType::HttpStatus: args.HasError = true; break;
     case HttpFailureType::ServerError: args.HasDataError = true; break;
     case HttpFailureType::BadAnswer:
     case HttpFailureType::NotSent:

@@ -135,6 +135,15 @@ bool AppApi::HasPath(const std::string& path) {
   return std::any_of(table.begin(), table.end(), [&](const Endpoint& e) { return path == e.path; });
 }
 
+std::string AppApi::RequestKey(const HttpRequest& request) {
+  try {
+    std::string key = Envelope::UnscrambleKey(request.Header("key"));
+    if (key.size() == 8) return key;
+  } catch (const CryptoError&) {
+  }
+  return {};
+}
+
 void AppApi::Handle(const HttpRequest& request, const std::string& path, const std::string& base, Reply reply) {
   const auto& table = Endpoints();
   auto endpoint = std::find_if(table.begin(), table.end(), [&](const Endpoint& e) { return path == e.path; });
@@ -143,13 +152,8 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
   if (request.body.size() > kMaxBody) return reply(HttpResponse::Text(413, "body too large\n"));
 
   // Without a usable key nothing can be sealed for the client: plain HTTP errors.
-  std::string key;
-  try {
-    key = Envelope::UnscrambleKey(request.Header("key"));
-  } catch (const CryptoError&) {
-    key.clear();
-  }
-  if (key.size() != 8) return reply(HttpResponse::Text(400, "missing or unreadable key header\n"));
+  const std::string key = RequestKey(request);
+  if (key.empty()) return reply(HttpResponse::Text(400, "missing or unreadable key header\n"));
 
   auto call = std::make_shared<Call>();
   call->path = path;

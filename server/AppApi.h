@@ -53,6 +53,8 @@ class AppApi {
   void Handle(const HttpRequest& request, const std::string& path, const std::string& base, Reply reply);
 
   static bool HasPath(const std::string& path);
+  // The request key from the "key" header (8 letters); empty when missing or unreadable.
+  static std::string RequestKey(const HttpRequest& request);
   // The message of an error code.
   static std::string Message(ApiError error);
 

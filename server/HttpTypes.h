@@ -27,6 +27,7 @@ struct HttpResponse {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  bool drop = false;  // no answer at all: the connection is closed
 
   static HttpResponse Text(int status, std::string text) {
     HttpResponse r;
@@ -39,6 +40,11 @@ struct HttpResponse {
     r.status = status;
     r.contentType = "application/json; charset=utf-8";
     r.body = std::move(json);
+    return r;
+  }
+  static HttpResponse Dropped() {
+    HttpResponse r;
+    r.drop = true;
     return r;
   }
 };

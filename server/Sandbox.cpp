@@ -1,5 +1,6 @@
 #include "server/Sandbox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -8,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -31,13 +33,38 @@
 namespace sandbox {
 
 const char* SandboxOptions::Usage() {
-  return "usage: zarn-sandbox [--listen HOST:PORT] [--db FILE] [--config FILE] [--settings FILE] [--help]\n"
+  return "usage: zarn-sandbox [--listen HOST:PORT] [--db FILE] [--config FILE] [--settings FILE]\n"
+         "                    [--fault NAME[*COUNT]=KIND ...] [--help]\n"
          "  --listen HOST:PORT  address to listen on (default 127.0.0.1:0; port 0 picks a free port)\n"
          "  --db FILE           SQLite database (default: a file in a new temporary directory)\n"
          "  --config FILE       JSON merged over the built-in demo configuration\n"
          "  --settings FILE     JSON merged over resources/settings/defaults.json\n"
+         "  --fault NAME[*COUNT]=KIND\n"
+         "                      answer requests of NAME wrongly, all of them or the first COUNT\n"
+         "                      (repeatable; later requests are answered as usual). NAME: an\n"
+         "                      app-server path after v1/ (VEQ, DSA, vxd, ...), syncText\n"
+         "                      (moderation), access_token, userinfo (WeChat), or * for every\n"
+         "                      app-server path without a fault of its own (**2: the first two\n"
+         "                      requests of each). KIND:\n"
+         "                        garbage         a body of characters outside Base64\n"
+         "                        short           the body AbCdE\n"
+         "                        nodes           a valid scramble of text that is not DES hex\n"
+         "                        notjson         scramble and DES around text that is not JSON\n"
+         "                        wrongtypes      the real answer, each member of data of a wrong type\n"
+         "                        nodata          a success envelope without data\n"
+         "                        empty           HTTP 200 with an empty body\n"
+         "                        http500         HTTP 500\n"
+         "                        drop            the connection closed without an answer (and\n"
+         "                                        so is the same request again, byte for byte)\n"
+         "                        slow:SECONDS    the real answer, SECONDS later\n"
+         "                        error:CODE:MSG  an error envelope with that code and message\n"
+         "                      Moderation and WeChat get the same kinds in their own plain JSON\n"
+         "                      (error: their own error form). A faulted request changes nothing\n"
+         "                      stored, except with slow and wrongtypes (handled for real).\n"
          "  --help              this text\n"
-         "The first line printed is \"listening on http://HOST:PORT/\". SIGTERM or SIGINT stops it.\n";
+         "The first line printed is \"listening on http://HOST:PORT/\"; then the faults in force and\n"
+         "one line per request (\"request VEQ\", \"request VEQ (fault drop)\") go to standard error.\n"
+         "SIGTERM or SIGINT stops it.\n";
 }
 
 bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string* error) {
@@ -48,7 +75,7 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
       continue;
     }
     std::string* target = arg == "--db" ? &o->db : arg == "--config" ? &o->config : arg == "--settings" ? &o->settings : nullptr;
-    if (arg != "--listen" && !target) {
+    if (arg != "--listen" && arg != "--fault" && !target) {
       *error = "unknown option: " + arg;
       return false;
     }
@@ -59,6 +86,10 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
     const std::string value = argv[++i];
     if (target) {
       *target = value;
+      continue;
+    }
+    if (arg == "--fault") {
+      if (!o->faults.Add(value, error)) return false;
       continue;
     }
     const size_t colon = value.rfind(':');
@@ -252,7 +283,12 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   void Finish(const std::shared_ptr<Box>& box, const HttpResponse& response) {
     pending_.erase(box);
     const std::unique_ptr<QHttpServerResponder> responder = std::move(box->responder);
-    if (box->alive && responder) Write(*responder, response);
+    if (!box->alive || !responder) return;
+    if (response.drop) {
+      box->alive->abort();
+      return;
+    }
+    Write(*responder, response);
   }
 
   SandboxCore& core_;
@@ -281,9 +317,24 @@ struct SandboxServer::Worker {
   }
 };
 
-SandboxServer::SandboxServer(std::unique_ptr<SandboxCore> core) : core_(std::move(core)) {}
+SandboxServer::SandboxServer(std::unique_ptr<SandboxCore> core)
+    : core_(std::move(core)), alive_(std::make_shared<bool>(true)) {
+  // Delayed answers wait on the event loop of the listener that read them. Work due
+  // after the server has begun to go is dropped; the listeners let go of its connections.
+  if (!core_->clock().HasTimer()) {
+    core_->clock().SetTimer([alive = std::weak_ptr<bool>(alive_)](std::chrono::milliseconds delay,
+                                                                  std::function<void()> work) {
+      QObject* loop = QAbstractEventDispatcher::instance();
+      if (!loop) return work();
+      QTimer::singleShot(delay, loop, [alive, work = std::move(work)] {
+        if (alive.lock()) work();
+      });
+    });
+  }
+}
 
 SandboxServer::~SandboxServer() {
+  alive_.reset();
   if (first_ && first_->server()) first_->server()->SetRoute(nullptr);
   workers_.clear();
   // The upstream's calls in flight are dropped with the core; then the first listener
@@ -291,6 +342,8 @@ SandboxServer::~SandboxServer() {
   core_.reset();
   first_.reset();
 }
+
+int SandboxServer::DefaultThreadCount() { return std::clamp(QThread::idealThreadCount() / 2, 1, 8); }
 
 bool SandboxServer::Listen(const std::string& host, int port, std::string* error) {
   if (first_) {
@@ -322,7 +375,7 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
   // one accepts in turn, so every thread carries an even share of the clients. They
   // hold a duplicate of the listening socket only to be listening servers to Qt; the
   // port stays this process's alone.
-  const int count = std::clamp(QThread::idealThreadCount() / 2, 1, 8);
+  const int count = threads_ > 0 ? threads_ : DefaultThreadCount();
   std::vector<ConnectionServer*> targets{first_->server()};
   for (int i = 1; i < count; ++i) {
     const int fd = fcntl(listening, F_DUPFD_CLOEXEC, 0);

@@ -15,9 +15,11 @@ struct SandboxOptions {
   std::string db;        // empty: a file in a fresh temporary directory
   std::string config;    // --config FILE, merged over the built-in configuration
   std::string settings;  // --settings FILE, merged over resources/settings/defaults.json
+  FaultPlan faults;      // --fault NAME[*COUNT]=KIND, repeatable (Faults.h)
   bool help = false;
 
-  // False with *error for an unknown option, a missing value or a bad --listen.
+  // False with *error for an unknown option, a missing value, a bad --listen or a bad
+  // --fault.
   static bool Parse(int argc, char** argv, SandboxOptions* options, std::string* error);
   static const char* Usage();
 };
@@ -44,6 +46,11 @@ class SandboxServer final {
   SandboxServer(const SandboxServer&) = delete;
   SandboxServer& operator=(const SandboxServer&) = delete;
 
+  // Listener threads, the first one's included; 0 (the default) is DefaultThreadCount().
+  // Before Listen.
+  void SetThreadCount(int count) { threads_ = count; }
+  // Half the machine's cores, 1 to 8.
+  static int DefaultThreadCount();
   // Port 0 picks a free one. False with *error when the address cannot be bound.
   bool Listen(const std::string& host, int port, std::string* error);
   // "http://HOST:PORT/" once listening.
@@ -57,10 +64,12 @@ class SandboxServer final {
   struct Worker;
 
   std::unique_ptr<SandboxCore> core_;
+  std::shared_ptr<bool> alive_;  // until destruction starts: delayed work checks it
   std::unique_ptr<Listener> first_;  // on the owner's thread
   std::vector<std::unique_ptr<Worker>> workers_;
   std::string url_;
   int port_ = 0;
+  int threads_ = 0;
 };
 
 }  // namespace sandbox

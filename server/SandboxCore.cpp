@@ -24,7 +24,73 @@ std::string SandboxCore::BaseFor(const HttpRequest& request, const std::string& 
   return "http://" + host + "/";
 }
 
+namespace {
+// A path as the log shows it: printable ASCII, at most 200 characters.
+std::string Printable(const std::string& path) {
+  std::string out = path.substr(0, 200);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  }
+  return out;
+}
+}  // namespace
+
 void SandboxCore::Dispatch(const HttpRequest& request, const std::string& fallbackBase, Reply reply) {
+  if (faults_.Empty() && !logRequests_) return Route(request, fallbackBase, std::move(reply));
+  const std::string name = FaultName(request.path);
+  const Fault* fault = nullptr;
+  if (!faults_.Empty() && !name.empty()) {
+    // A client's network stack may send a request again by itself when its connection
+    // closed before any answer: the very same bytes. That is the dropped call still,
+    // not a request of its own.
+    const size_t print = std::hash<std::string>()(request.method + ' ' + request.path + '?' + request.query +
+                                                  '\n' + request.Header("key") + '\n' +
+                                                  request.Header("authorization") + '\n' + request.body);
+    int64_t nth = 0;
+    {
+      std::lock_guard lock(seenMutex_);
+      const auto dropped = dropped_.find(name);
+      if (dropped != dropped_.end() && dropped->second == print) {
+        if (logRequests_) SandboxLog::Info("request " + name + " (fault drop: the dropped request again)");
+        return reply(HttpResponse::Dropped());
+      }
+      nth = ++seen_[name];
+    }
+    fault = faults_.For(name, nth);
+    if (fault && fault->kind == Fault::Kind::Drop) {
+      std::lock_guard lock(seenMutex_);
+      dropped_[name] = print;
+    }
+  }
+  const Leg leg = LegOf(name);
+  const std::string key = fault && leg == Leg::AppServer ? AppApi::RequestKey(request) : std::string();
+  std::optional<HttpResponse> answer = fault ? FaultAnswer(*fault, leg, key) : std::nullopt;
+  // A fault that seals needs the request's key; without one the request goes its usual way.
+  if (fault && !answer && fault->kind != Fault::Kind::Slow && leg == Leg::AppServer && key.empty()) fault = nullptr;
+  if (logRequests_) {
+    SandboxLog::Info("request " + (name.empty() ? Printable(request.path) : name) +
+                     (fault ? " (fault " + fault->kindText + ")" : std::string()));
+  }
+  if (!fault) return Route(request, fallbackBase, std::move(reply));
+  if (answer) return reply(std::move(*answer));
+  if (fault->kind == Fault::Kind::Slow) {
+    if (!clock_.HasTimer()) {
+      SandboxLog::Warn("no timer for a slow answer: answered at once");
+      return Route(request, fallbackBase, std::move(reply));
+    }
+    const auto delay = std::chrono::milliseconds(static_cast<int64_t>(fault->seconds * 1000 + 0.5));
+    clock_.After(delay, [this, request, fallbackBase, reply = std::move(reply)]() mutable {
+      Route(request, fallbackBase, std::move(reply));
+    });
+    return;
+  }
+  // wrongtypes: the real answer, distorted on its way out.
+  Route(request, fallbackBase, [reply = std::move(reply), leg, key](HttpResponse real) {
+    reply(WithWrongTypes(std::move(real), leg, key));
+  });
+}
+
+void SandboxCore::Route(const HttpRequest& request, const std::string& fallbackBase, Reply reply) {
   const std::string base = BaseFor(request, fallbackBase);
   const std::string& path = request.path;
   try {

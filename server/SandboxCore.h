@@ -2,9 +2,12 @@
 // Everything the sandbox answers, behind one dispatch call that knows nothing of Qt's
 // listener: the app-server API, the moderation and WeChat stand-ins and the files.
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "server/AppApi.h"
+#include "server/Faults.h"
 #include "server/HttpTypes.h"
 #include "server/Moderation.h"
 #include "server/SandboxClock.h"
@@ -25,14 +28,23 @@ class SandboxCore {
   // host. Any thread; several at once.
   void Dispatch(const HttpRequest& request, const std::string& fallbackBase, Reply reply);
 
+  // Before the first request: the faults to answer with (Faults.h), and one log line
+  // per request naming its endpoint ("request VEQ", "request VEQ (fault drop)", or the
+  // path of any other request; never its query or body).
+  void SetFaults(FaultPlan plan) { faults_ = std::move(plan); }
+  void LogRequests(bool on) { logRequests_ = on; }
+
   Store& store() { return store_; }
   const SandboxConfig& config() const { return config_; }
   AppApi& api() { return api_; }
+  SandboxClock& clock() { return clock_; }
 
   // "http://<Host header>/" when the header is a plain host[:port], else the fallback.
   static std::string BaseFor(const HttpRequest& request, const std::string& fallbackBase);
 
  private:
+  void Route(const HttpRequest& request, const std::string& fallbackBase, Reply reply);
+
   SandboxConfig config_;
   SandboxClock clock_;
   Store store_;
@@ -41,6 +53,11 @@ class SandboxCore {
   Moderation moderation_;
   WeChatApi wechat_;
   StaticContent files_;
+  FaultPlan faults_;
+  bool logRequests_ = false;
+  std::mutex seenMutex_;
+  std::unordered_map<std::string, int64_t> seen_;  // requests so far, by fault name
+  std::unordered_map<std::string, size_t> dropped_;  // the last dropped request of a name, hashed
 };
 
 }  // namespace sandbox

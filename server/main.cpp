@@ -77,7 +77,11 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     auto upstream = MakeUpstream(config);
-    SandboxServer server(std::make_unique<SandboxCore>(std::move(config), db, SandboxClock(), std::move(upstream)));
+    auto core = std::make_unique<SandboxCore>(std::move(config), db, SandboxClock(), std::move(upstream));
+    const std::vector<std::string> faults = options.faults.Describe();
+    core->SetFaults(std::move(options.faults));
+    core->LogRequests(true);
+    SandboxServer server(std::move(core));
     if (!server.Listen(options.host, options.port, &error)) {
       std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
       rc = 1;
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
       std::printf("listening on %s\n", server.Url().c_str());
       std::fflush(stdout);
       SandboxLog::Info("database " + db);
+      for (const auto& line : faults) SandboxLog::Info(line);
       rc = app.exec();
       SandboxLog::Info("stopped");
     }

@@ -88,12 +88,14 @@ bool LaunchStart::IsValidIdentity(const UserInfoSheet& sheet) {
 void LaunchStart::OnSignInError(ZarnGame::HttpCallBackArgs* args, bool registering) {
   if (_finished) return;
   if (args && args->HasError) {
-    Fail(SignInFailure::Network);
+    Fail(args->IsTransportFailure() ? SignInFailure::Network : SignInFailure::Server);
     return;
   }
-  // The server refused the stored identity (it lost the user, or the token was rotated):
-  // forget it and register as a new device, once a start.
-  if (!registering && args && args->HasDataError && !s_registeredAfterRefusal) {
+  // The server refused the stored identity (it lost the user, or the token was rotated),
+  // or the stored token is too short to sign a request with: forget it and register as a
+  // new device, once a start.
+  const bool refused = args && (args->HasDataError || args->Failure == ZarnGame::HttpFailureType::NotSent);
+  if (!registering && refused && !s_registeredAfterRefusal) {
     Log::W("LaunchStart: the stored identity was refused ({0}); registering anew", args->dataCode);
     s_registeredAfterRefusal = true;
     ClientStoredServerData::SetUserID("");

@@ -6,7 +6,11 @@
 #include "popups/RetryView.h"
 #include "screens/AwaitView.h"
 #include "screens/BaseView.h"
+#include "screens/ChatAIMainMidView.h"
+#include "screens/ChatAIMainRightView.h"
 #include "screens/ChatAIMainView.h"
+#include "screens/ChatAISecondView.h"
+#include "screens/ChatAIThirdView.h"
 #include "screens/GuideView.h"
 #include "ui/BindUtil.h"
 #include "ui/TemplateComponents.h"
@@ -23,9 +27,10 @@ void RegisterViewBindings() {
   BindUtil::Bind<ChatAIMainView>({ChatAIMainViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<AwaitView>({AwaitViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<RetryView>({RetryViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
-  // The creation and expert tabs show a blank page until their screens exist.
-  BindUtil::Bind<TabPlaceholderView>({ChatAIMainMidViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
-  BindUtil::Bind<TabPlaceholderView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ChatAIMainMidView>({ChatAIMainMidViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ChatAISecondView>({ChatAISecondViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ChatAIMainRightView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ChatAIThirdView>({ChatAIThirdViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
 }
 
 void InitUI() {

@@ -1,11 +1,16 @@
-// Whole-process figures of the release app, headless, against the sandbox on loopback:
+// Whole-process figures of the release app, headless, against the sandbox on loopback,
+// each beside a bare Qt Quick window measured in the same run:
 //  - start-up of a returning user (agreement accepted, guide done) to the main chat in the tab
-//    shell, beside a bare Qt Quick window's first frame, the two started turn about;
+//    shell, with an empty history, with the 10 saved pairs the app keeps (asked through the
+//    app itself) and with 10,000 stored pairs; the app and the bare window start turn about;
 //  - resident memory before and after 200 questions asked through the input field, each
 //    answer typed to its end.
-// Times are taken from the fork to the line the program prints at that point (the drive's
-// "ok ..." line, the bare window's "first frame"); memory is read from /proc while the app
-// waits after the step.
+// Both timers run from the fork to the same event, the first frame put on screen that shows
+// the target (the drive's "wait-frame" line, the bare window's "first frame" line). Memory,
+// current (VmRSS) and peak (VmHWM), is read from /proc the moment that line arrives, while
+// each program idles for half a second before it quits.
+// ZARN_BENCH_APP=PATH measures another build of the app (say, one from before a change)
+// against the same sandbox and bare window.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,13 +22,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "chat/QuestionAllData.h"
+#include "platform/core/PrefsStore.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -35,6 +45,11 @@ constexpr const char* kInput = "UI/MIDDLE_UI/ChatAIMainView/bg/Middle/msgInputBg
 constexpr const char* kSend = "UI/MIDDLE_UI/ChatAIMainView/bg/Middle/msgInputBg/SendBtn";
 constexpr int kPresetCards = 4;  // the sandbox's demo catalogue shows four cards first
 constexpr int kQuestions = 200;
+constexpr int kKeptPairs = 10;  // what the app keeps of a history
+constexpr int kStoredPairs = 10000;
+
+const char* const kTopics[] = {"怎么学好英语口语", "帮我写一首关于春天的诗", "1+1等于几", "推荐几本入门的编程书",
+                               "周末去哪里玩比较好", "如何提高睡眠质量", "番茄炒蛋怎么做", "怎样准备一次面试"};
 
 // A program started with its standard output on a pipe, read line by line.
 class Child {
@@ -148,12 +163,51 @@ double Median(std::vector<double> v) {
 
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The sandbox and a returning user's data directory, made once for the whole program.
+// The drive line that holds once the answer to the k-th question asked (from 0) is typed out,
+// in a chat whose history was empty.
+std::string AnswerShown(int k) {
+  return "wait-until " + std::string(kChat) + "/bg/Middle/ChatScrollView[" + std::to_string(kPresetCards + 2 * k + 1) +
+         "]/MsgRoot/ExpandOpen visible";
+}
+
+// Asks `count` questions through the input field, each answered to its end.
+std::string AskQuestions(int count) {
+  std::ostringstream drive;
+  for (int k = 0; k < count; ++k)
+    drive << "type " << kInput << " " << kTopics[k % std::size(kTopics)] << "（" << (k + 1) << "）\n"
+          << "tap " << kSend << "\n"
+          << AnswerShown(k) << " 60\n";
+  return drive.str();
+}
+
+// The main chat's saved history in a data directory's store, read as the app reads it.
+QuestionAllData::QueueList StoredPairs(const fs::path& data) {
+  platform::PrefsStore store;
+  QuestionAllData::QueueList pairs;
+  if (!store.Open((data / platform::PrefsStore::kFileName).string())) return pairs;
+  if (auto text = store.GetString(QuestionAllData::Chat_Data_KEY)) QuestionAllData::ReadPairs(*text, &pairs);
+  return pairs;
+}
+
+// Stores `pairs` as the main chat's history, in the form and under the key the app uses.
+bool StorePairs(const fs::path& data, const QuestionAllData::QueueList& pairs) {
+  platform::PrefsStore store;
+  return store.Open((data / platform::PrefsStore::kFileName).string()) &&
+         store.SetString(QuestionAllData::Chat_Data_KEY, QuestionAllData::WritePairs(pairs));
+}
+
+void CopyDir(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// The sandbox and the data directories of returning users, made once for the whole program.
 struct World {
   fs::path dir;
   std::unique_ptr<Child> sandbox;
   std::string url;
-  fs::path returning;  // data directory of a user past the agreement and the guide
+  std::map<int, fs::path> returning;  // saved pairs -> data directory past the agreement and the guide
   std::string error;
 
   World() {
@@ -175,7 +229,7 @@ struct World {
     }
     url = line.substr(std::string("listening on ").size());
 
-    returning = dir / "returning";
+    const fs::path empty = dir / "returning-0";
     const std::string firstRun = std::string() +
         "wait-until UI/TIP_UI_UP/PrivacyAgreementView visible 30\n"
         "toggle UI/TIP_UI_UP/PrivacyAgreementView/bg/Group/IsAgreeToggle on\n"
@@ -188,8 +242,41 @@ struct World {
         "wait-until " + kChat + " visible 30\n"
         "quit\n";
     WriteFile(dir / "first-run.drive", firstRun);
-    Child app(AppArgs(returning, dir / "first-run.drive"), dir);
-    if (app.Wait(120) != 0) error = "the first run did not reach the main chat";
+    if (Child(AppArgs(empty, dir / "first-run.drive"), dir).Wait(120) != 0) {
+      error = "the first run did not reach the main chat";
+      return;
+    }
+    returning[0] = empty;
+
+    // The history the app keeps, made by asking through the app as a user does.
+    const fs::path kept = dir / ("returning-" + std::to_string(kKeptPairs));
+    CopyDir(empty, kept);
+    WriteFile(dir / "ask.drive", std::string("wait-until ") + kChat + " visible 30\n" + AskQuestions(kKeptPairs + 2) +
+                                     "wait 1\nquit\n");
+    const int asked = Child(AppArgs(kept, dir / "ask.drive"), dir).Wait(300);
+    const auto pairs = StoredPairs(kept);
+    if (asked != 0 || pairs.size() != static_cast<size_t>(kKeptPairs)) {
+      error = "asking through the app left " + std::to_string(pairs.size()) + " saved pairs, not " +
+              std::to_string(kKeptPairs);
+      return;
+    }
+    returning[kKeptPairs] = kept;
+
+    // A store far beyond what the app keeps (an older version's, or one that grew): the
+    // kept pairs over and over, each question numbered.
+    const fs::path stored = dir / ("returning-" + std::to_string(kStoredPairs));
+    CopyDir(kept, stored);
+    QuestionAllData::QueueList many;
+    for (int k = 0; k < kStoredPairs; ++k) {
+      auto pair = std::make_shared<QuestionAppend::QuestionQueue>(*pairs[static_cast<size_t>(k) % pairs.size()]);
+      pair->question += "（第" + std::to_string(k + 1) + "次）";
+      many.push_back(std::move(pair));
+    }
+    if (!StorePairs(stored, many) || StoredPairs(stored).size() != static_cast<size_t>(kStoredPairs)) {
+      error = "the store of " + std::to_string(kStoredPairs) + " pairs could not be written";
+      return;
+    }
+    returning[kStoredPairs] = stored;
   }
   ~World() {
     if (sandbox) {
@@ -201,7 +288,8 @@ struct World {
   }
 
   std::vector<std::string> AppArgs(const fs::path& data, const fs::path& drive) const {
-    return {ZARN_APP, "--headless", "--server", url, "--data-dir", data.string(), "--drive", drive.string()};
+    const char* other = std::getenv("ZARN_BENCH_APP");
+    return {other && *other ? other : ZARN_APP, "--headless", "--server", url, "--data-dir", data.string(), "--drive", drive.string()};
   }
 
   static World& Get() {
@@ -210,47 +298,86 @@ struct World {
   }
 };
 
+// One start of a program: milliseconds to its line, and its memory at that moment.
+struct Start {
+  double ms = 0;
+  double rssMiB = 0, peakMiB = 0;
+};
+
+std::optional<Start> Measure(Child& child, std::string_view line, double timeout) {
+  auto at = child.WaitLine(line, timeout);
+  if (!at) return std::nullopt;
+  Start s{*at * 1000, child.StatusMiB("VmRSS"), child.StatusMiB("VmHWM")};
+  if (child.Wait(30) != 0) return std::nullopt;
+  return s;
+}
+
+std::optional<Start> StartBare() {
+  Child window({ZARN_BARE_WINDOW});
+  return Measure(window, "first frame", 30);
+}
+
+struct Figures {
+  std::vector<double> ms, rss, peak;
+  void Add(const Start& s) {
+    ms.push_back(s.ms);
+    rss.push_back(s.rssMiB);
+    peak.push_back(s.peakMiB);
+  }
+};
+
+void Counters(benchmark::State& state, const std::string& prefix, const Figures& f) {
+  state.counters[prefix + "_rss_MiB"] = Median(f.rss);
+  state.counters[prefix + "_peak_MiB"] = Median(f.peak);
+}
+
 void BM_StartToTabShell(benchmark::State& state) {
   World& w = World::Get();
   if (!w.error.empty()) {
     state.SkipWithError(w.error.c_str());
     return;
   }
+  const int pairs = static_cast<int>(state.range(0));
   const fs::path drive = w.dir / "tab-shell.drive";
-  WriteFile(drive, std::string("wait-until UI/BASE_UI/BaseView visible 30\nwait-until ") + kChat + " visible 30\nquit\n");
-  std::vector<double> bare, bareExit, app, appExit, rss;
+  WriteFile(drive, std::string("wait-frame ") + kChat + " 60\nwait 0.5\nquit\n");
+  const fs::path data = w.dir / "run-data";
+  Figures bare, app;
+  int turn = 0;
   for (auto _ : state) {
-    Child window({ZARN_BARE_WINDOW});
-    auto first = window.WaitLine("first frame", 30);
-    if (!first || window.Wait(30) != 0) {
-      state.SkipWithError("the bare window did not show a frame");
-      return;
+    CopyDir(w.returning.at(pairs), data);
+    std::optional<Start> b, a;
+    auto runBare = [&] { b = StartBare(); };
+    auto runApp = [&] {
+      Child run(w.AppArgs(data, drive), w.dir);
+      a = Measure(run, std::string("ok wait-frame ") + kChat, 60);
+      if (!a) state.SkipWithError(("the app did not show the tab shell " + run.LastFailure()).c_str());
+    };
+    // Turn about, so neither always starts on a machine the other has just warmed.
+    if (turn++ % 2 == 0) {
+      runBare();
+      runApp();
+    } else {
+      runApp();
+      runBare();
     }
-    bare.push_back(*first * 1000);
-    bareExit.push_back(window.SecondsToExit() * 1000);
-
-    Child run(w.AppArgs(w.returning, drive), w.dir);
-    auto shell = run.WaitLine(std::string("ok wait-until ") + kChat, 60);
-    if (shell) rss.push_back(run.StatusMiB("VmRSS"));
-    if (!shell || run.Wait(30) != 0) {
-      state.SkipWithError(("the app did not reach the tab shell " + run.LastFailure()).c_str());
-      return;
-    }
-    app.push_back(*shell * 1000);
-    appExit.push_back(run.SecondsToExit() * 1000);
-    state.SetIterationTime(*shell);
+    if (!b) state.SkipWithError("the bare window did not show a frame");
+    if (!a || !b) return;
+    bare.Add(*b);
+    app.Add(*a);
+    state.SetIterationTime(a->ms / 1000);
   }
-  const double b = Median(bare), a = Median(app);
-  state.counters["bare_first_frame_ms"] = b;
-  state.counters["bare_min_ms"] = *std::min_element(bare.begin(), bare.end());
-  state.counters["bare_exit_ms"] = Median(bareExit);
-  state.counters["app_tab_shell_ms"] = a;
-  state.counters["app_min_ms"] = *std::min_element(app.begin(), app.end());
-  state.counters["app_max_ms"] = *std::max_element(app.begin(), app.end());
-  state.counters["app_exit_ms"] = Median(appExit);
-  state.counters["app_rss_MiB"] = Median(rss);
-  state.counters["target_ms"] = 2 * b + 700;  // twice the bare window plus the start's own 0.7 s of waits
-  state.counters["ratio_to_bare"] = b > 0 ? a / b : 0;
+  const double bMs = Median(bare.ms), aMs = Median(app.ms);
+  state.counters["saved_pairs"] = pairs;
+  state.counters["bare_first_frame_ms"] = bMs;
+  Counters(state, "bare", bare);
+  state.counters["app_tab_shell_ms"] = aMs;
+  state.counters["app_min_ms"] = *std::min_element(app.ms.begin(), app.ms.end());
+  state.counters["app_max_ms"] = *std::max_element(app.ms.begin(), app.ms.end());
+  Counters(state, "app", app);
+  state.counters["target_ms"] = 2 * bMs + 700;  // twice the bare window plus the start's own 0.7 s of waits
+  state.counters["ms_ratio_to_bare"] = bMs > 0 ? aMs / bMs : 0;
+  state.counters["rss_ratio_to_bare"] = Median(bare.rss) > 0 ? Median(app.rss) / Median(bare.rss) : 0;
+  state.counters["peak_ratio_to_bare"] = Median(bare.peak) > 0 ? Median(app.peak) / Median(bare.peak) : 0;
 }
 
 void BM_MemoryAfter200Questions(benchmark::State& state) {
@@ -259,33 +386,28 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
     state.SkipWithError(w.error.c_str());
     return;
   }
-  static const char* kTopics[] = {"怎么学好英语口语", "帮我写一首关于春天的诗", "1+1等于几", "推荐几本入门的编程书",
-                                  "周末去哪里玩比较好", "如何提高睡眠质量", "番茄炒蛋怎么做", "怎样准备一次面试"};
-  std::ostringstream drive;
-  drive << "wait-until " << kChat << " visible 30\nwait 2\n";
-  auto answerLine = [](int k) {
-    return "ok wait-until " + std::string(kChat) + "/bg/Middle/ChatScrollView[" +
-           std::to_string(kPresetCards + 2 * k + 1) + "]/MsgRoot/ExpandOpen visible";
-  };
-  for (int k = 0; k < kQuestions; ++k) {
-    drive << "type " << kInput << " " << kTopics[k % std::size(kTopics)] << "（" << (k + 1) << "）\n"
-          << "tap " << kSend << "\n"
-          << answerLine(k).substr(3) << " 60\n";
-  }
-  drive << "wait 2\nquit\n";
-  WriteFile(w.dir / "questions.drive", drive.str());
+  WriteFile(w.dir / "questions.drive",
+            std::string("wait-frame ") + kChat + " 60\nwait 2\n" + AskQuestions(kQuestions) + "wait 2\nquit\n");
 
   for (auto _ : state) {
+    Figures bare;
+    for (int i = 0; i < 3; ++i) {
+      auto b = StartBare();
+      if (!b) {
+        state.SkipWithError("the bare window did not show a frame");
+        return;
+      }
+      bare.Add(*b);
+    }
     const fs::path data = w.dir / "questions-data";
-    fs::remove_all(data);
-    fs::copy(w.returning, data, fs::copy_options::recursive);
+    CopyDir(w.returning.at(0), data);
     Child run(w.AppArgs(data, w.dir / "questions.drive"), w.dir);
-    auto shown = run.WaitLine(std::string("ok wait-until ") + kChat, 60);
+    auto shown = run.WaitLine(std::string("ok wait-frame ") + kChat, 60);
     const double before = run.StatusMiB("VmRSS");
     // The resident size after every 50 answers shows whether it levels off or keeps growing.
     std::optional<double> done = shown;
     for (int k = 49; k < kQuestions && done; k += 50) {
-      done = run.WaitLine(answerLine(k), 600);
+      done = run.WaitLine("ok " + AnswerShown(k), 600);
       if (done) state.counters["rss_after_" + std::to_string(k + 1) + "_MiB"] = run.StatusMiB("VmRSS");
     }
     const double after = run.StatusMiB("VmRSS"), peak = run.StatusMiB("VmHWM");
@@ -295,8 +417,11 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
     }
     const double seconds = done.value_or(0) - shown.value_or(0);
     state.SetIterationTime(seconds);
+    Counters(state, "bare", bare);
     state.counters["rss_at_start_MiB"] = before;
     state.counters["peak_MiB"] = peak;
+    state.counters["rss_ratio_to_bare"] = after / Median(bare.rss);
+    state.counters["peak_ratio_to_bare"] = peak / Median(bare.peak);
     // Past the first 50 the caches (glyphs, list items, pools) are warm: what is left is
     // the history itself.
     const double at50 = state.counters["rss_after_50_MiB"];
@@ -307,7 +432,14 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartToTabShell)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToTabShell)
+    ->ArgName("saved_pairs")
+    ->Arg(0)
+    ->Arg(kKeptPairs)
+    ->Arg(kStoredPairs)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryAfter200Questions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {

@@ -1,9 +1,12 @@
-// 50 concurrent keep-alive clients on loopback for 10 s each: first against a bare Qt
-// HttpServer echo, then against the sandbox doing pre-answer + answer round trips.
-// Reports requests per second, the p50 and p99 latency, and the sandbox/echo ratio.
+// 50 concurrent keep-alive clients on loopback: a bare Qt HttpServer echo and the sandbox
+// doing pre-answer + answer round trips, each on the same number of listener threads with
+// connections dealt out in turn the way the sandbox deals them, run turn about several
+// times. Once with one thread and once with the sandbox's default; reports requests per
+// second, the p50 and p99 latency, and the sandbox/echo ratio, printed again at the end.
 // Only loopback; bounded in time; it stops by itself.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -14,18 +17,21 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QTcpServer>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "net/crypto/Envelope.h"
-#include "platform/net/HttpClient.h"
 #include "net/crypto/MD5Encrypt.h"
+#include "platform/net/HttpClient.h"
 #include "server/Sandbox.h"
 
 namespace {
@@ -34,8 +40,9 @@ namespace crypto = ZarnGame::Encryption;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 50;
-constexpr int kClientThreads = 2;
-constexpr auto kDuration = std::chrono::seconds(10);
+constexpr int kClientThreads = 4;
+constexpr int kRounds = 3;  // echo and sandbox turn about this many times
+constexpr auto kDuration = std::chrono::seconds(3);
 
 // A QObject world of its own: a thread with an event loop that owns one server.
 class ServerThread {
@@ -45,6 +52,10 @@ class ServerThread {
     context_ = new QObject;
     context_->moveToThread(&thread_);
     QMetaObject::invokeMethod(context_, [&] { port_ = start(); }, Qt::BlockingQueuedConnection);
+  }
+  // Runs on the thread and waits for it.
+  void Run(const std::function<void()>& work) {
+    QMetaObject::invokeMethod(context_, [&] { work(); }, Qt::BlockingQueuedConnection);
   }
   void Stop(std::function<void()> stop) {
     QMetaObject::invokeMethod(context_, [&] { stop(); delete context_; }, Qt::BlockingQueuedConnection);
@@ -56,6 +67,81 @@ class ServerThread {
  private:
   QThread thread_;
   QObject* context_ = nullptr;
+  int port_ = 0;
+};
+
+// A listening socket that hands accepted connections to another thread's server, which
+// takes them as if it had accepted them itself: the sandbox's arrangement, for the echo.
+class DealingServer final : public QTcpServer {
+ public:
+  using Route = std::function<bool(qintptr)>;
+  using QTcpServer::QTcpServer;
+  void SetRoute(Route route) { route_ = std::move(route); }
+  void Take(qintptr handle) { QTcpServer::incomingConnection(handle); }
+
+ protected:
+  void incomingConnection(qintptr handle) override {
+    if (route_ && route_(handle)) return;
+    QTcpServer::incomingConnection(handle);
+  }
+
+ private:
+  Route route_;
+};
+
+// The echo on `count` threads: the first accepts every connection and deals them out in turn.
+class EchoServers {
+ public:
+  explicit EchoServers(int count) {
+    auto listening = std::make_shared<int>(-1);  // the first server's socket, duplicated for the others
+    for (int i = 0; i < count; ++i) {
+      auto http = std::make_shared<QHttpServer*>(nullptr);
+      auto tcp = std::make_shared<DealingServer*>(nullptr);
+      threads_.push_back(std::make_unique<ServerThread>([http, tcp, i, listening]() -> int {
+        *http = new QHttpServer;
+        (*http)->route("/echo", [](const QHttpServerRequest& request) {
+          return QHttpServerResponse(QByteArray("text/plain"), request.body());
+        });
+        *tcp = new DealingServer(*http);
+        if (i == 0) {
+          if (!(*tcp)->listen(QHostAddress::LocalHost, 0)) return 0;
+          *listening = static_cast<int>((*tcp)->socketDescriptor());
+        } else {
+          const int fd = fcntl(*listening, F_DUPFD_CLOEXEC, 0);
+          if (fd < 0 || !(*tcp)->setSocketDescriptor(fd)) return 0;
+          (*tcp)->pauseAccepting();
+        }
+        (*http)->bind(*tcp);
+        return (*tcp)->serverPort();
+      }));
+      http_.push_back(*http);
+      tcp_.push_back(*tcp);
+      if (threads_.back()->port() <= 0) return;
+    }
+    port_ = threads_[0]->port();
+    if (count > 1) {
+      std::vector<DealingServer*> targets = tcp_;
+      threads_[0]->Run([&] {
+        tcp_[0]->SetRoute([targets, next = size_t{0}](qintptr handle) mutable {
+          DealingServer* target = targets[next];
+          next = (next + 1) % targets.size();
+          if (target == targets.front()) return false;
+          QMetaObject::invokeMethod(target, [target, handle] { target->Take(handle); }, Qt::QueuedConnection);
+          return true;
+        });
+      });
+    }
+  }
+  ~EchoServers() {
+    threads_[0]->Run([&] { tcp_[0]->SetRoute(nullptr); });
+    for (size_t i = threads_.size(); i-- > 0;) threads_[i]->Stop([&] { delete http_[i]; });
+  }
+  int port() const { return port_; }
+
+ private:
+  std::vector<std::unique_ptr<ServerThread>> threads_;
+  std::vector<QHttpServer*> http_;
+  std::vector<DealingServer*> tcp_;
   int port_ = 0;
 };
 
@@ -260,16 +346,6 @@ LoadResult RunLoad(Mode mode, int port, const std::vector<User>& users) {
   return total;
 }
 
-double g_echoRps = 0;
-
-void Report(benchmark::State& state, const LoadResult& r) {
-  state.counters["requests_per_s"] = r.requests / r.seconds;
-  state.counters["p50_ms"] = r.p50;
-  state.counters["p99_ms"] = r.p99;
-  state.counters["errors"] = static_cast<double>(r.errors);
-  state.counters["clients"] = kClients;
-}
-
 std::vector<User> Users(int n) {
   std::vector<User> users(n);
   for (auto& u : users) {
@@ -279,64 +355,103 @@ std::vector<User> Users(int n) {
   return users;
 }
 
-void BM_EchoLoad(benchmark::State& state) {
-  std::unique_ptr<QHttpServer> server;
-  ServerThread thread([&] {
-    server = std::make_unique<QHttpServer>();
-    server->route("/echo", [](const QHttpServerRequest& request) {
-      return QHttpServerResponse(QByteArray("text/plain"), request.body());
+// The sandbox on `threads` listener threads, with kClients registered users.
+class SandboxInstance {
+ public:
+  explicit SandboxInstance(int threads) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-bench-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    thread_ = std::make_unique<ServerThread>([this, threads] {
+      sandbox::SandboxConfig config;
+      // Members ask without limit, so the allowance never stops a client.
+      config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}}});
+      server_ = std::make_unique<sandbox::SandboxServer>(std::make_unique<sandbox::SandboxCore>(
+          std::move(config), dir_ + "/bench.sqlite3", sandbox::SandboxClock(), nullptr));
+      server_->SetThreadCount(threads);
+      std::string e;
+      return server_->Listen("127.0.0.1", 0, &e) ? server_->Port() : 0;
     });
-    return static_cast<int>(server->listen(QHostAddress::LocalHost, 0));
-  });
-  const auto users = Users(kClients);
-  for (auto _ : state) {
-    const LoadResult r = RunLoad(Mode::Echo, thread.port(), users);
-    g_echoRps = r.requests / r.seconds;
-    Report(state, r);
+    users_.resize(kClients);
+    for (int i = 0; i < kClients && port() > 0; ++i) {
+      User anonymous;
+      anonymous.key = crypto::Envelope::RequestKey("");
+      anonymous.keyHeader = crypto::Envelope::ScrambleKey(anonymous.key);
+      const std::string body = Exchange(
+          port(), Request("/v1/DGG", anonymous, nlohmann::json{{"device_id", "bench-" + std::to_string(i)}}.dump()));
+      const auto envelope = nlohmann::json::parse(crypto::Envelope::OpenBody(body, anonymous.key));
+      User& u = users_[i];
+      u.userid = envelope["data"]["userid"];
+      u.token = envelope["data"]["tokenid"];
+      u.key = crypto::Envelope::RequestKey(u.userid);
+      u.keyHeader = crypto::Envelope::ScrambleKey(u.key);
+      u.auth = crypto::MD5Encrypt::Md5(u.userid, u.token);
+    }
   }
-  thread.Stop([&] { server.reset(); });
+  ~SandboxInstance() {
+    thread_->Stop([&] { server_.reset(); });
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  int port() const { return thread_->port(); }
+  const std::vector<User>& users() const { return users_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<ServerThread> thread_;
+  std::unique_ptr<sandbox::SandboxServer> server_;
+  std::vector<User> users_;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_SandboxLoad(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-bench-XXXXXX").string();
-  const std::string dir = mkdtemp(pattern.data()) ? pattern : std::string();
-  std::unique_ptr<sandbox::SandboxServer> server;
-  ServerThread thread([&] {
-    sandbox::SandboxConfig config;
-    // Members ask without limit, so the allowance never stops a client.
-    config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}}});
-    server = std::make_unique<sandbox::SandboxServer>(
-        std::make_unique<sandbox::SandboxCore>(std::move(config), dir + "/bench.sqlite3", sandbox::SandboxClock(), nullptr));
-    std::string e;
-    return server->Listen("127.0.0.1", 0, &e) ? server->Port() : 0;
-  });
-  std::vector<User> users(kClients);
-  for (int i = 0; i < kClients; ++i) {
-    User anonymous;
-    anonymous.key = crypto::Envelope::RequestKey("");
-    anonymous.keyHeader = crypto::Envelope::ScrambleKey(anonymous.key);
-    const std::string body = Exchange(
-        thread.port(), Request("/v1/DGG", anonymous, nlohmann::json{{"device_id", "bench-" + std::to_string(i)}}.dump()));
-    const auto envelope = nlohmann::json::parse(crypto::Envelope::OpenBody(body, anonymous.key));
-    User& u = users[i];
-    u.userid = envelope["data"]["userid"];
-    u.token = envelope["data"]["tokenid"];
-    u.key = crypto::Envelope::RequestKey(u.userid);
-    u.keyHeader = crypto::Envelope::ScrambleKey(u.key);
-    u.auth = crypto::MD5Encrypt::Md5(u.userid, u.token);
+std::map<int, double> g_ratios;  // threads -> sandbox / echo
+
+void BM_SandboxBesideEcho(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  EchoServers echo(threads);
+  SandboxInstance sandbox(threads);
+  if (echo.port() <= 0 || sandbox.port() <= 0) {
+    state.SkipWithError("a server did not start");
+    return;
   }
+  const auto echoUsers = Users(kClients);
   for (auto _ : state) {
-    const LoadResult r = RunLoad(Mode::Sandbox, thread.port(), users);
-    Report(state, r);
-    if (g_echoRps > 0) state.counters["ratio_to_echo"] = (r.requests / r.seconds) / g_echoRps;
+    std::vector<double> echoRps, sandboxRps, echoP99, sandboxP99;
+    double errors = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      // Turn about, so neither always runs on a machine the other has just warmed.
+      for (int k = 0; k < 2; ++k) {
+        const bool echoTurn = (round + k) % 2 == 0;
+        const LoadResult r = echoTurn ? RunLoad(Mode::Echo, echo.port(), echoUsers)
+                                      : RunLoad(Mode::Sandbox, sandbox.port(), sandbox.users());
+        (echoTurn ? echoRps : sandboxRps).push_back(r.requests / r.seconds);
+        (echoTurn ? echoP99 : sandboxP99).push_back(r.p99);
+        errors += static_cast<double>(r.errors);
+      }
+    }
+    const double ratio = Median(sandboxRps) / Median(echoRps);
+    g_ratios[threads] = ratio;
+    state.counters["threads"] = threads;
+    state.counters["clients"] = kClients;
+    state.counters["echo_requests_per_s"] = Median(echoRps);
+    state.counters["sandbox_requests_per_s"] = Median(sandboxRps);
+    state.counters["echo_p99_ms"] = Median(echoP99);
+    state.counters["sandbox_p99_ms"] = Median(sandboxP99);
+    state.counters["errors"] = errors;
+    state.counters["ratio_to_echo"] = ratio;
   }
-  thread.Stop([&] { server.reset(); });
-  std::error_code ec;
-  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
 
-BENCHMARK(BM_EchoLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_SandboxLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SandboxBesideEcho)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(sandbox::SandboxServer::DefaultThreadCount())
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -350,6 +465,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nsandbox / echo requests per second (medians of %d turns each, %d clients):\n", kRounds, kClients);
+  for (const auto& [threads, ratio] : g_ratios)
+    std::printf("  %d listener thread%s%s: %.3f\n", threads, threads == 1 ? "" : "s",
+                threads == sandbox::SandboxServer::DefaultThreadCount() ? " (the default)" : "", ratio);
   benchmark::Shutdown();
   return 0;
 }

@@ -195,8 +195,11 @@ void Engine::RunHooks(std::vector<Hook>& hooks) {
 }
 
 void Engine::Post(std::function<void()> work) {
-  std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(work));
+  {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(work));
+  }
+  Wake();
 }
 
 void Engine::SendMessage(std::string objectName, std::string method, std::string argument) {
@@ -284,8 +287,11 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::PressKey(Key key) {
-  std::lock_guard lock(postMutex_);
-  if (key == Key::Back) backPending_ = true;
+  {
+    std::lock_guard lock(postMutex_);
+    if (key == Key::Back) backPending_ = true;
+  }
+  Wake();
 }
 
 bool Engine::GetKeyDown(Key key) const { return key == Key::Back && backDown_; }
@@ -302,6 +308,8 @@ void Engine::ScheduleEndOfFrame(std::coroutine_handle<> h) { endOfFrame_.push_ba
 void Engine::ScheduleAfter(std::coroutine_handle<> h, double seconds, bool realTime) {
   double base = realTime ? clock_->Now() : time_;
   timed_.push_back({h, base + seconds, realTime, frameCount_});
+  // Inside a frame the loop asks for the next deadline when the frame ends anyway.
+  if (!inFrame_) Wake();
 }
 
 void Engine::ScheduleWhen(std::coroutine_handle<> h, std::function<bool()> condition) {
@@ -315,11 +323,49 @@ void Engine::ResumeParked(std::coroutine_handle<> h) {
   if (it == parked_.end()) return;
   parked_.erase(it);
   ready_.push_back(h);
+  if (!inFrame_) Wake();
 }
 
 size_t Engine::WaitingTaskCount() const {
   return nextFrame_.size() + endOfFrame_.size() + timed_.size() + conditional_.size() + parked_.size() +
          ready_.size();
+}
+
+void Engine::SetWakeHandler(std::function<void()> wake) {
+  std::lock_guard lock(wakeMutex_);
+  wake_ = std::move(wake);
+  woken_.store(false);
+}
+
+void Engine::Wake() {
+  // A burst of arrivals between two frames costs one call of the handler.
+  if (woken_.exchange(true)) return;
+  std::lock_guard lock(wakeMutex_);
+  if (wake_) wake_();
+}
+
+bool Engine::WorkWaiting() const {
+  if (!ready_.empty()) return true;
+  std::lock_guard lock(postMutex_);
+  return !posted_.empty() || backPending_;
+}
+
+double Engine::NextFrameDue(double interval, double minGap) {
+  // Re-armed before looking, so whatever arrives from now on wakes the loop again.
+  woken_.store(false);
+  const double soonest = lastNow_ + std::max(0.0, minGap);
+  double due = lastNow_ + interval;
+  if (WorkWaiting()) due = soonest;
+  for (const Timed& t : timed_) {
+    double at = t.deadline;
+    if (!t.real) {
+      // Frame time runs at the time scale from the last frame's start; stopped, it never gets there.
+      if (timeScale_ <= 0) continue;
+      at = lastNow_ + (t.deadline - time_) / timeScale_;
+    }
+    due = std::min(due, at);
+  }
+  return std::max(due, soonest);
 }
 
 void Engine::ResumeWaits() {

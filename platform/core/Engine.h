@@ -6,8 +6,10 @@
 //   4. waiting tasks whose wait is over resume;
 //   5. components' end-of-frame updates, the render hooks, then end-of-frame waits;
 //   6. objects destroyed during the frame are torn down.
-// The app drives Step() from a real clock at about 60 frames a second; tests drive it by
-// hand on a VirtualClock.
+// The app drives Step() from a real clock at about 60 frames a second, and sooner when work
+// arrives between two ticks (NextFrameDue, SetWakeHandler); tests drive it by hand on a
+// VirtualClock.
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <deque>
@@ -73,6 +75,21 @@ class Engine {
   // Delivers `method(argument)` to the object named `objectName` at the next frame start.
   void SendMessage(std::string objectName, std::string method, std::string argument);
 
+  // ---- pacing, for the loop that calls Step
+  // Runs when work arrives that the next frame would handle (posted work, a key, a wait
+  // made ready, a timed wait begun outside a frame), so the loop can bring that frame
+  // forward. It may run on any thread, and runs at most once between two calls of
+  // NextFrameDue, however much arrives; it must not call back into the engine.
+  void SetWakeHandler(std::function<void()> wake);
+  // The clock time at which the next frame should start for a loop that steps every
+  // `interval` seconds: one interval after the last frame began, at once when work waits,
+  // at its deadline when a timed wait falls due before that; never sooner than `minGap`
+  // after the last frame began. Main thread; re-arms the wake handler.
+  double NextFrameDue(double interval, double minGap);
+  // Whether the next frame has something delivered to it: posted work, a key, or a task
+  // whose wait ended between frames.
+  bool WorkWaiting() const;
+
   // ---- objects
   GameObject* CreateGameObject(std::string name);
   // The first live object of that name, or null.
@@ -132,6 +149,7 @@ class Engine {
   void RunHooks(std::vector<Hook>& hooks);
   void CancelAllWaits();
   std::vector<GameObject*> LiveObjects() const;
+  void Wake();
 
   std::shared_ptr<Clock> clock_;
   double lastNow_ = 0;
@@ -165,6 +183,10 @@ class Engine {
   bool quitRequested_ = false;
   bool runInBackground_ = false;
   std::function<void()> quitHandler_;
+
+  std::mutex wakeMutex_;
+  std::function<void()> wake_;  // guarded by wakeMutex_
+  std::atomic<bool> woken_{false};  // the handler ran and NextFrameDue has not been asked since
 };
 
 }  // namespace platform

@@ -187,6 +187,13 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
     } else if (v == "wait") {
       if (toks.size() != 1 || !IsNumber(toks[0])) return fail("wait takes SECONDS");
       s.args = toks;
+    } else if (v == "wait-frame") {
+      // [PATH] [TIMEOUT]: a lone number is the time-out (no path is a number).
+      const bool lastIsTimeout = !toks.empty() && IsNumber(toks.back());
+      const size_t paths = toks.size() - (lastIsTimeout ? 1 : 0);
+      if (toks.size() > 2 || paths > 1 || (toks.size() == 2 && !lastIsTimeout))
+        return fail("wait-frame takes [PATH] [TIMEOUT]");
+      s.args = {paths ? toks[0] : "", lastIsTimeout ? toks.back() : ""};
     } else if (v == "wait-until") {
       if (toks.size() < 2 || toks.size() > 3 || (toks[1] != "visible" && toks[1] != "hidden") ||
           (toks.size() == 3 && !IsNumber(toks[2])))
@@ -338,6 +345,37 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       co_await platform::NextFrame();
     } else if (s.verb == "wait") {
       co_await platform::WaitRealSeconds(TimeoutOf(a[0]));
+    } else if (s.verb == "wait-frame") {
+      // Every frame put on screen is looked at the moment it is there (not at the next
+      // engine frame), and the line is printed then, so whoever times the output stops at
+      // the frame itself.
+      struct Watch {
+        std::string path;
+        bool shown = false;
+        bool gaveUp = false;
+        std::function<void()> check;
+      };
+      auto watch = std::make_shared<Watch>();
+      watch->path = a[0];
+      std::weak_ptr<Watch> weak = watch;
+      watch->check = [weak, run, source = s.source] {
+        auto w = weak.lock();
+        if (!w || w->gaveUp) return;
+        if (!w->path.empty() && !Shows(Driver::Resolve(w->path))) {
+          Window::Main().WhenFrameShown(w->check);
+          return;
+        }
+        w->shown = true;
+        *run->out << "ok " << source << std::endl;
+      };
+      Window::Main().WhenFrameShown(watch->check);
+      Window::Main().RequestFrame();
+      double timeout = TimeoutOf(a[1]);
+      std::function<bool()> cond = [watch] { return watch->shown; };
+      ok = co_await Poll(cond, timeout);
+      watch->gaveUp = true;
+      if (ok) continue;
+      why = a[0].empty() ? "no frame was shown" : "no frame showed " + a[0];
     } else if (s.verb == "wait-until") {
       bool wantVisible = a[1] == "visible";
       // Plain locals around co_await: the compiler mishandles conditionals inside it.

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTimer>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,15 +90,65 @@ Application::~Application() {
 
 Application* Application::Inst() { return g_app; }
 
+namespace {
+// Frames woken by work come at most this often, so a stream of arrivals (download
+// progress, a chatty thread) cannot spin the loop.
+constexpr double kMinFrameGap = 0.002;
+
+// Steps the engine on the Qt event loop: every interval, and as soon as work arrives in
+// between (a finished request, a posted message, a wait falling due). One timer holds the
+// next frame; every frame and every wake-up sets it again, so frames never overlap and
+// keep their order.
+class FrameLoop {
+ public:
+  FrameLoop(platform::Engine& engine, double interval) : engine_(engine), interval_(interval) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Frame(); });
+    // Any thread: the new schedule is worked out on the main thread.
+    engine_.SetWakeHandler([this] { QMetaObject::invokeMethod(&timer_, [this] { Arm(); }, Qt::QueuedConnection); });
+  }
+  ~FrameLoop() {
+    engine_.SetWakeHandler(nullptr);
+    timer_.stop();
+  }
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
+
+  // The first frame runs as soon as the event loop does.
+  void Start() { timer_.start(0); }
+
+ private:
+  void Frame() {
+    // A nested event loop inside a frame must not start another one; the outer frame
+    // sets the timer again when it ends.
+    if (engine_.InFrame()) return;
+    engine_.Step();
+    Arm();
+  }
+  void Arm() {
+    if (engine_.InFrame()) return;
+    const double wait = engine_.NextFrameDue(interval_, kMinFrameGap) - engine_.RealTime();
+    // Whole milliseconds, rounded up: a frame that comes early would find its deadline
+    // not yet passed.
+    const int ms = wait > 0 ? static_cast<int>(std::ceil(wait * 1000 - 1e-6)) : 0;
+    if (timer_.isActive() && timer_.remainingTime() <= ms) return;
+    timer_.start(ms);
+  }
+
+  platform::Engine& engine_;
+  const double interval_;
+  QTimer timer_;
+};
+}  // namespace
+
 int Application::Run(platform::Engine& engine, int frameIntervalMs) {
-  QTimer timer;
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [&engine] { engine.Step(); });
-  timer.start(std::max(1, frameIntervalMs));
-  // The first frame runs as soon as the loop does, not one interval later.
-  QTimer::singleShot(0, &timer, [&engine] { engine.Step(); });
-  int code = QGuiApplication::exec();
-  timer.stop();
+  int code = 0;
+  {
+    FrameLoop loop(engine, std::max(1, frameIntervalMs) / 1000.0);
+    loop.Start();
+    code = QGuiApplication::exec();
+  }
   return code != 0 ? code : impl_->exitCode;
 }
 
@@ -220,6 +271,15 @@ bool Window::Render() {
   impl_->Layout();
   return !impl_->window->grabWindow().isNull();
 }
+
+void Window::WhenFrameShown(std::function<void()> shown) {
+  if (!shown) return;
+  QQuickWindow* w = impl_->window.get();
+  // Queued to the root's thread when a render thread swaps; at once when the main thread does.
+  QObject::connect(w, &QQuickWindow::frameSwapped, impl_->root, std::move(shown), Qt::SingleShotConnection);
+}
+
+void Window::RequestFrame() { impl_->window->update(); }
 
 int Window::LastScreenshotColours() const { return impl_->colours; }
 

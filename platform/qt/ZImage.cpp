@@ -2,16 +2,18 @@
 
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <map>
-
-#include <QQmlEngine>
+#include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/qt/ImageTextures.h"
 #include "platform/qt/QtBridge.h"
 
 namespace platform::ui {
@@ -50,28 +52,9 @@ std::shared_ptr<Sprite::Data> LoadSpriteFile(const std::string& path) {
   return d;
 }
 
-ZImage::ZImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
-  setAntialiasing(true);
-  connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-  connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
-}
+ZImage::ZImage(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
 
-QSGNode* ZImage::updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) {
-  // The canvases are laid out at the reference size and scaled down to the window, so a
-  // texture of the item's own size would hold several times the pixels that reach the
-  // screen: paint at the size it is shown at instead (paint() keeps item coordinates).
-  qreal scale = 1;
-  for (const QQuickItem* p = this; p; p = p->parentItem()) scale *= p->scale();
-  if (window()) scale *= window()->effectiveDevicePixelRatio();
-  // In eighths, so a press or pop tween on the way does not repaint every frame.
-  scale = std::clamp<qreal>(std::ceil(scale * 8) / 8, 0.125, 2);
-  const QSize wanted(std::max(1, qCeil(width() * scale)), std::max(1, qCeil(height() * scale)));
-  if (textureSize() != wanted) setTextureSize(wanted);
-  return QQuickPaintedItem::updatePaintNode(node, data);
-}
-
-void ZImage::invalidate() {
-  dirty_ = true;
+void ZImage::changedLook() {
   update();
   emit changed();
 }
@@ -82,63 +65,57 @@ void ZImage::setSource(const QString& s) {
   std::string file = ResolveSpriteSource(S(s));
   sprite_ = file.empty() ? nullptr : LoadSpriteFile(file);
   if (!s.isEmpty() && !sprite_) ReportWarning("UI: sprite not found: " + S(s));
-  invalidate();
+  changedLook();
 }
 
 void ZImage::setSprite(const Sprite& s) {
   if (s.data() == sprite_) return;
   sprite_ = s.data();
   source_ = sprite_ ? Q(sprite_->source) : QString();
-  invalidate();
+  changedLook();
 }
 
 void ZImage::setColor(const QColor& c) {
   if (c == color_) return;
   color_ = c;
-  invalidate();
+  changedLook();
 }
 void ZImage::setType(int t) {
   if (t == type_) return;
   type_ = t;
-  update();
-  emit changed();
+  changedLook();
 }
 void ZImage::setFillMethod(int m) {
   if (m == fillMethod_) return;
   fillMethod_ = m;
-  update();
-  emit changed();
+  changedLook();
 }
 void ZImage::setFillOrigin(int o) {
   if (o == fillOrigin_) return;
   fillOrigin_ = o;
-  update();
-  emit changed();
+  changedLook();
 }
 void ZImage::setFillAmount(qreal a) {
   a = std::clamp<qreal>(a, 0, 1);
   if (a == fillAmount_) return;
   fillAmount_ = a;
-  update();
-  emit changed();
+  changedLook();
 }
 void ZImage::setMaterialValue(qreal v) {
   if (v > 1) v = 1;
   if (v == material_) return;
   material_ = v;
-  invalidate();
+  changedLook();
 }
 void ZImage::setRadius(qreal r) {
   if (r == radius_) return;
   radius_ = r;
-  update();
-  emit changed();
+  changedLook();
 }
 void ZImage::setSliceBorder(qreal b) {
   if (b == slice_) return;
   slice_ = b;
-  update();
-  emit changed();
+  changedLook();
 }
 void ZImage::setRaycastTarget(bool on) {
   if (on == raycast_) return;
@@ -149,8 +126,7 @@ void ZImage::setRaycastTarget(bool on) {
 void ZImage::setPreserveAspect(bool on) {
   if (on == preserve_) return;
   preserve_ = on;
-  update();
-  emit changed();
+  changedLook();
 }
 
 void ZImage::mousePressEvent(QMouseEvent* e) {
@@ -163,46 +139,75 @@ void ZImage::mouseReleaseEvent(QMouseEvent* e) {
   else e->ignore();
 }
 
-const QImage& ZImage::processed() {
-  if (!dirty_) return processed_;
-  dirty_ = false;
-  processed_ = QImage();
-  if (!sprite_) return processed_;
-  QImage img = sprite_->image;  // premultiplied ARGB
-  bool tint = color_ != QColor(Qt::white);
-  bool grey = material_ >= 0 && material_ > 0;
-  if (tint || grey) {
-    img.detach();
-    const float cr = color_.redF(), cg = color_.greenF(), cb = color_.blueF(), ca = color_.alphaF();
-    const float g = grey ? static_cast<float>(material_) : 0.f;
-    for (int y = 0; y < img.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x) {
-        QRgb p = line[x];
-        float r = qRed(p), gr = qGreen(p), b = qBlue(p), a = qAlpha(p);
-        if (g > 0) {
-          float l = 0.299f * r + 0.587f * gr + 0.114f * b;
-          r += (l - r) * g;
-          gr += (l - gr) * g;
-          b += (l - b) * g;
-        }
-        line[x] = qRgba(static_cast<int>(r * cr * ca), static_cast<int>(gr * cg * ca), static_cast<int>(b * cb * ca),
-                        static_cast<int>(a * ca));
-      }
+namespace {
+
+// One piece of an image: where it goes in the item and which part of the texture it shows.
+struct Patch {
+  QRectF target, source;
+};
+struct Span {
+  qreal from, to;
+};
+using Spans = std::array<Span, 3>;
+
+// Nine slices: the spans of the columns and rows in the item and in the texture.
+void AddNine(std::vector<Patch>& out, const Spans& tx, const Spans& ty, const Spans& sx, const Spans& sy) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const QRectF t(QPointF(tx[c].from, ty[r].from), QPointF(tx[c].to, ty[r].to));
+      const QRectF s(QPointF(sx[c].from, sy[r].from), QPointF(sx[c].to, sy[r].to));
+      if (t.width() > 0 && t.height() > 0 && s.width() > 0 && s.height() > 0) out.push_back({t, s});
     }
-  }
-  processed_ = img;
-  return processed_;
 }
 
-void ZImage::paint(QPainter* painter) {
+// Cuts the pieces to `clip`, each keeping the part of the texture that falls inside it.
+void ClipPatches(std::vector<Patch>& patches, const QRectF& clip) {
+  std::vector<Patch> kept;
+  for (const Patch& p : patches) {
+    const QRectF t = p.target & clip;
+    if (t.width() <= 0 || t.height() <= 0) continue;
+    const qreal kx = p.source.width() / p.target.width(), ky = p.source.height() / p.target.height();
+    kept.push_back({t, QRectF(p.source.x() + (t.x() - p.target.x()) * kx, p.source.y() + (t.y() - p.target.y()) * ky,
+                              t.width() * kx, t.height() * ky)});
+  }
+  patches = std::move(kept);
+}
+
+// The image's scene-graph node: a rectangle node, or image nodes over one shared texture.
+// A transform node (always the identity), because the software renderer places a child
+// added later by the state of its parent, which it keeps for transform nodes only.
+class ImageRoot final : public QSGTransformNode {
+ public:
+  ~ImageRoot() override { Clear(); }  // the pieces go before the texture they show
+  void Clear() {
+    while (QSGNode* c = firstChild()) {
+      removeChildNode(c);
+      delete c;
+    }
+  }
+  std::shared_ptr<SharedTexture> texture;
+  bool plain = false;
+};
+
+}  // namespace
+
+qreal ZImage::DeviceScale() const {
+  // The canvases are laid out at the reference size and scaled down to the window: corners
+  // are drawn at the size they are shown at.
+  qreal scale = 1;
+  for (const QQuickItem* p = this; p; p = p->parentItem()) scale *= p->scale();
+  if (window()) scale *= window()->effectiveDevicePixelRatio();
+  // In eighths, so a press or pop tween on the way does not make new corners every frame.
+  return std::clamp<qreal>(std::ceil(scale * 8) / 8, 0.125, 4);
+}
+
+QSGNode* ZImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+  auto* root = static_cast<ImageRoot*>(old);
   const qreal w = width(), h = height();
-  if (w <= 0 || h <= 0) return;
-  QRectF target(0, 0, w, h);
+  const QRectF whole(0, 0, w, h);
+  QRectF clip = whole;
   if (type_ == static_cast<int>(ImageType::Filled)) {
-    qreal a = fillAmount_;
-    if (a <= 0) return;
-    QRectF clip = target;
+    const qreal a = fillAmount_;
     if (fillMethod_ == static_cast<int>(FillMethod::Horizontal)) {
       clip.setWidth(w * a);
       if (fillOrigin_ == 1) clip.moveLeft(w - w * a);
@@ -210,45 +215,98 @@ void ZImage::paint(QPainter* painter) {
       clip.setHeight(h * a);
       if (fillOrigin_ == 0) clip.moveTop(h - h * a);
     }
-    painter->setClipRect(clip);
   }
-  painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter->setRenderHint(QPainter::Antialiasing, true);
-  const QImage& img = processed();
-  if (img.isNull()) {
-    QColor c = color_;
-    if (material_ > 0) {
-      int l = qGray(c.rgb());
-      auto mix = [&](int v) { return static_cast<int>(v + (l - v) * material_); };
-      c = QColor(mix(c.red()), mix(c.green()), mix(c.blue()), c.alpha());
+  QColor plainColor = color_;
+  if (!sprite_ && material_ > 0) {
+    const int l = qGray(plainColor.rgb());
+    auto mix = [&](int v) { return static_cast<int>(v + (l - v) * material_); };
+    plainColor = QColor(mix(plainColor.red()), mix(plainColor.green()), mix(plainColor.blue()), plainColor.alpha());
+  }
+  if (w <= 0 || h <= 0 || clip.width() <= 0 || clip.height() <= 0 || color_.alpha() == 0 || !window()) {
+    delete root;
+    return nullptr;
+  }
+  if (!root) root = new ImageRoot();
+
+  if (!sprite_ && radius_ <= 0) {
+    if (!root->plain) {
+      root->Clear();
+      root->appendChildNode(window()->createRectangleNode());
+      root->plain = true;
+      root->texture.reset();
     }
-    if (radius_ > 0) {
-      QPainterPath path;
-      path.addRoundedRect(target, radius_, radius_);
-      painter->fillPath(path, c);
-    } else {
-      painter->fillRect(target, c);
+    auto* r = static_cast<QSGRectangleNode*>(root->firstChild());
+    r->setRect(clip);
+    r->setColor(plainColor);
+    return root;
+  }
+
+  std::vector<Patch> patches;
+  std::shared_ptr<SharedTexture> texture;
+  if (!sprite_) {
+    const qreal s = DeviceScale();
+    texture = RoundedTexture(window(), plainColor, std::min(radius_, w / 2) * s, std::min(radius_, h / 2) * s);
+    if (texture) {
+      const QSize corner = texture->corner(), size = texture->size();
+      const qreal cx = std::min(corner.width() / s, w / 2), cy = std::min(corner.height() / s, h / 2);
+      const qreal sx = cx * s, sy = cy * s;
+      AddNine(patches, {{{0, cx}, {cx, w - cx}, {w - cx, w}}}, {{{0, cy}, {cy, h - cy}, {h - cy, h}}},
+              {{{0, sx}, {qreal(corner.width()), corner.width() + 1.0}, {size.width() - sx, qreal(size.width())}}},
+              {{{0, sy}, {qreal(corner.height()), corner.height() + 1.0}, {size.height() - sy, qreal(size.height())}}});
     }
-    return;
+  } else {
+    texture = SpriteTexture(window(), sprite_, color_, material_);
+    if (texture) {
+      const qreal iw = texture->size().width(), ih = texture->size().height();
+      if (type_ == static_cast<int>(ImageType::Sliced) && slice_ > 0) {
+        // The corners keep their size, the edges and the middle stretch.
+        const qreal b = std::min({slice_, w / 2, h / 2});
+        const qreal sb = std::min<qreal>(slice_, std::min(iw, ih) / 2.0);
+        AddNine(patches, {{{0, b}, {b, w - b}, {w - b, w}}}, {{{0, b}, {b, h - b}, {h - b, h}}},
+                {{{0, sb}, {sb, iw - sb}, {iw - sb, iw}}}, {{{0, sb}, {sb, ih - sb}, {ih - sb, ih}}});
+      } else {
+        QRectF target = whole;
+        if (preserve_) {
+          const QSizeF fit = QSizeF(iw, ih).scaled(whole.size(), Qt::KeepAspectRatio);
+          target = QRectF((w - fit.width()) / 2, (h - fit.height()) / 2, fit.width(), fit.height());
+        }
+        patches.push_back({target, QRectF(0, 0, iw, ih)});
+      }
+    }
   }
-  if (type_ == static_cast<int>(ImageType::Sliced) && slice_ > 0) {
-    // Nine slices: the corners keep their size, the edges and the middle stretch.
-    const qreal b = std::min({slice_, w / 2, h / 2});
-    const qreal sb = std::min<qreal>(slice_, std::min(img.width(), img.height()) / 2.0);
-    const qreal iw = img.width(), ih = img.height();
-    const qreal tx[4] = {0, b, w - b, w}, ty[4] = {0, b, h - b, h};
-    const qreal sx[4] = {0, sb, iw - sb, iw}, sy[4] = {0, sb, ih - sb, ih};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        painter->drawImage(QRectF(tx[c], ty[r], tx[c + 1] - tx[c], ty[r + 1] - ty[r]), img,
-                           QRectF(sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r]));
-    return;
+  ClipPatches(patches, clip);
+  if (!texture || patches.empty()) {
+    delete root;
+    return nullptr;
   }
-  if (preserve_) {
-    QSizeF s = QSizeF(img.size()).scaled(target.size(), Qt::KeepAspectRatio);
-    target = QRectF((w - s.width()) / 2, (h - s.height()) / 2, s.width(), s.height());
+
+  if (root->plain) {
+    root->Clear();
+    root->plain = false;
   }
-  painter->drawImage(target, img);
+  while (root->childCount() > static_cast<int>(patches.size())) {
+    QSGNode* last = root->lastChild();
+    root->removeChildNode(last);
+    delete last;
+  }
+  QSGNode* child = root->firstChild();
+  for (const Patch& p : patches) {
+    auto* n = static_cast<QSGImageNode*>(child);
+    const bool fresh = !n;
+    if (fresh) {
+      n = window()->createImageNode();
+      n->setOwnsTexture(false);
+      n->setFiltering(QSGTexture::Linear);
+    }
+    n->setTexture(texture->texture());
+    n->setRect(p.target);
+    n->setSourceRect(p.source);
+    // The renderer looks at a node's texture as soon as the node joins the tree.
+    if (fresh) root->appendChildNode(n);
+    else child = child->nextSibling();
+  }
+  root->texture = std::move(texture);  // the one shown before may go now that no piece shows it
+  return root;
 }
 
 }  // namespace qt

@@ -2,10 +2,12 @@
 // Internal to platform/qt: the image element of the templates (QML type ZImage in the
 // module "Zarn"). Draws its sprite, or a plain (optionally rounded) rectangle without
 // one, tinted by `color`, greyed by `materialValue` (0..1, negative = no material) and
-// cut to `fillAmount` in the filled type.
+// cut to `fillAmount` in the filled type. It draws straight into the scene graph: a
+// rectangle node, or image nodes over a texture that every image with the same picture and
+// look shares (ImageTextures.h); no image keeps a buffer of its own.
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <memory>
 #include <string>
 
@@ -22,7 +24,7 @@ namespace platform::ui::qt {
 
 void RegisterTypes();
 
-class ZImage : public QQuickPaintedItem {
+class ZImage : public QQuickItem {
   Q_OBJECT
   Q_PROPERTY(QString source READ source WRITE setSource NOTIFY changed)
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
@@ -71,8 +73,6 @@ class ZImage : public QQuickPaintedItem {
   Sprite sprite() const { return Sprite(sprite_); }
   void setSprite(const Sprite& s);
 
-  void paint(QPainter* painter) override;
-
  signals:
   void changed();
 
@@ -82,8 +82,8 @@ class ZImage : public QQuickPaintedItem {
   QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
 
  private:
-  void invalidate();
-  const QImage& processed();
+  void changedLook();
+  qreal DeviceScale() const;
 
   QString source_;
   std::shared_ptr<Sprite::Data> sprite_;
@@ -98,8 +98,6 @@ class ZImage : public QQuickPaintedItem {
   bool raycast_ = false;
   bool preserve_ = false;
   bool raw_ = false;
-  QImage processed_;
-  bool dirty_ = true;
 };
 
 // Sprites by file, shared while in use.

@@ -8,6 +8,8 @@
 //   expect-text PATH TEXT [TIMEOUT]        expect-visible-text TEXT [TIMEOUT]
 //   expect-tip TEXT [TIMEOUT]              dump [PATH]
 //   screenshot FILE                quit
+//   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
+//                                  the line is printed at that moment, for timing the screen
 //
 // PATH: "UI/<LAYER>/<View>/child/path" (from the canvas), list items as PATH[INDEX]/child.
 // TEXT: the rest of the line, or a "quoted text" (then a TIMEOUT may follow); without

@@ -72,6 +72,10 @@ class Window {
   bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
   // Renders the window now (what a frame on screen costs, plus reading the pixels back).
   bool Render();
+  // Runs `shown` once, the moment the window next puts a frame on screen. Main thread.
+  void WhenFrameShown(std::function<void()> shown);
+  // Asks for a frame to be drawn even when nothing on screen changed.
+  void RequestFrame();
   // Number of distinct colours in the last screenshot (a blank one has 1).
   int LastScreenshotColours() const;
 

@@ -148,22 +148,32 @@ TEST_F(SignInAtStart, AnAnswerWithoutIdsBecomesTheUserButStoresNoIds) {
   EXPECT_THAT(views, ElementsAre("UI/TOP_UI/GuideView", "UI/BASE_UI/BaseView")) << "the screens still open";
 }
 
-TEST_F(SignInAtStart, ARefusedSignInForgetsTheStoredIdsAndRegistersAnewOnce) {
+TEST_F(SignInAtStart, ARefusedOrUnsignableSignInForgetsTheStoredIdsAndRegistersAnewOnce) {
   StartSandbox();
-  LaunchStart::ResetStart();
-  ClientStoredServerData::SetUserID("nobody");
-  ClientStoredServerData::SetTokenID("nobody-token-123");
   GameInit::SetLoadingSuccess(true);
   ZarnGame::DataManager::Inst()->SaveIntValue("GUIDE_KEY_OVER", 1);
-  Launch();
-  ASSERT_TRUE(RunToUser());
-  EXPECT_EQ(client->CountTo(kLogin), 1u);
-  EXPECT_EQ(client->CountTo(kRegister), 1u);
-  EXPECT_NE(ClientStoredServerData::UserID(), "nobody");
-  EXPECT_FALSE(ClientStoredServerData::UserID().empty());
-  EXPECT_EQ(ClientStoredServerData::UserID(), GlobalRecords::userData.sUserData->userid);
-  RunFor(0.1);
-  EXPECT_THAT(views, ElementsAre("UI/BASE_UI/BaseView"));
+  struct Case {
+    const char* what;
+    const char* token;
+    size_t logins;  // a token too short to sign with is never sent
+  } cases[] = {{"an identity the server does not know", "nobody-token-123", 1}, {"a token too short to sign", "abc", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    views.clear();
+    const size_t loginsBefore = client->CountTo(kLogin), registersBefore = client->CountTo(kRegister);
+    ClientStoredServerData::SetUserID("nobody");
+    ClientStoredServerData::SetTokenID(c.token);
+    Launch();
+    ASSERT_TRUE(RunToUser());
+    EXPECT_EQ(client->CountTo(kLogin) - loginsBefore, c.logins);
+    EXPECT_EQ(client->CountTo(kRegister) - registersBefore, 1u);
+    EXPECT_NE(ClientStoredServerData::UserID(), "nobody");
+    EXPECT_FALSE(ClientStoredServerData::UserID().empty());
+    EXPECT_EQ(ClientStoredServerData::UserID(), GlobalRecords::userData.sUserData->userid);
+    RunFor(0.1);
+    EXPECT_THAT(views, ElementsAre("UI/BASE_UI/BaseView"));
+  }
 }
 
 TEST_F(SignInAtStart, ASignInThatCannotCompleteOffersRetryWhichSignsIn) {

@@ -5,11 +5,20 @@
 # exit code.
 # --same-dumps: the last element dump of the first script must equal the first dump of
 # the last one (a typed answer against the same answer rebuilt from the saved history).
+# --log-count TEXT N (repeatable): afterwards, the sandbox's log (WORK/sandbox.log, as
+# with-sandbox.sh writes it) has exactly N lines that end in TEXT ("request DGG").
 set -uo pipefail
 app=$1 work=$2
 shift 2
 same=0
-if [ "${1:-}" = "--same-dumps" ]; then same=1; shift; fi
+counts=()
+while :; do
+  case "${1:-}" in
+    --same-dumps) same=1; shift ;;
+    --log-count) counts+=("$2" "$3"); shift 3 ;;
+    *) break ;;
+  esac
+done
 url=${SANDBOX_URL:?run me under with-sandbox.sh}
 mkdir -p "$work"
 rm -rf "$work/data" "$work"/run-*.txt
@@ -46,4 +55,14 @@ if [ $same -eq 1 ]; then
   fi
   echo "chat-drive: the typed answer equals the saved one"
 fi
+for ((i = 0; i < ${#counts[@]}; i += 2)); do
+  text=${counts[i]} want=${counts[i + 1]}
+  # A log line ends with its text after the program's prefix ("zarn-sandbox [info] ").
+  got=$(awk -v t="$text" '{ n = length($0) - length(t); if (n >= 0 && substr($0, n + 1) == t && (n == 0 || substr($0, n, 1) == " ")) c++ } END { print c + 0 }' "$work/sandbox.log" 2>/dev/null)
+  if [ "${got:-0}" -ne "$want" ]; then
+    echo "chat-drive: the sandbox log has $got lines \"$text\", not $want" >&2
+    exit 1
+  fi
+  echo "chat-drive: the sandbox log has $want lines \"$text\""
+done
 exit 0

@@ -158,7 +158,7 @@ TEST_F(RequestEngineTest, EveryFailureEndsInExactlyOneErrorCallback) {
          http->Retry = 1;
          server->SetHandler([](const ReceivedRequest&) { return Reply::Text("", 500); });
        },
-       Kind::Transport, 2, {}},
+       Kind::HttpStatus, 2, {}},
       {"server down until the network pop-up",
        [&] {
          http->Retry = 5;
@@ -181,10 +181,10 @@ TEST_F(RequestEngineTest, EveryFailureEndsInExactlyOneErrorCallback) {
     EXPECT_EQ(outcome.errors, 1);
     EXPECT_EQ(outcome.duringTheCall, 0);
     EXPECT_EQ(outcome.failure, c.failure);
-    EXPECT_EQ(outcome.hasError, c.failure == Kind::Transport);
+    EXPECT_EQ(outcome.hasError, c.failure == Kind::Transport || c.failure == Kind::HttpStatus);
     EXPECT_EQ(outcome.hasDataError, c.failure == Kind::ServerError);
     EXPECT_EQ(outcome.dataError, c.failure == Kind::BadAnswer || c.failure == Kind::NotSent);
-    if (c.failure == Kind::Transport) {
+    if (c.failure == Kind::Transport || c.failure == Kind::HttpStatus) {
       EXPECT_FALSE(outcome.value.empty());  // the platform's error text
     }
     EXPECT_EQ(client->sent.size(), c.sends);

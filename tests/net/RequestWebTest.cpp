@@ -124,7 +124,7 @@ TEST_F(RequestWebTest, TheRewardClaimIsSentOnceAndEndsInOneCallbackHoweverItEnds
          return Answer(r, {{"code", 3}, {"msg", "今日已领完"}});
        },
        Kind::ServerError},
-      {"HTTP 500", [](auto&) { return Reply::Text("", 500); }, Kind::Transport},
+      {"HTTP 500", [](auto&) { return Reply::Text("", 500); }, Kind::HttpStatus},
       {"empty body", [](auto&) { return Reply::Text(""); }, Kind::BadAnswer},
       {"not an envelope", [](auto&) { return Reply::Text("garbage"); }, Kind::BadAnswer},
   };

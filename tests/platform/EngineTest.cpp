@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/core/Engine.h"
@@ -135,6 +136,128 @@ TEST_F(EngineTest, AThrowingComponentDoesNotStopTheFrame) {
   engine->CreateGameObject("good")->AddComponent<Recorder>(&log, "g");
   engine->RunFrames(1);
   EXPECT_NE(std::find(log.begin(), log.end(), "g.Update"), log.end());
+}
+
+// ---- pacing: when the loop that calls Step should run the next frame
+
+constexpr double kInterval = 0.016, kGap = 0.002;
+
+TEST_F(EngineTest, TheNextFrameComesAtTheIntervalUnlessWorkOrADeadlineComesFirst) {
+  struct Case {
+    const char* what;
+    std::function<void(Engine&)> arrange;  // runs after a frame that began at 1.0
+    double due;                            // clock time
+  } cases[] = {
+      {"nothing waits", [](Engine&) {}, 1.0 + kInterval},
+      {"posted work", [](Engine& e) { e.Post([] {}); }, 1.0 + kGap},
+      {"a key", [](Engine& e) { e.PressKey(Key::Back); }, 1.0 + kGap},
+      {"a completion set between frames",
+       [](Engine&) {
+         Completion<> done;
+         Spawn([](Completion<> c) -> Task<> { co_await c; }(done));
+         done.Set();
+       },
+       1.0 + kGap},
+      {"a frame-time wait", [](Engine&) { Spawn([]() -> Task<> { co_await WaitSeconds(0.005); }()); }, 1.005},
+      {"a frame-time wait at half speed",
+       [](Engine& e) {
+         e.SetTimeScale(0.5);
+         Spawn([]() -> Task<> { co_await WaitSeconds(0.005); }());
+       },
+       1.010},
+      {"a frame-time wait with time stopped",
+       [](Engine& e) {
+         e.SetTimeScale(0);
+         Spawn([]() -> Task<> { co_await WaitSeconds(0.005); }());
+       },
+       1.0 + kInterval},
+      {"a real-time wait begun later", [](Engine&) { Spawn([]() -> Task<> { co_await WaitRealSeconds(0.004); }()); },
+       1.001 + 0.004},
+      {"a wait due sooner than the gap", [](Engine&) { Spawn([]() -> Task<> { co_await WaitSeconds(0.0005); }()); },
+       1.0 + kGap},
+      {"a deadline past the interval", [](Engine&) { Spawn([]() -> Task<> { co_await WaitSeconds(0.5); }()); },
+       1.0 + kInterval},
+      {"the next frame, a condition",
+       [](Engine&) {
+         Spawn([]() -> Task<> { co_await NextFrame(); }());
+         Spawn([]() -> Task<> { co_await WaitUntil([] { return false; }); }());
+       },
+       1.0 + kInterval},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto vc = std::make_shared<VirtualClock>();
+    engine.reset();
+    engine = std::make_unique<Engine>(vc);
+    vc->Advance(1.0);
+    engine->Step();
+    vc->Advance(0.001);
+    c.arrange(*engine);
+    EXPECT_NEAR(engine->NextFrameDue(kInterval, kGap), c.due, 1e-9);
+  }
+}
+
+TEST_F(EngineTest, AFrameStartedAtItsDeadlineResumesTheWait) {
+  bool resumed = false;
+  engine->RunFrames(3);
+  Spawn([](bool* r) -> Task<> {
+    co_await WaitSeconds(0.005);
+    *r = true;
+  }(&resumed));
+  const double due = engine->NextFrameDue(kInterval, kGap);
+  clock->Advance(due - clock->Now());
+  engine->Step();
+  EXPECT_TRUE(resumed);
+}
+
+TEST_F(EngineTest, ArrivingWorkWakesTheLoopOnceUntilItAsksAgain) {
+  std::atomic<int> wakes{0};
+  engine->SetWakeHandler([&] { ++wakes; });
+  std::thread sender([&] {
+    engine->Post([] {});
+    engine->SendMessage("nobody", "m", "");
+  });
+  sender.join();
+  EXPECT_EQ(wakes, 1);  // a burst costs one wake-up
+  engine->NextFrameDue(kInterval, kGap);
+  engine->PressKey(Key::Back);
+  EXPECT_EQ(wakes, 2);
+  engine->RunFrames(1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int wakes;
+  } cases[] = {
+      {"a completion set between frames",
+       [] {
+         Completion<> done;
+         Spawn([](Completion<> c) -> Task<> { co_await c; }(done));
+         done.Set();
+       },
+       1},
+      {"a timed wait begun between frames", [] { Spawn([]() -> Task<> { co_await WaitSeconds(1); }()); }, 1},
+      {"a wait for the next frame", [] { Spawn([]() -> Task<> { co_await NextFrame(); }()); }, 0},
+      {"a completion set inside a frame, which the frame's end looks at",
+       [this] {
+         Completion<> done;
+         Spawn([](Completion<> c) -> Task<> { co_await c; }(done));
+         int hook = engine->AddUpdateHook([done]() mutable { done.Set(); });
+         engine->RunFrames(1);
+         engine->RemoveHook(hook);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine->NextFrameDue(kInterval, kGap);
+    const int before = wakes;
+    c.act();
+    EXPECT_EQ(wakes - before, c.wakes);
+  }
+  engine->SetWakeHandler(nullptr);
+  engine->Post([] {});
+  EXPECT_EQ(wakes, 4);
 }
 
 }  // namespace

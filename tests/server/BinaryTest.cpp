@@ -19,12 +19,14 @@ struct Child {
   FILE* out = nullptr;
 };
 
-Child Start(const std::vector<std::string>& args) {
+// withLog: standard error goes into the same pipe, as tests/drive/with-sandbox.sh has it.
+Child Start(const std::vector<std::string>& args, bool withLog = false) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipefd[1], STDOUT_FILENO);
+    if (withLog) dup2(pipefd[1], STDERR_FILENO);
     close(pipefd[0]);
     close(pipefd[1]);
     std::vector<char*> argv;
@@ -45,6 +47,15 @@ int Wait(const Child& c) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Everything printed until the program ends.
+std::string Rest(const Child& c) {
+  std::string out;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = fread(chunk, 1, sizeof chunk, c.out)) > 0) out.append(chunk, n);
+  return out;
+}
+
 std::string FirstLine(const Child& c) {
   char line[512] = {0};
   if (!fgets(line, sizeof line, c.out)) return {};
@@ -57,20 +68,51 @@ TEST(SandboxProgram, OptionsAndExitCodes) {
   struct Case {
     std::vector<std::string> args;
     int code;
+    const char* says;  // part of what it prints
   } cases[] = {
-      {{"--help"}, 0},
-      {{"--bogus"}, 2},
-      {{"--listen"}, 2},
-      {{"--listen", "127.0.0.1"}, 2},
-      {{"--listen", "127.0.0.1:99999"}, 2},
-      {{"--config", "/nonexistent/config.json"}, 1},
+      {{"--help"}, 0, "--fault NAME[*COUNT]=KIND"},
+      {{"--bogus"}, 2, "unknown option: --bogus"},
+      {{"--listen"}, 2, "--listen needs a value"},
+      {{"--listen", "127.0.0.1"}, 2, "--listen wants HOST:PORT"},
+      {{"--listen", "127.0.0.1:99999"}, 2, "bad port"},
+      {{"--config", "/nonexistent/config.json"}, 1, "config file not found"},
+      {{"--fault"}, 2, "--fault needs a value"},
+      {{"--fault", "VEQ=bogus"}, 2, "zarn-sandbox: --fault VEQ=bogus: unknown KIND \"bogus\""},
+      {{"--fault", "VEQ*1=drop", "--fault", "VEQ=http500"}, 2, "VEQ has a fault already"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
-    const Child child = Start(c.args);
+    SCOPED_TRACE(c.says);
+    const Child child = Start(c.args, true);
     ASSERT_GT(child.pid, 0);
+    const std::string said = Rest(child);
     EXPECT_EQ(Wait(child), c.code);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
+}
+
+TEST(SandboxProgram, LogsItsFaultsAndOneLinePerRequest) {
+  const Child child = Start({"--listen", "127.0.0.1:0", "--fault", "bbc*1=http500", "--fault", "vxd*1=slow:0.1"}, true);
+  ASSERT_GT(child.pid, 0);
+  const std::string first = FirstLine(child);
+  const std::string prefix = "listening on http://127.0.0.1:";
+  ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+  const int port = std::stoi(first.substr(prefix.size()));
+  EXPECT_EQ(HttpCall(port, "POST", "/v1/bbc").status, 500);
+  EXPECT_EQ(HttpCall(port, "POST", "/v1/bbc").status, 400);  // no key header: refused as usual
+  // Refused as usual too, once the program's own timer has let it go.
+  const RawResponse late = HttpCall(port, "POST", "/v1/vxd");
+  EXPECT_EQ(late.status, 400);
+  EXPECT_FALSE(late.timedOut);
+  EXPECT_EQ(HttpCall(port, "GET", "/privacyPolicy?secret=x").status, 200);
+  kill(child.pid, SIGTERM);
+  const std::string log = Rest(child);
+  EXPECT_EQ(Wait(child), 0);
+  for (const char* line : {"fault bbc: http500, first 1 request\n", "fault vxd: slow:0.1, first 1 request\n",
+                           "request bbc (fault http500)\n", "request bbc\n", "request vxd (fault slow:0.1)\n",
+                           "request /privacyPolicy\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "in:\n" << log;
+  }
+  EXPECT_EQ(log.find("secret"), std::string::npos);  // queries stay out of the log
 }
 
 TEST(SandboxProgram, PrintsItsAddressServesAndStopsOnSignals) {

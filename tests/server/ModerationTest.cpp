@@ -1,58 +1,10 @@
 // The moderation stand-in: the signed query as the app builds it is accepted, one
 // character off anywhere is refused, a stale time stamp is refused, blocked words are
 // not passed.
-#include "net/crypto/Digest.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {
 namespace {
-
-using ZarnGame::Encryption::Digest;
-
-// The service's URL encoding, written out here on its own.
-std::string Encode(const std::string& s) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string UtcStamp(std::chrono::system_clock::time_point t) {
-  const time_t secs = std::chrono::system_clock::to_time_t(t);
-  tm u{};
-  gmtime_r(&secs, &u);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+0000", &u);
-  return text;
-}
-
-struct Signed {
-  std::string accessKeyId, appId, utc, uuid, signature;
-  std::string Query() const {
-    return "accessKeyId=" + accessKeyId + "&utc=" + utc + "&signature=" + signature + "&appId=" + appId + "&uuid=" + uuid;
-  }
-};
-
-Signed Sign(std::chrono::system_clock::time_point now) {
-  Signed s;
-  s.accessKeyId = ZarnGame::Settings::Text("/moderation/access_key_id");
-  s.appId = ZarnGame::Settings::Text("/moderation/app_id");
-  s.utc = Encode(UtcStamp(now));
-  s.uuid = "Ab3dEf6hIj9kLm2n";
-  const std::string base = "accessKeyId=" + s.accessKeyId + "&appId=" + s.appId + "&utc=" + s.utc + "&uuid=" + s.uuid;
-  s.signature = Encode(Digest::HmacSha1Base64(ZarnGame::Settings::Text("/moderation/access_key_secret"), base));
-  return s;
-}
 
 nlohmann::json Check(Harness& h, const std::string& query, const std::string& text,
                      const std::string& contentType = "application/json") {
@@ -69,16 +21,16 @@ std::string Flip(std::string s, size_t at) {
 
 TEST(SandboxModeration, AcceptsTheAppsSignatureAndRefusesAnyChange) {
   Harness h;
-  const Signed good = Sign(h.Now());
+  const SignedModeration good = SignModeration(h.Now());
   ASSERT_EQ(good.utc.substr(good.utc.size() - 7), "%2B0000");
 
-  Signed badSignature = good;
+  SignedModeration badSignature = good;
   badSignature.signature = Flip(good.signature, 3);
-  Signed badNonce = good;
+  SignedModeration badNonce = good;
   badNonce.uuid = Flip(good.uuid, 0);
-  Signed badKey = good;
+  SignedModeration badKey = good;
   badKey.accessKeyId = Flip(good.accessKeyId, 0);
-  Signed noNonce = good;
+  SignedModeration noNonce = good;
   noNonce.uuid = "";
 
   struct Case {
@@ -116,7 +68,7 @@ TEST(SandboxModeration, TimeStampMayBeFiveMinutesOff) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.secondsLater);
     h.SetNow(signedAt + std::chrono::seconds(c.secondsLater));
-    EXPECT_EQ(Check(h, Sign(signedAt).Query(), "你好")["code"], c.code);
+    EXPECT_EQ(Check(h, SignModeration(signedAt).Query(), "你好")["code"], c.code);
   }
 }
 
@@ -132,7 +84,7 @@ TEST(SandboxModeration, BlockedWordsAreNotPassed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto answer = Check(h, Sign(h.Now()).Query(), c.text);
+    const auto answer = Check(h, SignModeration(h.Now()).Query(), c.text);
     EXPECT_EQ(answer["code"], "000000");
     EXPECT_EQ(answer["data"]["result"]["suggest"], c.suggest);
   }
@@ -140,7 +92,7 @@ TEST(SandboxModeration, BlockedWordsAreNotPassed) {
 
 TEST(SandboxModeration, BodyMustBeJsonWithContent) {
   Harness h;
-  const std::string query = Sign(h.Now()).Query();
+  const std::string query = SignModeration(h.Now()).Query();
   EXPECT_EQ(Check(h, query, "x", "text/plain")["code"], "100005");
   const RawResponse r = HttpCall(h.port(), "POST", "/audit/v2/syncText?" + query,
                                  {{"Content-Type", "application/json"}}, "not json");

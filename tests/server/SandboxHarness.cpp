@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <QMetaObject>
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "net/crypto/Envelope.h"
 #include "net/crypto/MD5Encrypt.h"
@@ -55,6 +59,7 @@ RawResponse HttpCall(int port, const std::string& method, const std::string& tar
   size_t contentLength = std::string::npos;
   for (;;) {
     const ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) out.timedOut = true;
     if (n <= 0) break;
     data.append(buf, static_cast<size_t>(n));
     if (headerEnd == std::string::npos) {
@@ -105,8 +110,18 @@ const nlohmann::json& ApiReply::Data() const {
   return json.is_object() && json.contains("data") ? json["data"] : kEmpty;
 }
 
-Harness::Harness(const nlohmann::json& configPatch)
-    : nowMicros_(std::make_shared<std::atomic<int64_t>>()) {
+struct Harness::Timers {
+  struct Entry {
+    int64_t dueMicros;
+    std::function<void()> work;
+  };
+  mutable std::mutex mutex;
+  mutable std::condition_variable added;
+  std::vector<Entry> entries;
+};
+
+Harness::Harness(const nlohmann::json& configPatch, const std::vector<std::string>& faults)
+    : nowMicros_(std::make_shared<std::atomic<int64_t>>()), timers_(std::make_shared<Timers>()) {
   std::string error;
   if (!sandbox::LoadSettings({}, &error)) ADD_FAILURE() << error;
   // A fixed local noon keeps the day from changing under a test.
@@ -125,17 +140,28 @@ Harness::Harness(const nlohmann::json& configPatch)
   context_ = new QObject;
   context_->moveToThread(&thread_);
   sandbox::SandboxConfig config;
-  config.Merge(configPatch);
+  if (!configPatch.is_null()) config.Merge(configPatch);  // {} as an argument is null
+  sandbox::FaultPlan plan;
+  for (const auto& f : faults) {
+    if (!plan.Add(f, &error)) ADD_FAILURE() << error;
+  }
   auto now = nowMicros_;
-  sandbox::SandboxClock clock([now] {
-    return std::chrono::system_clock::time_point(std::chrono::microseconds(now->load()));
-  });
+  auto timers = timers_;
+  sandbox::SandboxClock clock(
+      [now] { return std::chrono::system_clock::time_point(std::chrono::microseconds(now->load())); },
+      [now, timers](std::chrono::milliseconds delay, std::function<void()> work) {
+        std::lock_guard lock(timers->mutex);
+        timers->entries.push_back({now->load() + delay.count() * 1000, std::move(work)});
+        timers->added.notify_all();
+      });
   QMetaObject::invokeMethod(
       context_,
       [&] {
         auto upstream = sandbox::MakeUpstream(config);
-        server_ = std::make_unique<sandbox::SandboxServer>(std::make_unique<sandbox::SandboxCore>(
-            std::move(config), dbDir_ + "/sandbox.sqlite3", std::move(clock), std::move(upstream)));
+        auto core = std::make_unique<sandbox::SandboxCore>(std::move(config), dbDir_ + "/sandbox.sqlite3",
+                                                           std::move(clock), std::move(upstream));
+        core->SetFaults(std::move(plan));
+        server_ = std::make_unique<sandbox::SandboxServer>(std::move(core));
         if (!server_->Listen("127.0.0.1", 0, &error)) ADD_FAILURE() << error;
         port_ = server_->Port();
         url_ = server_->Url();
@@ -159,8 +185,33 @@ Harness::~Harness() {
 
 void Harness::SetNow(std::chrono::system_clock::time_point t) {
   nowMicros_->store(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+  RunDue();
 }
-void Harness::Advance(std::chrono::seconds s) { nowMicros_->fetch_add(static_cast<int64_t>(s.count()) * 1000000); }
+void Harness::Advance(std::chrono::milliseconds ms) {
+  nowMicros_->fetch_add(static_cast<int64_t>(ms.count()) * 1000);
+  RunDue();
+}
+size_t Harness::PendingTimers() const {
+  std::lock_guard lock(timers_->mutex);
+  return timers_->entries.size();
+}
+bool Harness::WaitForTimers(size_t count) const {
+  std::unique_lock lock(timers_->mutex);
+  return timers_->added.wait_for(lock, std::chrono::seconds(10), [&] { return timers_->entries.size() >= count; });
+}
+void Harness::RunDue() {
+  std::vector<Timers::Entry> due;
+  {
+    std::lock_guard lock(timers_->mutex);
+    auto& all = timers_->entries;
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.dueMicros < b.dueMicros; });
+    const int64_t now = nowMicros_->load();
+    const auto end = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.dueMicros > now; });
+    due.assign(std::make_move_iterator(all.begin()), std::make_move_iterator(end));
+    all.erase(all.begin(), end);
+  }
+  for (auto& e : due) e.work();
+}
 std::chrono::system_clock::time_point Harness::Now() const {
   return std::chrono::system_clock::time_point(std::chrono::microseconds(nowMicros_->load()));
 }
@@ -172,9 +223,8 @@ void Harness::InServer(const std::function<void(sandbox::SandboxCore&)>& f) {
       Qt::BlockingQueuedConnection);
 }
 
-ApiReply Harness::CallRaw(const std::string& path, const std::string& formBody,
-                          const std::map<std::string, std::string>& headers, const std::string& key) {
-  const RawResponse r = HttpCall(port_, "POST", "/v1/" + path, headers, formBody);
+namespace {
+ApiReply Opened(const RawResponse& r, const std::string& key) {
   ApiReply e;
   e.httpStatus = r.status;
   if (r.status == 200) {
@@ -186,9 +236,20 @@ ApiReply Harness::CallRaw(const std::string& path, const std::string& formBody,
   }
   return e;
 }
+}  // namespace
+
+ApiReply Harness::CallRaw(const std::string& path, const std::string& formBody,
+                          const std::map<std::string, std::string>& headers, const std::string& key) {
+  return Opened(HttpCall(port_, "POST", "/v1/" + path, headers, formBody), key);
+}
 
 ApiReply Harness::Call(const std::string& path, const nlohmann::json& body, const Account& as,
                        std::optional<std::string> authorization) {
+  return Opened(Send(path, body, as, std::move(authorization)), crypto::Envelope::RequestKey(as.userid));
+}
+
+RawResponse Harness::Send(const std::string& path, const nlohmann::json& body, const Account& as,
+                          std::optional<std::string> authorization) {
   const std::string key = crypto::Envelope::RequestKey(as.userid);
   std::map<std::string, std::string> headers = {
       {"Content-Type", "application/x-www-form-urlencoded"},
@@ -199,7 +260,8 @@ ApiReply Harness::Call(const std::string& path, const nlohmann::json& body, cons
   } else if (!as.userid.empty()) {
     headers["authorization"] = crypto::MD5Encrypt::Md5(as.userid, as.token);
   }
-  return CallRaw(path, "C=" + FormEncode(crypto::Envelope::SealBody(body.dump(), key)), headers, key);
+  const std::string form = "C=" + FormEncode(crypto::Envelope::SealBody(body.dump(), key));
+  return HttpCall(port_, "POST", "/v1/" + path, headers, form);
 }
 
 nlohmann::json Harness::VerifyInfo(const Account& a, const std::string& channel) {

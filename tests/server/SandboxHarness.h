@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/Sandbox.h"
 
@@ -18,6 +19,7 @@ namespace sandbox_test {
 
 struct RawResponse {
   int status = 0;
+  bool timedOut = false;  // no answer and no close within the receive time-out
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
 };
@@ -49,16 +51,24 @@ struct ApiReply {
 class Harness {
  public:
   // The upstream, when the configuration names one, is made on the sandbox's thread.
-  explicit Harness(const nlohmann::json& configPatch = nlohmann::json::object());
+  // `faults` are --fault values.
+  explicit Harness(const nlohmann::json& configPatch = nlohmann::json::object(),
+                   const std::vector<std::string>& faults = {});
   ~Harness();
 
   int port() const { return port_; }
   const std::string& url() const { return url_; }
 
-  // The sandbox clock.
+  // The sandbox clock. Moving it runs the delayed work that has come due, on the
+  // calling thread.
   void SetNow(std::chrono::system_clock::time_point t);
-  void Advance(std::chrono::seconds s);
+  void Advance(std::chrono::milliseconds ms);
   std::chrono::system_clock::time_point Now() const;
+  // Delayed work (slow answers) waiting for the clock; what is still waiting at the end
+  // is dropped unrun.
+  size_t PendingTimers() const;
+  // Waits (10 s at most) until that many are waiting; false when they did not come.
+  bool WaitForTimers(size_t count) const;
 
   // Runs f on the sandbox's thread (for its store) and waits for it.
   void InServer(const std::function<void(sandbox::SandboxCore&)>& f);
@@ -67,6 +77,9 @@ class Harness {
   // user id, "key" header, and "authorization" when a user id is given.
   ApiReply Call(const std::string& path, const nlohmann::json& body, const Account& as = {},
                 std::optional<std::string> authorization = std::nullopt);
+  // The same call's raw answer.
+  RawResponse Send(const std::string& path, const nlohmann::json& body, const Account& as = {},
+                   std::optional<std::string> authorization = std::nullopt);
   // The same with the form and headers given as they are (the key is still the user's).
   ApiReply CallRaw(const std::string& path, const std::string& formBody, const std::map<std::string, std::string>& headers,
                    const std::string& key);
@@ -79,7 +92,11 @@ class Harness {
   QThread thread_;
   QObject* context_ = nullptr;  // lives in thread_
   std::unique_ptr<sandbox::SandboxServer> server_;
+  struct Timers;
+  void RunDue();
+
   std::shared_ptr<std::atomic<int64_t>> nowMicros_;
+  std::shared_ptr<Timers> timers_;
   int port_ = 0;
   std::string url_;
   std::string dbDir_;

@@ -1,11 +1,14 @@
 #pragma once
-// Helpers shared by the sandbox tests: app-like request bodies and answer texts.
+// Helpers shared by the sandbox tests: app-like request bodies, answer texts and signed
+// moderation queries.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
+#include <string_view>
 #include <string>
 
+#include "net/crypto/Digest.h"
 #include "support/Settings.h"
 #include "tests/server/SandboxHarness.h"
 
@@ -35,6 +38,53 @@ inline std::chrono::system_clock::time_point LocalTime(int year, int month, int 
   t.tm_sec = second;
   t.tm_isdst = -1;
   return std::chrono::system_clock::from_time_t(mktime(&t));
+}
+
+// The moderation service's URL encoding, written out here on its own.
+inline std::string ModerationEncode(const std::string& s) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+inline std::string UtcStamp(std::chrono::system_clock::time_point t) {
+  const time_t secs = std::chrono::system_clock::to_time_t(t);
+  tm u{};
+  gmtime_r(&secs, &u);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+0000", &u);
+  return text;
+}
+
+// A moderation query signed as the app signs it.
+struct SignedModeration {
+  std::string accessKeyId, appId, utc, uuid, signature;
+  std::string Query() const {
+    return "accessKeyId=" + accessKeyId + "&utc=" + utc + "&signature=" + signature + "&appId=" + appId + "&uuid=" + uuid;
+  }
+};
+
+inline SignedModeration SignModeration(std::chrono::system_clock::time_point now) {
+  SignedModeration s;
+  s.accessKeyId = ZarnGame::Settings::Text("/moderation/access_key_id");
+  s.appId = ZarnGame::Settings::Text("/moderation/app_id");
+  s.utc = ModerationEncode(UtcStamp(now));
+  s.uuid = "Ab3dEf6hIj9kLm2n";
+  const std::string base = "accessKeyId=" + s.accessKeyId + "&appId=" + s.appId + "&utc=" + s.utc + "&uuid=" + s.uuid;
+  s.signature = ModerationEncode(
+      ZarnGame::Encryption::Digest::HmacSha1Base64(ZarnGame::Settings::Text("/moderation/access_key_secret"), base));
+  return s;
 }
 
 struct Slot {

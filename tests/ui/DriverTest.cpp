@@ -27,6 +27,9 @@ TEST(DriverScript, ParsesTheStepsAndRefusesMalformedOnes) {
       {"toggle UI/X/T on", true, {"UI/X/T", "on"}},
       {"wait 0.5", true, {"0.5"}},
       {"wait-until UI/X visible 3", true, {"UI/X", "visible", "3"}},
+      {"wait-frame", true, {"", ""}},
+      {"wait-frame 2", true, {"", "2"}},
+      {"wait-frame UI/X 30", true, {"UI/X", "30"}},
       {"expect-text UI/X/T 第 2 条 10", true, {"UI/X/T", "第 2 条", "10"}},
       {"expect-text UI/X/T \"30\"", true, {"UI/X/T", "30", ""}},
       {"expect-tip 再点一次退出", true, {"再点一次退出", ""}},
@@ -36,6 +39,7 @@ TEST(DriverScript, ParsesTheStepsAndRefusesMalformedOnes) {
       {"toggle UI/X/T maybe", false, {}},        // on or off only
       {"wait soon", false, {}},                  // not a number
       {"wait-until UI/X shown", false, {}},      // visible or hidden only
+      {"wait-frame UI/X soon", false, {}},       // the time-out is a number
       {"tap", false, {}},                        // needs a path
       {"fly UI/X", false, {}},                   // unknown step
   };

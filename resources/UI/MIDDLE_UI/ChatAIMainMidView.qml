@@ -1,5 +1,8 @@
-// Placeholder of a tab whose screen is still to come.
+// The creation tab: the title bar with the membership button, and the templates three to
+// a row. Each row of the list is one "GridRow" item; each of its tiles is a button with the
+// template's icon, title and description.
 import QtQuick
+import QtQuick.Controls
 import Zarn
 
 Item {
@@ -12,30 +15,144 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F5F7FB"
+        color: "#F3F5FA"
         raycastTarget: true
 
-        ZImage {
-            objectName: "titleBg"
+        Item {
+            objectName: "Top"
             width: parent.width
             height: 200
-            color: "#FFFFFF"
-            Text { anchors.horizontalCenter: parent.horizontalCenter; y: 100; text: "AI创作"; color: "#1F2A44"; font.pixelSize: 52; font.bold: true }
+
+            ZImage {
+                objectName: "titleBg"
+                anchors.fill: parent
+                color: "#FFFFFF"
+
+                Text {
+                    objectName: "title"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 95
+                    text: "AI创作"
+                    color: "#1F2A44"
+                    font.pixelSize: 52
+                    font.bold: true
+                }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+            }
+
+            Button {
+                objectName: "subsBtn"
+                x: 36
+                y: 82
+                width: 190
+                height: 84
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3DC"; radius: 42 }
+                contentItem: Text { text: "开通会员"; color: "#C98A12"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
         }
-        Text {
-            objectName: "tipTex"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: parent.height * 0.4
-            text: "写作、文案、总结，一键生成"
-            color: "#6B7691"
-            font.pixelSize: 42
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: parent.height * 0.4 + 90
-            text: "敬请期待"
-            color: "#9AA3B8"
-            font.pixelSize: 36
+
+        Item {
+            objectName: "Middle"
+            y: 200
+            width: parent.width
+            height: parent.height - 200
+
+            Text {
+                x: 48
+                y: 36
+                text: "选择一个模板，输入要求，一键生成"
+                color: "#6B7691"
+                font.pixelSize: 34
+            }
+
+            // The scroll area is its own mask: "Viewport" is the visible rectangle and
+            // "Content" the moving content inside it, where the rows are placed.
+            Flickable {
+                id: scrollRoot
+                objectName: "ScrollViewRoot"
+                y: 100
+                width: parent.width
+                height: parent.height - 100
+                clip: true
+
+                Item {
+                    id: viewport
+                    objectName: "Viewport"
+                    anchors.fill: parent
+                }
+                Component.onCompleted: {
+                    viewport.parent = scrollRoot;
+                    contentItem.objectName = "Content";
+                    contentItem.parent = viewport;
+                }
+
+                property list<Component> itemTemplates: [
+                    Component {
+                        Item {
+                            objectName: "GridRow"
+                            width: 1080
+                            height: 404
+
+                            Repeater {
+                                model: 3
+                                Button {
+                                    objectName: "GridItem" + index
+                                    readonly property real gap: 24
+                                    x: 36 + index * (width + gap)
+                                    y: 0
+                                    width: (parent.width - 72 - 2 * gap) / 3
+                                    height: 380
+                                    background: ZImage { color: "#FFFFFF"; radius: 30 }
+                                    contentItem: Item {}
+
+                                    ZImage {
+                                        objectName: "iconBg"
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        y: 40
+                                        width: 132
+                                        height: 132
+                                        radius: 36
+                                        color: "#EEF3FF"
+                                    }
+                                    ZImage {
+                                        objectName: "mIcon"
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        y: 54
+                                        width: 104
+                                        height: 104
+                                        preserveAspect: true
+                                    }
+                                    Text {
+                                        objectName: "mNameText"
+                                        x: 16
+                                        y: 196
+                                        width: parent.width - 32
+                                        horizontalAlignment: Text.AlignHCenter
+                                        elide: Text.ElideRight
+                                        color: "#1F2A44"
+                                        font.pixelSize: 40
+                                        font.bold: true
+                                        text: ""
+                                    }
+                                    Text {
+                                        objectName: "mDescText"
+                                        x: 20
+                                        y: 256
+                                        width: parent.width - 40
+                                        horizontalAlignment: Text.AlignHCenter
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                        color: "#8A93A8"
+                                        font.pixelSize: 30
+                                        text: ""
+                                    }
+                                }
+                            }
+                        }
+                    }
+                ]
+            }
         }
     }
 }

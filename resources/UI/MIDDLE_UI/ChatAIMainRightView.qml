@@ -1,5 +1,7 @@
-// Placeholder of a tab whose screen is still to come.
+// The expert tab: one row per expert, each row a button with the expert's icon, title and
+// description, and a button of its own to start the chat.
 import QtQuick
+import QtQuick.Controls
 import Zarn
 
 Item {
@@ -12,30 +14,125 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F5F7FB"
+        color: "#F3F5FA"
         raycastTarget: true
 
-        ZImage {
-            objectName: "titleBg"
+        Item {
+            objectName: "Top"
             width: parent.width
             height: 200
-            color: "#FFFFFF"
-            Text { anchors.horizontalCenter: parent.horizontalCenter; y: 100; text: "专家对话"; color: "#1F2A44"; font.pixelSize: 52; font.bold: true }
+
+            ZImage {
+                objectName: "titleBg"
+                anchors.fill: parent
+                color: "#FFFFFF"
+
+                Text {
+                    objectName: "title"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 95
+                    text: "专家对话"
+                    color: "#1F2A44"
+                    font.pixelSize: 52
+                    font.bold: true
+                }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+            }
         }
-        Text {
-            objectName: "tipTex"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: parent.height * 0.4
-            text: "各领域专家，为您答疑解惑"
-            color: "#6B7691"
-            font.pixelSize: 42
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: parent.height * 0.4 + 90
-            text: "敬请期待"
-            color: "#9AA3B8"
-            font.pixelSize: 36
+
+        Item {
+            objectName: "Middle"
+            y: 200
+            width: parent.width
+            height: parent.height - 200
+
+            Text {
+                x: 48
+                y: 36
+                text: "各领域专家，为您答疑解惑"
+                color: "#6B7691"
+                font.pixelSize: 34
+            }
+
+            Flickable {
+                objectName: "ScrollViewRoot"
+                y: 100
+                width: parent.width
+                height: parent.height - 100
+                clip: true
+
+                property list<Component> itemTemplates: [
+                    Component {
+                        Button {
+                            objectName: "ProItem"
+                            width: 1080
+                            height: 244
+                            background: Item {
+                                ZImage {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 36
+                                    anchors.rightMargin: 36
+                                    anchors.topMargin: 12
+                                    anchors.bottomMargin: 12
+                                    color: "#FFFFFF"
+                                    radius: 30
+                                }
+                            }
+                            contentItem: Item {}
+
+                            ZImage {
+                                objectName: "iconBg"
+                                x: 72
+                                y: 52
+                                width: 140
+                                height: 140
+                                radius: 70
+                                color: "#EEF3FF"
+                            }
+                            ZImage {
+                                objectName: "mIcon"
+                                x: 86
+                                y: 66
+                                width: 112
+                                height: 112
+                                preserveAspect: true
+                            }
+                            Text {
+                                objectName: "mNameText"
+                                x: 246
+                                y: 55
+                                width: parent.width - 246 - 276
+                                elide: Text.ElideRight
+                                color: "#1F2A44"
+                                font.pixelSize: 44
+                                font.bold: true
+                                text: ""
+                            }
+                            Text {
+                                objectName: "mDescText"
+                                x: 246
+                                y: 121
+                                width: parent.width - 246 - 276
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                color: "#6B7691"
+                                font.pixelSize: 32
+                                text: ""
+                            }
+                            Button {
+                                objectName: "mButton"
+                                x: parent.width - 72 - 176
+                                y: 84
+                                width: 176
+                                height: 76
+                                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 38 }
+                                contentItem: Text { text: "咨询"; color: "white"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                            }
+                        }
+                    }
+                ]
+            }
         }
     }
 }

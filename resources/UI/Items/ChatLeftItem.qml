@@ -1,0 +1,166 @@
+// An assistant message of a chat list: the avatar, the bubble with its copy/share footer,
+// and the preset card (hidden outside the main chat). The message item (ChatItem) finds
+// its parts by these names.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "LeftItem"
+    width: 1080
+    height: 160
+
+    ZImage {
+        objectName: "Icon"
+        x: 20
+        y: 0
+        width: 76
+        height: 76
+        source: "Sprites/round"
+        color: "#4C7CF3"
+        Text { anchors.centerIn: parent; text: "AI"; color: "white"; font.pixelSize: 32; font.bold: true }
+    }
+
+    Text { objectName: "IndexText"; visible: false; text: "" }
+
+    Item {
+        objectName: "MsgRoot"
+        x: 110
+        y: 0
+        width: 300
+        height: 120
+
+        ZImage {
+            objectName: "ItemBg"
+            width: 300
+            height: 120
+            color: "#FFFFFF"
+            radius: 30
+        }
+        ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
+        Text {
+            objectName: "MsgText"
+            // One line of the bubble text: shorter texts make a bubble as wide as themselves.
+            property real minimumHeight: 62
+            x: 20
+            y: 20
+            width: 820
+            wrapMode: Text.Wrap
+            color: "#1F2A44"
+            font.pixelSize: 40
+            text: ""
+        }
+        Item {
+            objectName: "ExpandClose"
+            y: 120
+            width: 300
+            height: 50
+            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "轻点气泡展开更多操作"; color: "#A5ADBF"; font.pixelSize: 28 }
+        }
+        Item {
+            objectName: "ExpandOpen"
+            y: 120
+            width: 420
+            height: 80
+            visible: false
+
+            Button {
+                objectName: "CopyBtn"
+                x: 0
+                y: 10
+                width: 180
+                height: 64
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E8EEFD"; radius: 32 }
+                contentItem: Text { text: "复制"; color: "#4C7CF3"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+            Button {
+                objectName: "ShareBtn"
+                x: 200
+                y: 10
+                width: 180
+                height: 64
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 32 }
+                contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+        }
+    }
+
+    Item {
+        objectName: "BtnBgRoot"
+        x: 0
+        y: 0
+        width: 1080
+        height: 280
+        visible: false
+
+        ZImage {
+            objectName: "cardBg"
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            color: "#FFFFFF"
+            radius: 32
+        }
+        ZImage {
+            objectName: "TitleIconBg"
+            x: 60
+            y: 24
+            width: 84
+            height: 84
+            radius: 22
+            color: "#EEF3FF"
+            ZImage { objectName: "TitleIcon"; anchors.centerIn: parent; width: 60; height: 60; preserveAspect: true }
+        }
+        Text {
+            objectName: "BtnTitle"
+            x: 166
+            y: 42
+            width: 800
+            elide: Text.ElideRight
+            color: "#1F2A44"
+            font.pixelSize: 42
+            font.bold: true
+            text: ""
+        }
+        Item {
+            objectName: "DesBtnParent"
+            x: 0
+            y: 116
+            width: 1080
+            height: 120
+
+            Button {
+                objectName: "DesBtn"
+                x: 60
+                y: 0
+                width: 960
+                height: 120
+                background: Item {
+                    ZImage { anchors.fill: parent; anchors.rightMargin: 60; anchors.bottomMargin: 8; color: "#F3F6FD"; radius: 22 }
+                }
+                contentItem: Item {}
+
+                Text {
+                    objectName: "BtnDesTex"
+                    x: 24
+                    y: 12
+                    width: 780
+                    wrapMode: Text.Wrap
+                    color: "#4A5573"
+                    font.pixelSize: 36
+                    text: ""
+                }
+                ZImage {
+                    objectName: "BtnClickImg"
+                    x: 826
+                    y: 4
+                    width: 60
+                    height: 60
+                    source: "Sprites/round"
+                    color: "#4C7CF3"
+                    Text { anchors.centerIn: parent; text: "问"; color: "white"; font.pixelSize: 30; font.bold: true }
+                }
+            }
+        }
+    }
+}

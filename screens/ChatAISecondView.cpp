@@ -1,0 +1,229 @@
+#include "screens/ChatAISecondView.h"
+
+#include "app/Global.h"
+#include "chat/AnswerTexts.h"
+#include "platform/core/Awaitables.h"
+#include "screens/ChatAITool.h"
+#include "screens/ShareTool.h"
+#include "support/ExtendUtil.h"
+#include "support/Log.h"
+#include "support/TextFormat.h"
+#include "ui/ButtonAction.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+namespace ZarnGame::UI {
+
+void ChatAISecondView::InitChild() {
+  InitComponent();
+  InitFun();
+  SetCloseBtnListener(platform::ui::Button());
+}
+
+void ChatAISecondView::InitComponent() {
+  auto node = [this](const char* path) { return Util()->NodeAt(path); };
+  auto button = [this](const char* path) { return Util()->ButtonAt(path); };
+  m_NumInput_InputField = platform::ui::InputField::Of(node("bg/Middle/NumParent/NumInput"));
+  m_contentTitle_Text = platform::ui::TextElement::Of(node("bg/Middle/ConentParent/contentTitle"));
+  m_CopyBtn_Button = button("bg/bottom/Content/CopyBtn");
+  m_generatorBtn_Button = button("bg/bottom/generatorBtn");
+  m_contentInput_InputField = platform::ui::InputField::Of(node("bg/Middle/ConentParent/contentInput"));
+  m_generatorContent_Text = platform::ui::TextElement::Of(
+      node("bg/bottom/Content/contentScrollViewRoot/Viewport/Content/generatorContent"));
+  m_generatorBtn_Object = node("bg/bottom/generatorBtn");
+  m_Content_Object = node("bg/bottom/Content");
+  m_Content_RectTransform = node("bg/bottom/Content/contentScrollViewRoot/Viewport/Content");
+  m_ShareBtn_Button = button("bg/bottom/Content/ShareBtn");
+  m_ExitBtn_Button = button("bg/Top/titleBg/ExitBtn");
+  m_Title_Text = platform::ui::TextElement::Of(node("bg/Top/titleBg/Title"));
+}
+
+void ChatAISecondView::InitFun() {
+  auto self = SelfHandle<ChatAISecondView>();
+  chatMsgDataMgr = std::make_shared<::ChatMsgDataMgr>(QuestionPostionEnum::content);
+  chatServerMsgMgr = std::make_shared<::ChatServerMsgMgr>(
+      QuestionPostionEnum::content,
+      [self](const AnswerData& data) {
+        if (ChatAISecondView* v = self.Get()) v->SuccessCallBack(data);
+      },
+      [self](const std::string& text) {
+        if (ChatAISecondView* v = self.Get()) v->ErrorCallBack(text);
+      });
+  chatMsgDataMgr->m_CustomOutTimeCallBack = [self] {
+    if (ChatAISecondView* v = self.Get()) v->CustomOutTimeCallBack();
+  };
+
+  auto bind = [self](const platform::ui::Button& b, void (ChatAISecondView::*fn)()) {
+    ExtendUtil::ButtonAction(b, [self, fn] {
+      if (ChatAISecondView* v = self.Get()) (v->*fn)();
+    });
+  };
+  bind(m_CopyBtn_Button, &ChatAISecondView::OnCopyFun);
+  bind(m_ShareBtn_Button, &ChatAISecondView::OnShareFun);
+  bind(m_ExitBtn_Button, &ChatAISecondView::OnExitFun);
+  bind(m_generatorBtn_Button, &ChatAISecondView::OnGeneratorFun);
+
+  m_generatorContent_Text.SetText("");
+  if (m_NumInput_InputField) {
+    m_NumInput_InputField.SetContentType(platform::ui::InputContentType::IntegerNumber);
+    m_NumInput_InputField.SetCharacterLimit(kCountDigits);
+  }
+}
+
+void ChatAISecondView::Show(const std::any& data) {
+  OnShow(data);
+  auto self = SelfHandle<ChatAISecondView>();
+  Global::SetEndPath([self] {
+    if (ChatAISecondView* v = self.Get()) v->OnExitFun();
+  });
+}
+
+void ChatAISecondView::Hide(const std::any& data) {
+  OnHide(data);
+  Global::SetEndPath(nullptr);
+}
+
+void ChatAISecondView::OnShow(const std::any& data) {
+  if (const auto* item = std::any_cast<std::shared_ptr<GridDataSourceMgr::ItemData>>(&data); item && *item)
+    itemData = *item;
+  else
+    Log::E("ChatAISecondView: opened without a template");
+  ChatServerMsgMgr::m_content_chatID = ChatServerMsgMgr::NewChatID();
+  if (itemData) {
+    ChatServerMsgMgr::m_content_question_model_id = std::to_string(itemData->id);
+    ChatServerMsgMgr::m_content_role_id = std::to_string(itemData->chat_role_id);
+    m_Title_Text.SetText(itemData->title);
+    m_contentTitle_Text.SetText(itemData->example_title);
+    m_contentInput_InputField.SetPlaceholder(itemData->example_content);
+    m_NumInput_InputField.SetPlaceholder(Format(kCountPlaceholder, itemData->token_limit));
+  }
+  m_NumInput_InputField.SetText("");
+  m_contentInput_InputField.SetText("");
+  ClearResult();
+}
+
+void ChatAISecondView::OnHide(const std::any& /*data*/) { ClearResult(); }
+
+void ChatAISecondView::ClearResult() {
+  m_generatorContent_Text.SetText("");
+  // An emptied result panel is not shown: the generate button takes its place again.
+  m_Content_Object.SetActive(false);
+  m_generatorBtn_Object.SetActive(true);
+}
+
+std::string ChatAISecondView::CheckInput(const std::string& count, const std::string& content,
+                                         const GridDataSourceMgr::ItemData& item) {
+  if (count.empty()) return kNoCountTip;
+  if (content.empty()) return std::string(kNoContentTip) + item.example_title;
+  const int words = ExtendUtil::ToInt(count);
+  if (words < kMinWords) return kTooFewTip;
+  if (words >= item.token_limit) return kTooManyTip;
+  return {};
+}
+
+void ChatAISecondView::OnGeneratorFun() {
+  if (!itemData) return;
+  const std::string count = m_NumInput_InputField.Text();
+  const std::string content = m_contentInput_InputField.Text();
+  if (const std::string tip = CheckInput(count, content, *itemData); !tip.empty()) {
+    UIManager::Inst()->ShowTip(tip, 2.5f);
+    return;
+  }
+  if (ChatServerMsgMgr::m_content_chatID.empty()) ChatServerMsgMgr::m_content_chatID = ChatServerMsgMgr::NewChatID();
+  SerParaAppend::PreAnswerData pre;
+  pre.role_id = ChatServerMsgMgr::m_content_role_id;
+  pre.question_model_id = ChatServerMsgMgr::m_content_question_model_id;
+  pre.chat_id = ChatServerMsgMgr::m_content_chatID;
+  pre.question_postion = "content";
+  pre.token_limit = ExtendUtil::ToInt(count);
+  auto self = SelfHandle<ChatAISecondView>();
+  const int generation = ++_generation;
+  platform::Spawn(chatServerMsgMgr->Chat(
+      content, pre,
+      [self] {
+        if (ChatAISecondView* v = self.Get()) v->CallBackFun();
+      },
+      chatMsgDataMgr,
+      [self](ZarnGame::HttpCallBackArgs* args) {
+        if (ChatAISecondView* v = self.Get()) v->ErrorCallBack(args);
+      },
+      [self] {
+        if (ChatAISecondView* v = self.Get()) v->OnExitFun();
+      }));
+  // Started: the exchange's watchdog has cleared its flags. Without questions left the
+  // membership view opens instead and nothing runs.
+  if (!chatServerMsgMgr->IsGetServerMsg() && !chatServerMsgMgr->OutTime())
+    platform::Spawn(WatchExchange(self, generation));
+}
+
+platform::Task<> ChatAISecondView::WatchExchange(platform::Handle<ChatAISecondView> self, int generation) {
+  ChatAISecondView* v = self.Get();
+  if (!v) co_return;
+  std::shared_ptr<::ChatServerMsgMgr> exchange = v->chatServerMsgMgr;
+  platform::WaitUntil ended([self, generation, exchange] {
+    ChatAISecondView* view = self.Get();
+    return !view || view->_generation != generation || exchange->IsGetServerMsg() || exchange->OutTime();
+  });
+  co_await ended;
+  v = self.Get();
+  if (!v || v->_generation != generation) co_return;
+  // The time-out tells the user by its own hook; an answer or a verdict by theirs.
+  if (exchange->OutTime() || !exchange->ErrorServer()) co_return;
+  const std::string text = exchange->FailureText();
+  if (!text.empty() && !UIManager::Inst()->IsTipShowing(text)) UIManager::Inst()->ShowTip(text, 2.5f);
+  HideAwait();
+}
+
+void ChatAISecondView::SuccessCallBack(const AnswerData& data) {
+  if (!data.answer.empty()) {
+    platform::Spawn(ServerMsg(SelfHandle<ChatAISecondView>(), data.answer));
+    return;
+  }
+  UIManager::Inst()->ShowTipDebug(kEmptyAnswerTip, 2.5f);
+  UIManager::Inst()->ShowTip(AnswerTexts::ServerFailure, 2.5f);
+  HideAwait();
+}
+
+platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer) {
+  ChatAISecondView* v = self.Get();
+  if (!v) co_return;
+  v->m_generatorBtn_Object.SetActive(false);
+  v->m_Content_Object.SetActive(true);
+  v->m_generatorContent_Text.SetText(answer);
+  co_await platform::EndOfFrame();
+  v = self.Get();
+  if (!v) co_return;
+  // The whole text can be scrolled to: the content is as high as the laid-out text.
+  platform::ui::Node text = v->m_generatorContent_Text.node();
+  platform::ui::ScrollArea scroll = platform::ui::ScrollArea::Of(v->m_Content_RectTransform.Parent());
+  if (text && scroll) {
+    scroll.SetContentHeight(v->m_generatorContent_Text.PreferredHeight());
+    scroll.ScrollToTop();
+  }
+  HideAwait();
+}
+
+void ChatAISecondView::ErrorCallBack(const std::string& obj) {
+  HideAwait();
+  // The verdict is news the user must read; failures are told once the exchange has ended.
+  if (obj == AnswerTexts::Sensitive) UIManager::Inst()->ShowTip(obj, 2.5f);
+}
+
+void ChatAISecondView::CustomOutTimeCallBack() {
+  UIManager::Inst()->ShowTip(AnswerTexts::TimeOut, 2.5f);
+  HideAwait();
+}
+
+void ChatAISecondView::OnCopyFun() { ChatAITool::OnClickCopyText(m_generatorContent_Text.Text()); }
+
+void ChatAISecondView::OnShareFun() { ShareTool::ShareText(m_generatorContent_Text.Text()); }
+
+void ChatAISecondView::OnExitFun() { UIManager::Inst()->ShowView(ChatAIMainMidViewExtend::PATH); }
+
+void ChatAISecondView::HideAwait() {
+  // Only the overlay: a view that has come over it on its layer (a server pop-up) stays.
+  UIManager* ui = UIManager::Inst();
+  if (ui->OpenPathOf(ui->GetLayer(AwaitViewExtend::PATH)) == AwaitViewExtend::PATH) ui->HideView(AwaitViewExtend::PATH);
+}
+
+}  // namespace ZarnGame::UI

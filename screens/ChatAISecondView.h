@@ -1,0 +1,85 @@
+#pragma once
+// The creation screen of one template: a word count and a description in, one generated
+// text out. The exchange runs in the creation mode (no context, no history); a waiting
+// overlay covers the screen until the answer, a failure or the time-out. Every showing
+// starts a new creation conversation with empty inputs and no result.
+#include <any>
+#include <memory>
+#include <string>
+
+#include "chat/ChatMsgDataMgr.h"
+#include "chat/ChatServerMsgMgr.h"
+#include "chat/GridDataSourceMgr.h"
+#include "platform/core/Task.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Text.h"
+#include "ui/ViewBase.h"
+
+namespace ZarnGame::UI {
+
+class ChatAISecondView : public ViewBase {
+ public:
+  static constexpr const char* kNoCountTip = "请输入字数";
+  static constexpr const char* kNoContentTip = "请输入";  // + the template's example title
+  static constexpr const char* kTooFewTip = "字数长度应该大于10";
+  static constexpr const char* kTooManyTip = "字数长度过长";
+  static constexpr const char* kCountPlaceholder = "请输入字数 (<{0})";
+  static constexpr const char* kEmptyAnswerTip = "服务器返回答案为空,获取答案失败，请稍后再试";
+  static constexpr int kMinWords = 10;
+  // Digits the word count takes: every count that fits is readable as a number.
+  static constexpr int kCountDigits = 9;
+
+  std::shared_ptr<GridDataSourceMgr::ItemData> itemData;
+  std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr;
+  std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr;
+  platform::ui::InputField m_NumInput_InputField;
+  platform::ui::TextElement m_contentTitle_Text;
+  platform::ui::Button m_CopyBtn_Button;
+  platform::ui::Button m_generatorBtn_Button;
+  platform::ui::InputField m_contentInput_InputField;
+  platform::ui::TextElement m_generatorContent_Text;
+  platform::ui::Node m_generatorBtn_Object;
+  platform::ui::Node m_Content_Object;
+  platform::ui::Node m_Content_RectTransform;
+  platform::ui::Button m_ShareBtn_Button;
+  platform::ui::Button m_ExitBtn_Button;
+  platform::ui::TextElement m_Title_Text;
+
+  // The tip for the entered word count and description, in the order they are checked;
+  // empty when they may be sent.
+  static std::string CheckInput(const std::string& count, const std::string& content,
+                                const GridDataSourceMgr::ItemData& item);
+
+  void OnShow(const std::any& data);
+  void OnHide(const std::any& data);
+  void OnGeneratorFun();
+  void SuccessCallBack(const AnswerData& data);
+  static platform::Task<> ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer);
+  // The exchange's failure hook: "Server_Error", the moderation verdict or the network text.
+  void ErrorCallBack(const std::string& obj);
+  // The pre-answer call's error hook.
+  void ErrorCallBack(ZarnGame::HttpCallBackArgs* /*obj*/) {}
+  void CustomOutTimeCallBack();
+  void CallBackFun() {}
+  void OnCopyFun();
+  void OnShareFun();
+  void OnExitFun();
+
+ protected:
+  void InitChild() override;
+  void Show(const std::any& data) override;
+  void Hide(const std::any& data) override;
+
+ private:
+  void InitComponent();
+  void InitFun();
+  void ClearResult();
+  static void HideAwait();
+  // Tells the user how a generation failed once it has ended (the exchange's flags say it).
+  static platform::Task<> WatchExchange(platform::Handle<ChatAISecondView> self, int generation);
+  int _generation = 0;  // counts generations; a watcher of an older one stands down
+};
+
+}  // namespace ZarnGame::UI
