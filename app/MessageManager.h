@@ -26,6 +26,9 @@ enum class EventMsgID {
   MEMBERSHIP_CHANGED = 106,   // questions left today (int, -1 = unlimited), user type (int), end day (text)
   SHOW_VIEW = 107,            // the chat engine or sign-in opens a view by its path (text)
   SHARE_TEXT = 108,           // a share button: the text (std::string) to share to a WeChat chat
+  PLAY_REWARD_VIDEO = 109,    // a button asks for a rewarded play (text: the event name the reward is claimed under)
+  BIND_WECHAT = 110,          // a screen asks to bind WeChat (sign-in sheet); nothing more
+  OPEN_MEMBERSHIP = 111,      // a button asks for the membership screen: the plans are fetched, then OPEN_PLANS_VIEW
 };
 
 // The fourth key kind; nothing in the app sends it.
