@@ -82,8 +82,11 @@ bool ChatServerMsgMgr::CheckQuestionEnum() const {
 }
 
 bool ChatServerMsgMgr::ExpertClosed() const {
+  // Closed, or another expert opened in the same store since the question was asked: the
+  // reply belongs to neither the screen nor the history now shown.
   return mQuestionPostionEnum == QuestionPostionEnum::pro &&
-         (!m_ChatMsgDataMgr || m_ChatMsgDataMgr->mCurrentProModel.empty());
+         (!m_ChatMsgDataMgr || m_ChatMsgDataMgr->mCurrentProModel.empty() ||
+          m_ChatMsgDataMgr->mCurrentProModel != m_AskedProModel);
 }
 
 ZarnGame::HttpSendDataCallBack ChatServerMsgMgr::Bind(void (ChatServerMsgMgr::*handler)(HttpCallBackArgs*)) {
@@ -113,6 +116,7 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
   m_Action = std::move(callBack);
   m_ErrorCallBack = std::move(errorCallBack);
   m_ChatMsgDataMgr = std::move(chatMsgDataMgr);
+  m_AskedProModel = m_ChatMsgDataMgr ? m_ChatMsgDataMgr->mCurrentProModel : std::string();
   if (msg.empty()) co_return;
 
   platform::Spawn(CheckOutTime());

@@ -115,6 +115,7 @@ class ChatServerMsgMgr {
   bool m_IsGetServerMsg = false;
   bool m_ErrorServer = false;
   bool m_NetworkFailure = false;
+  std::string m_AskedProModel;  // the expert shown when the question was asked
   ChatMsgDataMgr::ChatMsgPtr m_Placeholder;  // the answer bubble of the running exchange
   int m_Exchange = 0;  // counts exchanges; handlers and watchdogs of older ones stand down
   int m_CountsFrom = 0;  // the exchange whose answer gave the allowance counts last

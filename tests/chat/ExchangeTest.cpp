@@ -91,7 +91,9 @@ class Exchange : public ChatFixture {
     client->rewrite = EditData(kAnswer, [this](ordered_json& data) { answers.push_back(data); });
   }
 
-  void CloseExpertWhileWaitingFor(const char* held);
+  // Closes the expert chat (or, with `next`, opens another expert in its place) while the
+  // call to `held` is waiting.
+  void CloseExpertWhileWaitingFor(const char* held, const std::string& next = "");
 
   int errorCalls = 0;
   std::vector<ordered_json> answers;
@@ -364,7 +366,7 @@ TEST_F(Exchange, AServerFailureEndsThatExchangeOnlyAndTheNextStartsClean) {
 }
 
 // The user leaves the expert chat while the reply to `held` is on its way.
-void Exchange::CloseExpertWhileWaitingFor(const char* held) {
+void Exchange::CloseExpertWhileWaitingFor(const char* held, const std::string& next) {
   Start();
   client->hold = [held](const platform::net::HttpRequest& r) -> std::optional<double> {
     if (r.url.find(held) != std::string::npos) return kForever;
@@ -377,13 +379,14 @@ void Exchange::CloseExpertWhileWaitingFor(const char* held) {
   ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 1; }));
   const size_t answerCalls = client->CountTo(kAnswer);
   const int dailyNum = CheckChatMgr::Subscribe_Daily_Num;
-  store->mCurrentProModel.clear();
+  store->mCurrentProModel = next.empty() ? std::string() : ChatMsgDataMgr::ProModelKey(next);
   client->ReleaseHeld();
   RunFor(1);
   EXPECT_EQ(client->CountTo(kAnswer), answerCalls) << "no further call";
   EXPECT_FALSE(exchange.IsGetServerMsg());
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "");
   EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
+  if (!next.empty()) EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion(ChatMsgDataMgr::ProModelKey(next)).empty());
   EXPECT_EQ(Stored("PRO_DATA_KEY"), "");
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, dailyNum);
 }
@@ -393,6 +396,10 @@ TEST_F(Exchange, ClosingTheExpertChatBeforeThePreAnswerStopsTheExchangeThere) {
 }
 
 TEST_F(Exchange, ClosingTheExpertChatBeforeTheAnswerStopsTheExchangeThere) { CloseExpertWhileWaitingFor(kAnswer); }
+
+TEST_F(Exchange, AnotherExpertOpenedBeforeTheAnswerNeverGetsTheReply) {
+  CloseExpertWhileWaitingFor(kAnswer, "健身教练");
+}
 
 TEST_F(Exchange, AnExpertAnswerGoesToThatExpertsHistory) {
   Start();
