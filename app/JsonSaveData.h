@@ -48,7 +48,8 @@ class IData {
 
 class JsonSaveData : public ZarnGame::IData {
  public:
-  // The keys are settings: "local_des_key" and "local_aes_key".
+  // The keys are settings: "local_des_key" and "local_aes_key"; none is built in, and
+  // nothing is written or read without them.
   JsonSaveData();
   const std::string& DES_KEY() const override { return des_key; }
   void SetDES_KEY(std::string key) override { des_key = std::move(key); }

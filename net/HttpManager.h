@@ -24,7 +24,8 @@
 // the build runs without network (Global::RequestWeb false), or for a request cut short
 // because the app is going down.
 //
-// Each request has its own retry count (the call's, else the manager's Retry), its own
+// Each request has its own retry count (the call's, else the manager's Retry; none for the
+// calls SAccount::IsSentOnce names, which are sent once whatever the call says), its own
 // waits between sends, and the request key of its own body (WWWFormUtil::CustomData), so
 // concurrent requests and a user id that changes meanwhile do not reach into each other.
 #include <memory>

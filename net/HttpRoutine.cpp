@@ -3,6 +3,7 @@
 #include "app/Global.h"
 #include "app/Notices.h"
 #include "net/HttpManager.h"
+#include "net/SAccount.h"
 #include "net/WWWFormUtil.h"
 #include "platform/core/Awaitables.h"
 #include "support/Log.h"
@@ -28,7 +29,8 @@ platform::Task<> HttpRoutine::Post(DataReader reader, std::string url, platform:
   m_CallBack = std::move(callBack);
   m_ErrorCallBack = std::move(errorAction);
   m_Retry_CallBack = std::move(retryCallback);
-  m_Retry = retry;
+  // A call that must not reach the server twice is sent once, whatever the caller asked.
+  m_Retry = SAccount::IsSentOnce(url) ? 0 : retry;
   HttpManager* manager = Manager();
   m_RetryInterval = manager ? manager->RetryInterval : Global::RetryInterval;
   m_RequestKey = WWWFormUtil::KeyOf(wwwForm).value_or(Global::HttpDESKEY);
@@ -37,7 +39,9 @@ platform::Task<> HttpRoutine::Post(DataReader reader, std::string url, platform:
 }
 
 platform::Task<> HttpRoutine::PostUrl(std::string url, platform::net::Form wwwForm, bool needHead) {
-  co_await Request(platform::net::FormPost(std::move(url), wwwForm), needHead);
+  platform::net::HttpRequest request = platform::net::FormPost(url, wwwForm);
+  request.timeoutSeconds = SAccount::TransferTimeoutOf(url);
+  co_await Request(std::move(request), needHead);
 }
 
 platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool needHead) {

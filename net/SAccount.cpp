@@ -116,4 +116,13 @@ ZARN_ENDPOINT(WithDrawlQuery)
 
 const std::string& SAccount::BaseUri() { return T().base; }
 
+bool SAccount::IsSentOnce(const std::string& url) {
+  const Table& t = T();
+  return !url.empty() && (url == t.answer || url == t.UserSubs || url == t.rewardVideoCheck || url == t.WeixinUpdate);
+}
+
+double SAccount::TransferTimeoutOf(const std::string& url) {
+  return !url.empty() && url == T().answer ? kAnswerTransferTimeout : 0;
+}
+
 void SAccount::Reset() { Holder().reset(); }

@@ -44,6 +44,16 @@ class SAccount {
 
   // The base address the table was made with.
   static const std::string& BaseUri();
+
+  // The calls that spend or grant something on the server: the answer, the order, the
+  // reward claim and the WeChat binding. The request engine sends each of them once,
+  // whatever retry count the caller names: a second send could be taken as a second call.
+  static bool IsSentOnce(const std::string& url);
+  // The transfer time-out of a call in seconds, 0 for the HTTP client's own. The answer
+  // call may take as long as the chat's watchdog waits for it, and a little longer, so
+  // that the watchdog, not the client, ends a slow answer.
+  static double TransferTimeoutOf(const std::string& url);
+  static constexpr double kAnswerTransferTimeout = 70;
   // Tests: make the table again on next use.
   static void Reset();
 };

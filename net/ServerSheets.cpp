@@ -38,6 +38,7 @@ void GameConfigSheet::Read(const RecordReader& r) {
   success = r.Int("success");
   msg = r.Text("msg");
   apk_url = r.Text("apk_url");
+  apk_sha256 = r.Text("apk_sha256");
   contact_us_open = r.Int("contact_us_open");
   contact_us_email = r.Text("contact_us_email");
   land_page_url = r.Text("land_page_url");

@@ -50,6 +50,7 @@ class GameConfigSheet : public ZarnGame::DataBase {
   int success = 0;  // 1: this app version must be updated
   std::string msg;
   std::string apk_url;
+  std::string apk_sha256;  // optional: the package's SHA-256, hex
   int contact_us_open = 0;
   std::string contact_us_email;
   std::string land_page_url;

@@ -3,7 +3,7 @@
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
 #include "app/GameManager.h"
-#include "support/Log.h"
+#include "popups/WebViewHost.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
 #include "ui/ViewPaths.h"
@@ -47,10 +47,10 @@ void PrivacyAgreementView::ReadSuccess() {
   DataManager::Inst()->SaveIntValue(DataKeys::GETPriv, 1);
 }
 
-// The agreement pages are web pages; until the page viewer exists the taps are only logged.
-void PrivacyAgreementView::ReadFun() { Log::W("PrivacyAgreementView: the privacy policy page is not available yet"); }
+// The pages open over the prompt; closing them leaves the back key to nobody.
+void PrivacyAgreementView::ReadFun() { WebViewHost::Inst()->ShowPanel(std::function<void()>{}); }
 
-void PrivacyAgreementView::Readyhxy() { Log::W("PrivacyAgreementView: the user agreement page is not available yet"); }
+void PrivacyAgreementView::Readyhxy() { WebViewHost::Inst()->ShowYHXY(nullptr); }
 
 void PrivacyAgreementView::Exit() { GameManager::Inst()->QuitApplicationGame(); }
 

@@ -1,17 +1,71 @@
 #pragma once
-// The open data of the version update screen, and where that screen lives.
+// The version update: the update screen's open data, and the piece that downloads the new
+// package, checks it and hands it on.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/core/Task.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "popups/FileDownLoad.h"
 
 struct UpdateData {
   std::string url;  // the package's address (configuration apk_url)
   std::string msg;  // the message to show (configuration msg)
   std::function<void()> DownSuccessCallBack;
   std::string apkPath;  // where the package is written
+  // Filled in by the screen.
+  platform::ui::TextElement msgText;
+  platform::ui::ImageElement progress;
+  platform::ui::Button startUpdateButton;
+  platform::ui::Button exitButton;
+  // The package's SHA-256 (hex) when the configuration gives one (apk_sha256).
+  std::string apkSha256;
 };
 
 class VersionUpdateUtil {
  public:
   // Set at start-up ("UI/TOP_UI_UP/VerUpdateView") before the screen opens.
   static inline std::string VersionViewPath;
+
+  static constexpr const char* kDownloading = "正在下载新版本…";
+  static constexpr const char* kDownloadFailed = "下载失败，请检查网络后点击重试";
+  static constexpr const char* kIncomplete = "下载不完整，请点击重试";
+  static constexpr const char* kBadDigest = "安装包校验失败，请点击重试";
+  static constexpr const char* kUntrusted = "更新地址不是本应用的服务器，无法下载";
+  static constexpr const char* kInstalling = "下载完成，正在安装…";
+
+  explicit VersionUpdateUtil(UpdateData data);
+  ~VersionUpdateUtil();
+  VersionUpdateUtil(const VersionUpdateUtil&) = delete;
+  VersionUpdateUtil& operator=(const VersionUpdateUtil&) = delete;
+
+  void UpdateGame();
+  void ExitGame();
+  void UpdataProgress(float value);
+  // The download's end: checks the file and hands it on, or reports why not.
+  void CompleteFun(const ZarnGame::DownloadResult& result);
+
+  // Whether an address lies on the app server this build talks to (scheme, host, port).
+  static bool FromAppServer(const std::string& url);
+  // Both http(s) addresses name the same scheme, host and port (an address with a user
+  // name in it names no origin).
+  static bool SameOrigin(const std::string& a, const std::string& b);
+  // The SHA-256 of a file as lower-case hex; "" when it cannot be read.
+  static std::string FileSha256(const std::string& path);
+
+  UpdateData m_UpdateData;
+  std::unique_ptr<ZarnGame::FileDownLoad> fileDownLoad;
+
+ private:
+  static platform::Task<> Follow(std::shared_ptr<bool> alive, VersionUpdateUtil* self);
+  void Fail(const std::string& text, const std::string& why);
+
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  int64_t _received = 0, _total = -1;
+  bool _running = false;
+  int _shownTenth = 0;
 };

@@ -1,5 +1,6 @@
 #include "screens/BaseView.h"
 
+#include "app/Notices.h"
 #include "screens/ChatAIMainView.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
@@ -36,7 +37,10 @@ void BaseView::InitChild() {
   bind(m_MidBtn_Toggle, ToggleType::Mid);
   bind(m_RightBtn_Toggle, ToggleType::Right);
   lastToggle = m_LeftBtn_Toggle;
-  ExtendUtil::ButtonAction(m_ADBtn_Button, [] {});
+  // A rewarded play under the ad manager's rules, claimed as a play from the UI.
+  ExtendUtil::ButtonAction(m_ADBtn_Button, [] {
+    ZarnGame::Notices::Announce(ZarnGame::EventMsgID::PLAY_REWARD_VIDEO, {std::string("UIRewardVideo")}, "rewarded play");
+  });
 
   UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);
 }

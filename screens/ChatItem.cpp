@@ -6,7 +6,9 @@
 #include "chat/AnswerTexts.h"
 #include "chat/QuestionAllData.h"
 #include "chat/SpriteWWWUtil.h"
+#include "platform/ui/Speech.h"
 #include "screens/ChatAITool.h"
+#include "screens/ShareTool.h"
 #include "support/Log.h"
 #include "support/TextFormat.h"
 #include "support/Utf16.h"
@@ -148,9 +150,15 @@ void ChatItem::SetData(const ChatMsgPtr& itemData, int itemIndex, bool isAni) {
   }
 }
 
-void ChatItem::SetSize(const std::string& itemMsgData, const PersonInfo* /*person*/, bool isAni) {
+void ChatItem::SetSize(const std::string& itemMsgData, const PersonInfo* /*person*/, bool isAni, bool typing) {
   if (itemMsgData.empty()) return;
-  mMsgText.SetText(ZarnGame::Utf16::RemoveSurrogates(itemMsgData));
+  // The assistant answers in Markdown; the user's own words show as typed.
+  mMsgText.SetFormat(IsUser() ? platform::ui::TextFormat::Tagged : platform::ui::TextFormat::Markdown);
+  const std::string shown = ZarnGame::Utf16::RemoveSurrogates(itemMsgData);
+  if (typing)
+    mMsgText.SetTypingText(shown);
+  else
+    mMsgText.SetText(shown);
   SetAnimation(itemMsgData, isAni);
   SetChatSize();
   SetItemHeight(std::max(Height(mItemBg.node()), Height(mIcon.node()) + 18));
@@ -291,14 +299,29 @@ bool Ended(const ChatServerMsgMgr* exchange) {
 bool ChatItemExtend::WaitSerMsg() const { return Ended(mChatItem ? mChatItem->mChatServerMsgMgr.get() : nullptr); }
 
 namespace {
-// The item, when it still shows this index.
-ChatItem* Showing(const platform::Handle<ChatItem>& item, int index) {
+// The item, when it still shows this message at this index.
+ChatItem* Showing(const platform::Handle<ChatItem>& item, int index, const ChatMsgPtr& message) {
   ChatItem* it = item.Get();
-  return it && it->mItemIndex == index ? it : nullptr;
+  return it && it->mItemIndex == index && it->mChatMsg == message ? it : nullptr;
+}
+
+// Whether the store's list still holds this message at this index: a list rebuilt for
+// another opening (another expert) belongs to that opening, and a task of the one before
+// must not write into it.
+bool Holds(const std::shared_ptr<ChatMsgDataMgr>& store, int index, const ChatMsgPtr& message) {
+  return store && store->GetChatMsgByIndex(index) == message;
 }
 
 void EndAnswer(const std::shared_ptr<ChatMsgDataMgr>& store) {
   if (store) store->isAnswer = false;
+}
+
+// A stopped answer (its screen left) ends without a word: nothing is written. Its own
+// opening, still showing the list, is unlocked; a list rebuilt since belongs to the next
+// opening, whose answer the old task must not unlock.
+void StopQuietly(const std::shared_ptr<ChatMsgDataMgr>& store, int index, const ChatMsgPtr& message) {
+  if (message->mTween) message->mTween.Kill(false);
+  if (Holds(store, index, message)) EndAnswer(store);
 }
 
 // The failure text is the message's final text: an item bound to it later shows it as is.
@@ -325,6 +348,10 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
     platform::WaitUntil answered([exchange] { return Ended(exchange.get()); });
     co_await answered;
+    if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
+      StopQuietly(store, itemIndex, itemData);
+      co_return;
+    }
     const std::string failure = exchange ? exchange->FailureText() : std::string(AnswerTexts::ServerFailure);
     if (!failure.empty()) {
       if (itemData->mTween) itemData->mTween.Kill(false);
@@ -334,6 +361,10 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     }
   } else {
     co_await platform::WaitSeconds(1);
+    if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
+      StopQuietly(store, itemIndex, itemData);
+      co_return;
+    }
   }
 
   if (store) store->RefreshGetServer(true, itemIndex);
@@ -350,9 +381,9 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     co_return;
   }
   if (itemData->localData) {
-    if (store) store->RefreshMsg(answer, itemIndex);
+    if (Holds(store, itemIndex, itemData)) store->RefreshMsg(answer, itemIndex);
     itemData->mSrtMsg = answer;
-    if (ChatItem* shown = Showing(item, itemIndex)) shown->SetSize(answer, nullptr, false);
+    if (ChatItem* shown = Showing(item, itemIndex, itemData)) shown->SetSize(answer, nullptr, false);
   } else {
     std::string typed;
     platform::Handle<ChatItem> typist = item;
@@ -361,9 +392,8 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     co_await OneByOneShowFont(std::move(typist), std::move(list), std::move(message), itemIndex, person, std::move(typed));
   }
 
-  if (itemData->m_Stop) {
-    if (itemData->mTween) itemData->mTween.Kill(false);
-    EndAnswer(store);
+  if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
+    StopQuietly(store, itemIndex, itemData);
     co_return;
   }
   const int count = store ? store->TotalItemCount() : 0;
@@ -378,7 +408,7 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     itemData->mReasonStopFun();
   }
   EndAnswer(store);
-  if (ChatItem* shown = Showing(item, itemIndex)) {
+  if (ChatItem* shown = Showing(item, itemIndex, itemData)) {
     shown->mIsExpand = false;
     shown->OnExpandBtnClicked(shown->Root(), {});
   } else {
@@ -402,15 +432,15 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
     const size_t units = ZarnGame::Utf16::UnitsOf(cp.value);
     // A pair's first unit shows nothing new; the whole character comes with its second.
     for (size_t u = 0; u < units; ++u) {
-      if (itemData->m_Stop) {
-        EndAnswer(store);
-        if (itemData->mTween) itemData->mTween.Kill(false);
+      if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
+        StopQuietly(store, itemIndex, itemData);
         co_return;
       }
       if (u + 1 == units) stringBuilder.append(answer, pos, cp.length);
-      if (store) store->RefreshMsg(stringBuilder, itemIndex);
+      store->RefreshMsg(stringBuilder, itemIndex);
       itemData->mSrtMsg = stringBuilder;
-      if (ChatItem* shown = Showing(item, itemIndex)) shown->SetSize(stringBuilder, nullptr, false);
+      const bool last = u + 1 == units && pos + cp.length >= answer.size();
+      if (ChatItem* shown = Showing(item, itemIndex, itemData)) shown->SetSize(stringBuilder, nullptr, false, !last);
       if (listView && store) listView.RefreshItemByItemIndex(store->TotalItemCount() - 1);
       if (store) store->ChatScrollView_ScrollRect().ScrollToBottom();
       co_await WaitForSecondsUtil::WaitForTaskDailyTime(exchange ? exchange->m_Show_Font_Speed : 0.1);
@@ -423,10 +453,11 @@ void ChatItemExtend::ErrorFun(const std::string& errorMsg, platform::Handle<Chat
                               platform::ui::ListView listView, const ChatMsgPtr& itemData, int itemIndex,
                               const PersonInfo* /*personInfo*/) {
   std::shared_ptr<ChatMsgDataMgr> store = item.Get() ? item.Get()->mChatMsgDataMgr : nullptr;
-  if (store) store->RefreshMsg(errorMsg, itemIndex);
   itemData->mSrtMsg = errorMsg;
-  if (ChatItem* shown = Showing(item, itemIndex)) shown->SetSize(errorMsg, nullptr, false);
-  if (listView && store) {
+  if (!Holds(store, itemIndex, itemData)) return;
+  store->RefreshMsg(errorMsg, itemIndex);
+  if (ChatItem* shown = Showing(item, itemIndex, itemData)) shown->SetSize(errorMsg, nullptr, false);
+  if (listView) {
     const int count = store->TotalItemCount();
     listView.SetListItemCount(count + 1, false);
     listView.RefreshItemByItemIndex(count - 1);
@@ -439,9 +470,25 @@ void ChatItemExtend::CopyMsg() {
   if (mChatItem) ChatAITool::OnClickCopyText(mChatItem->mMsgText.Text());
 }
 
-// Sharing to a WeChat friend belongs to the WeChat layer; until it exists the tap is logged.
+// Copy keeps the Markdown source; a share is read in a chat, so it gets the plain text.
 void ChatItemExtend::ShareMsg() {
-  if (mChatItem) ZarnGame::Log::W("ChatItem: sharing is not available yet");
+  if (mChatItem) ShareTool::ShareText(mChatItem->mMsgText.PlainText());
+}
+
+void ChatItemExtend::Speak() {
+  if (!mChatItem) return;
+  if (mSpeechTicket != 0 && platform::speech::Speaking() == mSpeechTicket) {
+    platform::speech::Stop();
+    mSpeechTicket = 0;
+    return;
+  }
+  const std::string text = mChatItem->mMsgText.PlainText();
+  mSpeechTicket = platform::speech::Speak(text);
+  static bool toldSilent = false;
+  if (mSpeechTicket != 0 && !platform::speech::Audible() && !toldSilent) {
+    toldSilent = true;
+    UIManager::Inst()->ShowTip(kSilentTip, 2.5f);
+  }
 }
 
 void ChatItemExtend::OnChat() {

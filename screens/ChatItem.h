@@ -41,8 +41,12 @@ class ChatItemExtend {
   void ShareMsg();
   void OnChat();
   void SetCurrentID();
-  void Speak() {}
+  // Reads the answer aloud (without its Markdown marks); tapping again while it is read stops it.
+  void Speak();
   void ContinueChat() {}
+
+  static constexpr const char* kSilentTip = "没有可用的音频设备，朗读没有声音";
+  int mSpeechTicket = 0;
 };
 
 class ChatItem : public platform::Component {
@@ -95,7 +99,8 @@ class ChatItem : public platform::Component {
   bool Initialised() const { return chatItemExtend != nullptr; }
   void SetItemData(platform::ui::ListView listView, const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex);
   void SetData(const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, bool isAni);
-  void SetSize(const std::string& itemMsgData, const PersonInfo* person, bool isAni);
+  // `typing`: the text is a prefix of an answer still being typed (Markdown still open).
+  void SetSize(const std::string& itemMsgData, const PersonInfo* person, bool isAni, bool typing = false);
   void SetChatSize();
   void SetBtnSize(const std::string& itemMsgData);
   void SetAnimation(const std::string& itemMsgData, bool isAni);

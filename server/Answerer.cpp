@@ -87,9 +87,18 @@ size_t CodePoints(std::string_view s) {
   return n;
 }
 
+// A Markdown list: "1. " items, a short lead-in before "：" in bold.
 std::string Numbered(const std::vector<std::string>& items) {
+  constexpr std::string_view kColon = "\xEF\xBC\x9A";  // ：
   std::string out;
-  for (size_t i = 0; i < items.size(); ++i) out += std::to_string(i + 1) + ". " + items[i] + "\n";
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    const size_t colon = item.find(kColon);
+    const bool lead = colon != std::string::npos && colon > 0 && CodePoints(std::string_view(item).substr(0, colon)) <= 8;
+    out += std::to_string(i + 1) + ". ";
+    out += lead ? "**" + item.substr(0, colon) + "**" + item.substr(colon) : item;
+    out += "\n";
+  }
   return out;
 }
 
@@ -201,7 +210,7 @@ std::string HowTo(std::string_view topic, bool detailed, uint32_t hash) {
   }
   std::string out = Fill(intro, topic) + Numbered(steps);
   if (detailed) {
-    out += Fill("\n常见误区：\n"
+    out += Fill("\n**常见误区**：\n"
                 "- 一开始定的目标太大，几天后就失去动力；\n"
                 "- 只看不练，收集了很多资料却迟迟不动手；\n"
                 "- 和别人比较进度，忽略了自己的节奏。\n"
@@ -240,9 +249,104 @@ std::string Compare(std::string_view topic, bool detailed) {
     points.push_back("长期价值：除了眼前的效果，也要考虑一两年后的扩展性和可替代性。");
     points.push_back("口碑与生态：看看身边用户的真实评价，以及配套资源是否丰富。");
   }
-  return Fill("「{A}」和「{B}」各有特点，可以从下面几个方面比较：\n", topic, a, b) + Numbered(points) +
-         Fill("\n选择建议：更看重方便和上手快，可以优先考虑{A}；更看重专业和长期，{B}值得一试。说说你的具体需求，我帮你做决定。",
+  const std::string table = Fill(
+      "\n| 方面 | {A} | {B} |\n"
+      "| --- | --- | --- |\n"
+      "| 上手难度 | 较低，入门快 | 稍高，需要了解 |\n"
+      "| 适合场景 | 日常、通用 | 专门、进阶 |\n"
+      "| 投入成本 | 通常较低 | 视需求而定 |\n",
+      topic, a, b);
+  return Fill("「{A}」和「{B}」各有特点，可以从下面几个方面比较：\n", topic, a, b) + Numbered(points) + table +
+         Fill("\n**选择建议**：更看重方便和上手快，可以优先考虑{A}；更看重专业和长期，{B}值得一试。说说你的具体需求，我帮你做决定。",
               topic, a, b);
+}
+
+// The language a programming question names, with the fence's info string; Python when none.
+std::pair<std::string, std::string> Language(std::string_view lower) {
+  struct Named {
+    const char* word;
+    const char* name;
+    const char* fence;
+  } names[] = {{"c++", "C++", "cpp"},        {"cpp", "C++", "cpp"},   {"javascript", "JavaScript", "javascript"},
+               {"js", "JavaScript", "javascript"}, {"java", "Java", "java"}, {"golang", "Go", "go"},
+               {"python", "Python", "python"}};
+  for (const Named& n : names)
+    if (Contains(lower, n.word)) return {n.name, n.fence};
+  return {"Python", "python"};
+}
+
+std::string Code(std::string_view topic, std::string_view lower) {
+  const auto [name, fence] = Language(lower);
+  std::string code;
+  if (fence == "cpp") {
+    code = "#include <iostream>\n#include <vector>\n\n"
+           "// {T}：先把输入整理成列表，再逐项处理\n"
+           "std::vector<int> Solve(const std::vector<int>& items) {\n"
+           "  std::vector<int> result;\n"
+           "  for (int item : items) {\n"
+           "    result.push_back(item);  // 在这里处理每一项\n"
+           "  }\n"
+           "  return result;\n"
+           "}\n\n"
+           "int main() {\n"
+           "  for (int x : Solve({3, 1, 2})) std::cout << x << ' ';\n"
+           "  std::cout << '\\n';\n"
+           "}\n";
+  } else if (fence == "javascript") {
+    code = "// {T}：先把输入整理成数组，再逐项处理\n"
+           "function solve(items) {\n"
+           "  const result = [];\n"
+           "  for (const item of items) {\n"
+           "    result.push(item); // 在这里处理每一项\n"
+           "  }\n"
+           "  return result;\n"
+           "}\n\n"
+           "console.log(solve([3, 1, 2]));\n";
+  } else if (fence == "java") {
+    code = "import java.util.ArrayList;\nimport java.util.List;\n\n"
+           "public class Main {\n"
+           "    // {T}：先把输入整理成列表，再逐项处理\n"
+           "    static List<Integer> solve(List<Integer> items) {\n"
+           "        List<Integer> result = new ArrayList<>();\n"
+           "        for (int item : items) {\n"
+           "            result.add(item); // 在这里处理每一项\n"
+           "        }\n"
+           "        return result;\n"
+           "    }\n\n"
+           "    public static void main(String[] args) {\n"
+           "        System.out.println(solve(List.of(3, 1, 2)));\n"
+           "    }\n"
+           "}\n";
+  } else if (fence == "go") {
+    code = "package main\n\nimport \"fmt\"\n\n"
+           "// {T}：先把输入整理成切片，再逐项处理\n"
+           "func solve(items []int) []int {\n"
+           "\tresult := []int{}\n"
+           "\tfor _, item := range items {\n"
+           "\t\tresult = append(result, item) // 在这里处理每一项\n"
+           "\t}\n"
+           "\treturn result\n"
+           "}\n\n"
+           "func main() {\n"
+           "\tfmt.Println(solve([]int{3, 1, 2}))\n"
+           "}\n";
+  } else {
+    code = "def solve(items):\n"
+           "    \"\"\"{T}：先把输入整理成列表，再逐项处理。\"\"\"\n"
+           "    result = []\n"
+           "    for item in items:\n"
+           "        result.append(item)  # 在这里处理每一项\n"
+           "    return result\n\n\n"
+           "if __name__ == \"__main__\":\n"
+           "    print(solve([3, 1, 2]))\n";
+  }
+  std::string out = Fill("关于「{T}」，下面是一个 " + name + " 的写法框架，可以在此基础上补充具体逻辑：\n\n", topic);
+  out += "```" + fence + "\n" + Fill(code, topic) + "```\n\n";
+  out += Numbered({"先跑通：用一组小数据运行，确认输入输出符合预期。",
+                   Fill("补充逻辑：把注释处换成{T}真正需要的处理步骤。", topic),
+                   "处理边界：空输入、重复值和特别大的数据都值得单独测一测。"});
+  out += "\n需要我换一种语言，或者解释其中某一行，直接告诉我。";
+  return out;
 }
 
 std::string Recommend(std::string_view topic, bool detailed) {
@@ -472,6 +576,8 @@ std::string Answerer::PlanChat(std::string_view question, std::string_view perso
   } else if (CodePoints(TrimSpace(question)) <= 8 &&
              ContainsAny(lower, {"你好", "您好", "嗨", "hello", "hi", "在吗", "早上好", "晚上好"})) {
     answer = Greeting();
+  } else if (ContainsAny(lower, {"代码", "编程", "程序", "python", "c++", "java", "javascript", "golang", "函数", "算法"})) {
+    answer = Code(topic, lower);
   } else if (ContainsAny(question, {"区别", "不同", "对比", "比较", "哪个好", "哪个更", "还是"})) {
     answer = Compare(topic, detailed);
   } else if (ContainsAny(question, {"怎么", "如何", "怎样", "方法", "步骤", "技巧", "攻略"})) {

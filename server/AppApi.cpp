@@ -8,6 +8,8 @@
 #include "net/crypto/Envelope.h"
 #include "net/crypto/MD5Encrypt.h"
 #include "server/Answerer.h"
+#include "server/StaticContent.h"
+#include "server/WeChatApi.h"
 #include "server/WebText.h"
 #include "support/ExtendUtil.h"
 #include "support/JsonText.h"
@@ -85,10 +87,12 @@ std::string AppApi::Message(ApiError error) {
     case ApiError::VideosUsedUp: return "今日激励视频观看次数已达上限";
     case ApiError::UnknownPlay: return "激励视频记录不存在";
     case ApiError::RewardClaimed: return "奖励已领取";
+    case ApiError::RewardNotEarned: return "视频未看完，无法获得奖励";
     case ApiError::BadSign: return "签名校验失败";
     case ApiError::UnknownPlan: return "会员套餐不存在";
     case ApiError::WeixinNotBound: return "请先绑定微信";
     case ApiError::UnknownOrder: return "订单不存在";
+    case ApiError::OrderPaid: return "订单已支付，不能关闭";
     case ApiError::BadWeixinGrant: return "微信授权无效，请重新授权";
     case ApiError::Internal: return "服务器繁忙，请稍后再试";
   }
@@ -357,6 +361,12 @@ void AppApi::Config(Call& call, Done done) {
   if (ExtendUtil::ToInt(d, "success") == 1 && ExtendUtil::ToSelfString(d, "apk_url").empty()) {
     d["apk_url"] = call.base + "download/zarn-update.apk";
   }
+  // The digest of the package served, unless the configuration gives one of its own.
+  if (ExtendUtil::ToInt(d, "success") == 1 && !d.contains("apk_sha256")) {
+    if (auto package = StaticContent::Package(config_)) {
+      d["apk_sha256"] = ZarnGame::Encryption::Digest::HexLower(ZarnGame::Encryption::Digest::Sha256(*package));
+    }
+  }
   d["land_page_url"] = Absolute(ExtendUtil::ToSelfString(d, "land_page_url"), call.base);
   for (const char* list : {"cPreQuestionConfig", "cCreaterConfig"}) {
     if (!d.contains(list) || !d[list].is_array()) continue;
@@ -426,17 +436,21 @@ void AppApi::Login(Call& call, Done done) {
 }
 
 void AppApi::WeixinBind(Call& call, Done done) {
-  // The WeChat identity must be one the open-platform stand-in issued.
+  // The WeChat identity must be one the open-platform stand-in issued, with a live token;
+  // the profile stored is WeChat's own, whatever the client sent along.
   const auto grant = store_.FindWxGrantByToken(call.Text("access_token"));
   if (!grant || grant->openid != call.Text("openid")) return done(Fail(ApiError::BadWeixinGrant));
+  if (clock_.UnixSeconds() - grant->created > WeChatApi::kTokenSeconds) {
+    return done(Fail(ApiError::BadWeixinGrant, "access_token expired"));
+  }
   Store::Transaction tx(store_);
   UserRow user = *call.user;
   if (auto owner = store_.FindUserByOpenid(grant->openid); owner && owner->userid != user.userid) {
     // That WeChat account is bound already: this device signs in to it.
     user = Effective(*owner);
   }
-  std::string nickname = call.Text("nickname");
-  std::string headurl = call.Text("headurl");
+  std::string nickname = WeChatApi::NicknameOf(grant->openid);
+  std::string headurl = WeChatApi::HeadUrlOf(grant->openid, call.base);
   store_.BindWeixin(user.userid, grant->openid, grant->unionid, nickname, headurl);
   tx.Commit();
   user.openid = grant->openid;
@@ -516,6 +530,8 @@ void AppApi::RewardCheck(Call& call, Done done) {
   if (call.Text("sign") != ZarnGame::Settings::Text("/ad_sign")) return done(Fail(ApiError::BadSign));
   const auto play = store_.FindPlay(call.Text("skey"));
   if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
+  if (play->claimed) return done(Fail(ApiError::RewardClaimed));
+  if (!play->verified) return done(Fail(ApiError::RewardNotEarned));
   Store::Transaction tx(store_);
   if (AllowanceOf(*call.user).videosLeft <= 0) return done(Fail(ApiError::VideosUsedUp));
   if (!store_.ClaimPlay(play->skey)) return done(Fail(ApiError::RewardClaimed));
@@ -565,6 +581,12 @@ void AppApi::Plans(Call& call, Done done) {
   done(std::move(o));
 }
 
+std::string AppApi::OrderSign(const OrderRow& order) const {
+  // What WeChat Pay checks on the phone: the order's own fields under the merchant key.
+  return MD5Encrypt::Md5("prepayid=" + order.prepayId + "&timestamp=" + std::to_string(order.created) +
+                         "&noncestr=" + order.outTradeNo + "&key=" + config_.Text("/pay/key"));
+}
+
 void AppApi::Order(Call& call, Done done) {
   const nlohmann::json* plan = FindPlan(config_.At("/plans"), call.Text("subscribe_id"));
   if (!plan) return done(Fail(ApiError::UnknownPlan));
@@ -578,52 +600,103 @@ void AppApi::Order(Call& call, Done done) {
   order.status = "open";
   order.created = now;
   store_.InsertOrder(order);
-  const std::string timestamp = std::to_string(now);
-  // What WeChat Pay would check on the phone; the sandbox only needs it to be stable.
-  const std::string sign = MD5Encrypt::Md5("prepayid=" + order.prepayId + "&timestamp=" + timestamp + "&noncestr=" +
-                                           order.outTradeNo + "&key=" + config_.Text("/pay/key"));
   Outcome o;
   o.data["prepay_id"] = order.prepayId;
   o.data["out_trade_no"] = order.outTradeNo;
-  o.data["timestamp"] = timestamp;
-  o.data["client_sign"] = sign;
+  o.data["timestamp"] = std::to_string(now);
+  o.data["client_sign"] = OrderSign(order);
   done(std::move(o));
 }
 
+bool AppApi::PayOrder(const OrderRow& order) {
+  Store::Transaction tx(store_);
+  auto owner = store_.FindUser(order.userid);
+  if (!owner || !store_.MoveOrder(order.outTradeNo, "open", "paid")) return false;
+  UserRow user = Effective(*owner);
+  const nlohmann::json* plan = FindPlan(config_.At("/plans"), order.planId);
+  const int days = plan ? std::max(1, ExtendUtil::ToInt(*plan, "days")) : 30;
+  const std::string today = clock_.LocalDay();
+  const std::string from = user.userType != 0 && user.subscribeEndDay > today ? user.subscribeEndDay : today;
+  user.userType = 1;
+  user.subscribeStatus = 1;
+  user.subscribeEndDay = SandboxClock::AddDays(from, days);
+  store_.SetMembership(user.userid, user.userType, user.subscribeEndDay, user.subscribeStatus);
+  store_.AddSubscription(user.userid, order.planId, plan ? ExtendUtil::ToSelfString(*plan, "title") : order.planId,
+                         user.subscribeEndDay, clock_.UnixSeconds());
+  tx.Commit();
+  return true;
+}
+
+HttpResponse AppApi::PayConfirm(const HttpRequest& request) {
+  auto answer = [](const char* code, const std::string& msg, const std::string& state) {
+    ordered_json j = ordered_json::object();
+    j["return_code"] = code;
+    j["return_msg"] = msg;
+    j["trade_state"] = state;
+    return HttpResponse::Json(j.dump());
+  };
+  if (request.method != "POST") return HttpResponse::Text(405, "POST only\n");
+  std::string body = request.body;
+  std::replace(body.begin(), body.end(), '+', ' ');
+  auto items = WebText::Parse(body);
+  if (!items) return answer("FAIL", "invalid form", "");
+  auto field = [&](const char* name) {
+    const QueryItem* item = WebText::Find(*items, name);
+    return item ? item->value : std::string();
+  };
+  const std::string result = field("result");
+  if (result != "paid" && result != "cancel" && result != "fail") return answer("FAIL", "invalid result", "");
+  const auto order = store_.FindOrderByPrepay(field("prepay_id"));
+  if (!order || field("prepay_id").empty()) return answer("FAIL", "unknown prepay_id", "");
+  if (field("sign") != OrderSign(*order)) return answer("FAIL", "sign mismatch", order->status);
+  if (result != "paid") return answer("SUCCESS", "not paid", order->status);
+  if (order->status != "open") return answer("FAIL", "order is " + order->status, order->status);
+  if (!PayOrder(*order)) return answer("FAIL", "order is no longer open", "");
+  return answer("SUCCESS", "paid", "paid");
+}
+
+HttpResponse AppApi::PayOrderInfo(const HttpRequest& request) {
+  if (request.method != "GET") return HttpResponse::Text(405, "GET only\n");
+  auto items = WebText::Parse(request.query);
+  const QueryItem* prepay = items ? WebText::Find(*items, "prepay_id") : nullptr;
+  const auto order = prepay && !prepay->value.empty() ? store_.FindOrderByPrepay(prepay->value) : std::nullopt;
+  if (!order) return HttpResponse::Text(404, "unknown prepay_id\n");
+  const nlohmann::json* plan = FindPlan(config_.At("/plans"), order->planId);
+  ordered_json j = ordered_json::object();
+  j["amount"] = plan ? ExtendUtil::ToInt(*plan, "current_price") : 0;
+  j["title"] = plan ? ExtendUtil::ToSelfString(*plan, "title") : order->planId;
+  j["trade_state"] = order->status;
+  return HttpResponse::Json(j.dump());
+}
+
 void AppApi::QueryOrder(Call& call, Done done) {
-  UserRow user = *call.user;
-  const auto order = store_.FindOrder(call.Text("out_trade_no"));
-  if (order && order->userid == user.userid && order->status == "open" && config_.Text("/pay/confirm") == "auto") {
-    // WeChat Pay is emulated on the device, so a query of an open order confirms it.
-    const nlohmann::json* plan = FindPlan(config_.At("/plans"), order->planId);
-    const int days = plan ? std::max(1, ExtendUtil::ToInt(*plan, "days")) : 30;
-    const std::string today = clock_.LocalDay();
-    const std::string from = user.userType != 0 && user.subscribeEndDay > today ? user.subscribeEndDay : today;
-    Store::Transaction tx(store_);
-    if (store_.MoveOrder(order->outTradeNo, "open", "paid")) {
-      user.userType = 1;
-      user.subscribeStatus = 1;
-      user.subscribeEndDay = SandboxClock::AddDays(from, days);
-      store_.SetMembership(user.userid, user.userType, user.subscribeEndDay, user.subscribeStatus);
-      store_.AddSubscription(user.userid, order->planId, plan ? ExtendUtil::ToSelfString(*plan, "title") : order->planId,
-                             user.subscribeEndDay, clock_.UnixSeconds());
-    }
-    tx.Commit();
+  std::optional<OrderRow> order = store_.FindOrder(call.Text("out_trade_no"));
+  if (order && order->userid != call.UserId()) order.reset();
+  // The old mode, only when the configuration asks for it: a query of an open order pays it.
+  if (order && order->status == "open" && config_.Text("/pay/confirm") == "query" && PayOrder(*order)) {
+    order = store_.FindOrder(order->outTradeNo);
   }
+  auto current = store_.FindUser(call.UserId());
+  UserRow user = current ? Effective(*current) : *call.user;
   Outcome o;
   o.data["userid"] = user.userid;
   o.data["user_type"] = user.userType;
   o.data["subscribe_end_day"] = user.subscribeEndDay;
   o.data["subscribe_status"] = user.subscribeStatus;
   o.data["subscribe_daily_num"] = AllowanceOf(user).questionsLeft;
+  // "paid", "open" (not paid) or "closed"; empty for an order of nobody here.
+  o.data["order_status"] = order ? order->status : std::string();
   done(std::move(o));
 }
 
 void AppApi::CloseOrder(Call& call, Done done) {
   const auto order = store_.FindOrder(call.Text("out_trade_no"));
   if (!order || order->userid != call.UserId()) return done(Fail(ApiError::UnknownOrder));
+  if (order->status == "paid") return done(Fail(ApiError::OrderPaid));
   store_.MoveOrder(order->outTradeNo, "open", "closed");
-  done(Outcome{});
+  Outcome o;
+  o.data["order_status"] = "closed";
+  done(std::move(o));
 }
 
 void AppApi::Ticker(Call& call, Done done) {

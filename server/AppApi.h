@@ -34,9 +34,11 @@ enum class ApiError {
   UnknownPlay = 3002,
   RewardClaimed = 3003,
   BadSign = 3004,
+  RewardNotEarned = 3005,  // the app never reported the reward event of this play
   UnknownPlan = 4001,
   WeixinNotBound = 4002,
   UnknownOrder = 4003,
+  OrderPaid = 4004,        // a paid order cannot be closed
   BadWeixinGrant = 4101,
   Internal = 5000,
 };
@@ -53,6 +55,15 @@ class AppApi {
   void Handle(const HttpRequest& request, const std::string& path, const std::string& base, Reply reply);
 
   static bool HasPath(const std::string& path);
+
+  // POST /pay/desktop_confirm (form: prepay_id, sign, result = paid | cancel | fail): what
+  // WeChat Pay learns from the payment sheet of the device. Only "paid" with the order's
+  // own client_sign pays an open order; the answer is {"return_code": "SUCCESS" | "FAIL",
+  // "return_msg", "trade_state"}. Any thread.
+  HttpResponse PayConfirm(const HttpRequest& request);
+  // GET /pay/desktop_order?prepay_id=: what the payment sheet shows, {"amount": hundredths,
+  // "title", "trade_state"}; 404 for an unknown prepay id.
+  HttpResponse PayOrderInfo(const HttpRequest& request);
   // The request key from the "key" header (8 letters); empty when missing or unreadable.
   static std::string RequestKey(const HttpRequest& request);
   // The message of an error code.
@@ -114,6 +125,9 @@ class AppApi {
 
   nlohmann::ordered_json UserSheet(const UserRow& user, const Call& call);
   UserRow Effective(UserRow user);  // a lapsed membership is over
+  std::string OrderSign(const OrderRow& order) const;
+  // Moves an open order to paid and gives its user the plan's days; false when it was not open.
+  bool PayOrder(const OrderRow& order);
   std::string Absolute(const std::string& address, const std::string& base) const;
   void RecordCall(const Call& call, const std::string& type);
   std::string NewUserId();

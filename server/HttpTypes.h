@@ -28,6 +28,11 @@ struct HttpResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   bool drop = false;  // no answer at all: the connection is closed
+  // A body sent at this many bytes a second (0: at once), as a slow network would.
+  long long bytesPerSecond = 0;
+  // The connection is cut after this many bytes of the body (-1: never); the length
+  // announced stays the whole body's.
+  long long cutAfter = -1;
 
   static HttpResponse Text(int status, std::string text) {
     HttpResponse r;

@@ -72,6 +72,8 @@ long long Moderation::ParseUtc(const std::string& text) {
 
 HttpResponse Moderation::Handle(const HttpRequest& request) const {
   if (request.method != "POST") return HttpResponse::Text(405, "POST only\n");
+  // One question and its context: no real text comes near this.
+  if (request.body.size() > kMaxBody) return HttpResponse::Text(413, "body too large\n");
   auto items = WebText::Parse(request.query);
   if (!items) return Answer(kMissingParameter, "请求参数无法解析");
   std::map<std::string, std::string> params;

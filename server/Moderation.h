@@ -23,6 +23,7 @@ class Moderation {
   static constexpr const char* kBadSignature = "100003";
   static constexpr const char* kStaleTime = "100004";
   static constexpr const char* kBadBody = "100005";
+  static constexpr size_t kMaxBody = 64 << 10;
 
   Moderation(const SandboxConfig& config, const SandboxClock& clock) : config_(config), clock_(clock) {}
 

@@ -12,12 +12,18 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "net/crypto/CryptoSettings.h"
@@ -113,7 +119,7 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
 }
 
 bool LoadSettings(const std::string& overridePath, std::string* error) {
-  std::string defaults = platform::Files::ExecutableDirectory() + "/resources/settings/defaults.json";
+  std::string defaults = platform::ResourceRoot() + "/settings/defaults.json";
   if (!platform::Files::Exists(defaults)) defaults = ZARN_SOURCE_DIR "/resources/settings/defaults.json";
   if (!ZarnGame::Settings::Load(defaults, overridePath, error)) return false;
   return ZarnGame::Encryption::ApplyCryptoSettings(ZarnGame::Settings::All(), error);
@@ -160,28 +166,289 @@ void Write(QHttpServerResponder& responder, const HttpResponse& response) {
   responder.writeBody(QByteArray::fromStdString(response.body));
 }
 
+// The answer written by hand, a piece every 20 ms at the response's rate, and the
+// connection closed after it (or cut after cutAfter bytes of the body).
+void WritePaced(QTcpSocket* socket, const HttpResponse& response) {
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " OK\r\n";
+  head += "Content-Type: " + QByteArray::fromStdString(response.contentType) + "\r\n";
+  head += "Content-Length: " + QByteArray::number(static_cast<qulonglong>(response.body.size())) + "\r\n";
+  for (const auto& [name, value] : response.headers)
+    head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  socket->write(head);
+  auto body = std::make_shared<QByteArray>(QByteArray::fromStdString(response.body));
+  const qsizetype limit = response.cutAfter >= 0 ? std::min<qsizetype>(response.cutAfter, body->size()) : body->size();
+  const qsizetype piece = response.bytesPerSecond > 0 ? std::max<qsizetype>(1, response.bytesPerSecond / 50) : limit;
+  auto sent = std::make_shared<qsizetype>(0);
+  auto* timer = new QTimer(socket);
+  QPointer<QTcpSocket> alive = socket;
+  QObject::connect(timer, &QTimer::timeout, socket, [alive, timer, body, sent, limit, piece] {
+    if (!alive) return;
+    const qsizetype n = std::min(piece, limit - *sent);
+    if (n > 0) alive->write(body->constData() + *sent, n);
+    *sent += n;
+    if (*sent >= limit) {
+      timer->stop();
+      alive->disconnectFromHost();
+    }
+  });
+  timer->start(20);
+}
+
 }  // namespace
 
 // A listening socket whose accepted connections may be handed to another thread's
-// server, which then takes them as if it had accepted them itself.
+// server, which then takes them as if it had accepted them itself. Every connection it
+// keeps passes its admission first.
 class ConnectionServer final : public QTcpServer {
  public:
   using Route = std::function<bool(qintptr)>;
+  // False: the connection was refused (and is being closed by the admission).
+  using Admit = std::function<bool(QTcpSocket*)>;
   using QTcpServer::QTcpServer;
 
   // On this server's thread: true when the connection went elsewhere.
   void SetRoute(Route route) { route_ = std::move(route); }
+  void SetAdmit(Admit admit) { admit_ = std::move(admit); }
   // On this server's thread: a connection accepted by another one.
-  void Take(qintptr handle) { QTcpServer::incomingConnection(handle); }
+  void Take(qintptr handle) { Accept(handle); }
 
  protected:
   void incomingConnection(qintptr handle) override {
     if (route_ && route_(handle)) return;
-    QTcpServer::incomingConnection(handle);
+    Accept(handle);
   }
 
  private:
+  void Accept(qintptr handle) {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+      delete socket;
+      ::close(static_cast<int>(handle));
+      return;
+    }
+    if (admit_ && !admit_(socket)) return;
+    addPendingConnection(socket);
+  }
+
   Route route_;
+  Admit admit_;
+};
+
+ConnectionLimits ConnectionLimits::From(const SandboxConfig& config) {
+  ConnectionLimits l;
+  auto at = [&](const char* name, int64_t fallback, int64_t low, int64_t high) {
+    return std::clamp<int64_t>(config.Int(std::string("/limits/") + name, static_cast<int>(fallback)), low, high);
+  };
+  l.maxBodyBytes = at("max_body_bytes", l.maxBodyBytes, 1024, int64_t{1} << 30);
+  l.maxModerationBodyBytes = at("max_moderation_body_bytes", l.maxModerationBodyBytes, 1024, int64_t{1} << 30);
+  l.maxHeaderBytes = at("max_header_bytes", l.maxHeaderBytes, 1024, 1 << 20);
+  l.idleSeconds = static_cast<int>(at("idle_seconds", l.idleSeconds, 1, 86400));
+  l.maxConnections = static_cast<int>(at("max_connections", l.maxConnections, 1, 1000000));
+  // Below the file-handle limit, with room for the database, the logs and the listeners.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 256) {
+    l.maxConnections = std::min<int64_t>(l.maxConnections, static_cast<int64_t>(files.rlim_cur) - 128);
+  }
+  return l;
+}
+
+namespace {
+
+QByteArray PlainAnswer(int status, const char* reason, const char* text) {
+  const QByteArray body(text);
+  return "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Answers a connection that will not be served and closes it so that the client reads
+// the answer: whatever else it sends is read and thrown away, the sending side shuts once
+// the answer is out, and the connection goes when the client closes (or 10 s later).
+void AnswerAndClose(QTcpSocket* socket, const QByteArray& answer) {
+  // Read in small pieces into one buffer, so a client sending without end costs nothing.
+  socket->setReadBufferSize(64 << 10);
+  auto drain = [socket] {
+    static thread_local char sink[16 << 10];
+    while (socket->read(sink, sizeof sink) > 0) {
+    }
+  };
+  QObject::connect(socket, &QIODevice::readyRead, socket, drain);
+  drain();
+  auto shut = [socket] {
+    if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+      ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+  };
+  QObject::connect(socket, &QIODevice::bytesWritten, socket, shut);
+  socket->write(answer);
+  socket->flush();
+  shut();
+  QTimer::singleShot(std::chrono::seconds(10), socket, [socket] { socket->abort(); });
+}
+
+// The value of a header in a header block, or nothing ("name" in lower case).
+std::optional<std::string> HeaderValue(const std::string& head, std::string_view name) {
+  size_t at = head.find("\r\n");
+  while (at != std::string::npos && at + 2 < head.size()) {
+    const size_t start = at + 2;
+    const size_t end = head.find("\r\n", start);
+    const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos && colon == name.size()) {
+      bool same = true;
+      for (size_t i = 0; i < colon && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
+      if (same) {
+        size_t b = colon + 1, e = line.size();
+        while (b < e && (line[b] == ' ' || line[b] == '\t')) ++b;
+        while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t')) --e;
+        return line.substr(b, e - b);
+      }
+    }
+    at = end;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Watches one connection from before its bytes reach the HTTP parser: header blocks and
+// announced bodies within the limits, the connection's last traffic for the idle sweep,
+// and the answers still owed on it. A child of its socket; the open-connection count
+// drops when it goes.
+class ConnectionGuard final : public QObject {
+ public:
+  struct Registry {
+    std::map<const QTcpSocket*, ConnectionGuard*> guards;
+    ConnectionGuard* Of(const QTcpSocket* socket) const {
+      const auto it = guards.find(socket);
+      return it == guards.end() ? nullptr : it->second;
+    }
+  };
+
+  ConnectionGuard(QTcpSocket* socket, const ConnectionLimits& limits, const SandboxClock& clock,
+                  std::shared_ptr<std::atomic<int>> open, std::shared_ptr<Registry> registry)
+      : QObject(socket),
+        socket_(socket),
+        limits_(limits),
+        clock_(clock),
+        open_(std::move(open)),
+        registry_(std::move(registry)),
+        last_(clock.Now()) {
+    registry_->guards[socket] = this;
+    // Connected before the HTTP server's own handler, so it sees every byte first.
+    connect(socket, &QIODevice::readyRead, this, [this] { OnReadyRead(); });
+    connect(socket, &QIODevice::bytesWritten, this, [this] { Touch(); });
+  }
+  ~ConnectionGuard() override {
+    registry_->guards.erase(socket_);
+    open_->fetch_sub(1);
+  }
+
+  void Owe() {
+    ++owed_;
+    Touch();
+  }
+  void Paid() {
+    if (owed_ > 0) --owed_;
+    Touch();
+  }
+  // Idle: no answer owed and no traffic for the idle time.
+  bool Idle(std::chrono::system_clock::time_point now) const {
+    return owed_ == 0 && !refused_ && now - last_ >= std::chrono::seconds(limits_.idleSeconds);
+  }
+  QTcpSocket* socket() const { return socket_; }
+
+ private:
+  void Touch() { last_ = clock_.Now(); }
+
+  void OnReadyRead() {
+    Touch();
+    const qint64 n = socket_->bytesAvailable();
+    if (refused_) {
+      socket_->readAll();  // thrown away: the connection is closing
+      return;
+    }
+    if (n <= 0) return;
+    const QByteArray chunk = socket_->peek(n);
+    Feed(chunk.constData(), static_cast<size_t>(chunk.size()));
+  }
+
+  // Follows the request stream: header block, then the announced body, then the next.
+  void Feed(const char* data, size_t size) {
+    size_t i = 0;
+    while (i < size && !refused_) {
+      if (bodyLeft_ > 0) {
+        const size_t take = static_cast<size_t>(std::min<int64_t>(bodyLeft_, static_cast<int64_t>(size - i)));
+        bodyLeft_ -= static_cast<int64_t>(take);
+        i += take;
+        continue;
+      }
+      // Blank lines before a request are allowed.
+      while (head_.empty() && i < size && (data[i] == '\r' || data[i] == '\n')) ++i;
+      if (i >= size) break;
+      const size_t before = head_.size();
+      head_.append(data + i, size - i);
+      const size_t end = head_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
+      if (end == std::string::npos) {
+        if (static_cast<int64_t>(head_.size()) > limits_.maxHeaderBytes)
+          return Refuse(PlainAnswer(431, "Request Header Fields Too Large", "header too large\n"));
+        break;
+      }
+      const size_t headLength = end + 4;
+      if (static_cast<int64_t>(headLength) > limits_.maxHeaderBytes)
+        return Refuse(PlainAnswer(431, "Request Header Fields Too Large", "header too large\n"));
+      i += headLength - before;
+      const std::string head = head_.substr(0, headLength);
+      head_.clear();
+      if (!Judge(head)) return;
+    }
+  }
+
+  // Whether the request of this header block may be read; refuses it otherwise.
+  bool Judge(const std::string& head) {
+    const size_t space = head.find(' ');
+    const size_t space2 = space == std::string::npos ? std::string::npos : head.find(' ', space + 1);
+    const std::string target = space2 == std::string::npos ? std::string() : head.substr(space + 1, space2 - space - 1);
+    if (auto coding = HeaderValue(head, "transfer-encoding"); coding && *coding != "identity") {
+      Refuse(PlainAnswer(411, "Length Required", "a body needs a Content-Length\n"));
+      return false;
+    }
+    int64_t length = 0;
+    if (auto text = HeaderValue(head, "content-length")) {
+      if (text->empty() || text->size() > 18 || text->find_first_not_of("0123456789") != std::string::npos) {
+        Refuse(PlainAnswer(400, "Bad Request", "bad Content-Length\n"));
+        return false;
+      }
+      length = std::stoll(*text);
+    }
+    const bool moderation = target.rfind("/audit/", 0) == 0;
+    if (length > (moderation ? limits_.maxModerationBodyBytes : limits_.maxBodyBytes)) {
+      Refuse(PlainAnswer(413, "Payload Too Large", "body too large\n"));
+      return false;
+    }
+    bodyLeft_ = length;
+    return true;
+  }
+
+  // Answers and closes; nothing more of the connection is read or parsed.
+  void Refuse(const QByteArray& answer) {
+    refused_ = true;
+    head_.clear();
+    head_.shrink_to_fit();
+    QObject::disconnect(socket_, &QIODevice::readyRead, nullptr, nullptr);
+    AnswerAndClose(socket_, answer);
+  }
+
+  QTcpSocket* socket_;
+  const ConnectionLimits limits_;
+  const SandboxClock& clock_;
+  std::shared_ptr<std::atomic<int>> open_;
+  std::shared_ptr<Registry> registry_;
+  std::chrono::system_clock::time_point last_;
+  std::string head_;  // the header block read so far
+  int64_t bodyLeft_ = 0;
+  int owed_ = 0;
+  bool refused_ = false;
 };
 
 namespace {
@@ -202,7 +469,13 @@ struct HandOff {
 // Reads, handles and writes on its own thread.
 class SandboxServer::Listener final : public QAbstractHttpServer {
  public:
-  explicit Listener(SandboxCore& core) : core_(core) {}
+  Listener(SandboxCore& core, const ConnectionLimits& limits, std::shared_ptr<std::atomic<int>> open)
+      : core_(core), limits_(limits), open_(std::move(open)) {
+    // The idle sweep; idleness itself is measured on the sandbox clock.
+    auto* sweep = new QTimer(this);
+    connect(sweep, &QTimer::timeout, this, [this] { CloseIdle(); });
+    sweep->start(std::chrono::milliseconds(250));
+  }
 
   ~Listener() override {
     // Answers still owed go with their connections, here on the owning thread.
@@ -220,6 +493,7 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
       return 0;
     }
     server_ = server;
+    server->SetAdmit([this](QTcpSocket* socket) { return Admit(socket); });
     bind(server);
     return server->serverPort();
   }
@@ -233,6 +507,7 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
       return false;
     }
     server_ = server;
+    server->SetAdmit([this](QTcpSocket* socket) { return Admit(socket); });
     bind(server);
     server->pauseAccepting();
     return true;
@@ -254,6 +529,8 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
     auto box = std::make_shared<Box>();
     box->responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
     box->alive = socket;
+    box->guard = registry_->Of(socket);
+    if (box->guard) box->guard->Owe();
     QThread* home = thread();
     Reply reply = [this, box, home](HttpResponse response) {
       if (box->answered.exchange(true)) return;
@@ -277,21 +554,48 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   struct Box {
     std::unique_ptr<QHttpServerResponder> responder;
     QPointer<QTcpSocket> alive;
+    QPointer<ConnectionGuard> guard;
     std::atomic<bool> answered{false};
   };
 
+  // A new connection: watched, or refused with 503 past the cap.
+  bool Admit(QTcpSocket* socket) {
+    if (open_->fetch_add(1) >= limits_.maxConnections) {
+      open_->fetch_sub(1);
+      QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+      AnswerAndClose(socket, PlainAnswer(503, "Service Unavailable", "too many connections\n"));
+      return false;
+    }
+    new ConnectionGuard(socket, limits_, core_.clock(), open_, registry_);
+    return true;
+  }
+
+  void CloseIdle() {
+    const auto now = core_.clock().Now();
+    std::vector<QPointer<QTcpSocket>> idle;
+    for (const auto& [socket, guard] : registry_->guards)
+      if (guard->Idle(now)) idle.emplace_back(guard->socket());
+    for (const auto& socket : idle)
+      if (socket) socket->disconnectFromHost();
+  }
+
   void Finish(const std::shared_ptr<Box>& box, const HttpResponse& response) {
     pending_.erase(box);
+    if (box->guard) box->guard->Paid();
     const std::unique_ptr<QHttpServerResponder> responder = std::move(box->responder);
     if (!box->alive || !responder) return;
     if (response.drop) {
       box->alive->abort();
       return;
     }
+    if (response.bytesPerSecond > 0 || response.cutAfter >= 0) return WritePaced(box->alive, response);
     Write(*responder, response);
   }
 
   SandboxCore& core_;
+  const ConnectionLimits limits_;
+  std::shared_ptr<std::atomic<int>> open_;
+  std::shared_ptr<ConnectionGuard::Registry> registry_ = std::make_shared<ConnectionGuard::Registry>();
   ConnectionServer* server_ = nullptr;  // a child
   std::string base_;
   std::set<std::shared_ptr<Box>> pending_;
@@ -357,7 +661,8 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
     *error = "not an IP address: " + host;
     return false;
   }
-  auto first = std::make_unique<Listener>(*core_);
+  const ConnectionLimits limits = ConnectionLimits::From(core_->config());
+  auto first = std::make_unique<Listener>(*core_, limits, open_);
   const quint16 bound = first->Open(address, static_cast<quint16>(port));
   if (bound == 0) {
     *error = "cannot listen on " + host + ":" + std::to_string(port);
@@ -388,7 +693,7 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
     QMetaObject::invokeMethod(
         worker->context,
         [&] {
-          auto listener = std::make_unique<Listener>(*core_);
+          auto listener = std::make_unique<Listener>(*core_, limits, open_);
           listener->SetBase(url_);
           adopted = listener->Adopt(fd);
           if (adopted) worker->listener = listener.release();

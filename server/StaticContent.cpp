@@ -1,5 +1,7 @@
 #include "server/StaticContent.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -67,6 +69,29 @@ std::string StaticContent::EmptyPackage() {
   return std::string("PK\x05\x06", 4) + std::string(18, '\0');
 }
 
+std::optional<std::string> StaticContent::Package(const SandboxConfig& config) {
+  const std::string file = config.Text("/update/apk_file");
+  if (!file.empty()) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  const int size = config.Int("/update/apk_size", 0);
+  if (size <= 0) return EmptyPackage();
+  // A fixed pattern, so that every run serves the same bytes (and digest).
+  std::string bytes(static_cast<size_t>(size), '\0');
+  uint32_t x = 2463534242u;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x & 0xff);
+  }
+  return bytes;
+}
+
 HttpResponse StaticContent::Image(const std::string& name, bool round) {
   const std::string key = (round ? "h:" : "i:") + name;
   std::lock_guard lock(imagesMutex_);
@@ -93,18 +118,13 @@ std::optional<HttpResponse> StaticContent::Get(const std::string& path) {
     }
   }
   if (path.rfind("/download/", 0) == 0 && EndsWith(path, ".apk")) {
+    std::optional<std::string> package = Package(config_);
+    if (!package) return HttpResponse::Text(404, "update package not found\n");
     HttpResponse r;
     r.contentType = "application/vnd.android.package-archive";
-    const std::string file = config_.Text("/update/apk_file");
-    if (file.empty()) {
-      r.body = EmptyPackage();
-      return r;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return HttpResponse::Text(404, "update package not found\n");
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    r.body = bytes.str();
+    r.body = std::move(*package);
+    r.bytesPerSecond = std::max(0, config_.Int("/update/bytes_per_second", 0));
+    r.cutAfter = config_.Int("/update/cut_after", -1);
     return r;
   }
   return std::nullopt;

@@ -21,6 +21,9 @@ class StaticContent {
   static std::string AgreementPage(bool privacyFirst);
   // An empty ZIP archive: what the update download gives when no package file is configured.
   static std::string EmptyPackage();
+  // The update package the configuration names ("/update/apk_file", else "/update/apk_size"
+  // bytes of a fixed pattern, else the empty archive); nothing when the file is unreadable.
+  static std::optional<std::string> Package(const SandboxConfig& config);
 
  private:
   HttpResponse Image(const std::string& name, bool round);

@@ -682,6 +682,15 @@ std::optional<OrderRow> Store::FindOrder(const std::string& outTradeNo) {
   return OrderRow{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
 }
 
+std::optional<OrderRow> Store::FindOrderByPrepay(const std::string& prepayId) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders WHERE prepay_id = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, prepayId);
+  if (!s.Step()) return std::nullopt;
+  return OrderRow{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
+}
+
 bool Store::MoveOrder(const std::string& outTradeNo, const std::string& from, const std::string& to) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE orders SET status = ?3 WHERE out_trade_no = ?1 AND status = ?2")

@@ -232,6 +232,7 @@ class Store {
   // Orders and subscriptions.
   void InsertOrder(const OrderRow& order);
   std::optional<OrderRow> FindOrder(const std::string& outTradeNo);
+  std::optional<OrderRow> FindOrderByPrepay(const std::string& prepayId);
   // Moves an order from `from` to `to`; false when it was not in `from`.
   bool MoveOrder(const std::string& outTradeNo, const std::string& from, const std::string& to);
   void AddSubscription(const std::string& userid, const std::string& planId, const std::string& planTitle,

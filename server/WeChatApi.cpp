@@ -4,6 +4,7 @@
 
 #include "net/crypto/MD5Encrypt.h"
 #include "server/AppApi.h"
+#include "server/Png.h"
 #include "server/WebText.h"
 #include "support/Settings.h"
 
@@ -36,6 +37,87 @@ std::string WeChatApi::NicknameOf(const std::string& openid) {
   std::string tail = openid.size() >= 4 ? openid.substr(openid.size() - 4) : openid;
   for (auto& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return "微信用户" + tail;
+}
+
+std::string WeChatApi::HeadUrlOf(const std::string& openid, const std::string& base) {
+  return base + "sns/headimg/" + openid + ".png";
+}
+
+namespace {
+// An account name as a code may carry it: letters, digits, '-' and '_', at most 64.
+bool SafeAccount(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '-' && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
+HttpResponse WeChatApi::DesktopCode(const HttpRequest& request) {
+  if (request.method != "GET") return HttpResponse::Text(405, "GET only\n");
+  auto items = WebText::Parse(request.query);
+  if (!items) return Error(40002, "invalid query");
+  if (Param(*items, "appid") != ZarnGame::Settings::Text("/wechat/app_id")) return Error(40013, "invalid appid");
+  std::string account = Param(*items, "account");
+  if (account.empty()) account = "desktop";
+  if (!SafeAccount(account)) return Error(40002, "invalid account");
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["code"] = account + "." + RandomHex(12);
+  return HttpResponse::Json(j.dump());
+}
+
+HttpResponse WeChatApi::QrPage(const HttpRequest& request, const std::string& base) {
+  if (request.method != "GET") return HttpResponse::Text(405, "GET only\n");
+  auto items = WebText::Parse(request.query);
+  const std::string text = items ? Param(*items, "text") : std::string();
+  if (text.empty() || text.size() > 1024) return HttpResponse::Text(400, "text= is required\n");
+  // The image address is protocol-relative, as the service writes it.
+  const std::string host = base.rfind("http://", 0) == 0 ? base.substr(7) : base;
+  const std::string img = "//" + host + "api/qrcode/img?text=" + WebText::Encode(text);
+  HttpResponse r;
+  r.contentType = "text/html; charset=utf-8";
+  r.body = "<!DOCTYPE html><html><body><img src=\"" + WebText::EscapeHtml(img) + "\" alt=\"qrcode\"></body></html>";
+  return r;
+}
+
+HttpResponse WeChatApi::QrImage(const HttpRequest& request) {
+  if (request.method != "GET") return HttpResponse::Text(405, "GET only\n");
+  auto items = WebText::Parse(request.query);
+  const std::string text = items ? Param(*items, "text") : std::string();
+  if (text.empty() || text.size() > 1024) return HttpResponse::Text(400, "text= is required\n");
+  // A 25 x 25 module pattern drawn from the text's digest with the three finder squares:
+  // it looks like a code and is the same for the same text, but it is not a scannable code.
+  constexpr int kModules = 25, kScale = 8, kQuiet = 2;
+  const int size = (kModules + 2 * kQuiet) * kScale;
+  std::string bits;
+  for (int i = 0; bits.size() < kModules * kModules; ++i) bits += MD5Encrypt::Md5(text + "#" + std::to_string(i));
+  auto finder = [](int x, int y, int& on) {
+    for (auto [fx, fy] : {std::pair{0, 0}, {kModules - 7, 0}, {0, kModules - 7}}) {
+      int dx = x - fx, dy = y - fy;
+      if (dx < 0 || dy < 0 || dx > 6 || dy > 6) continue;
+      on = (dx == 0 || dy == 0 || dx == 6 || dy == 6 || (dx >= 2 && dx <= 4 && dy >= 2 && dy <= 4)) ? 1 : 0;
+      return true;
+    }
+    return false;
+  };
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 255);
+  for (int y = 0; y < kModules; ++y) {
+    for (int x = 0; x < kModules; ++x) {
+      int on = 0;
+      if (!finder(x, y, on)) on = (std::isdigit(static_cast<unsigned char>(bits[y * kModules + x])) ? 1 : 0);
+      if (!on) continue;
+      for (int py = 0; py < kScale; ++py)
+        for (int px = 0; px < kScale; ++px) {
+          size_t at = (static_cast<size_t>((y + kQuiet) * kScale + py) * size + (x + kQuiet) * kScale + px) * 4;
+          rgba[at] = rgba[at + 1] = rgba[at + 2] = 0;
+        }
+    }
+  }
+  HttpResponse r;
+  r.contentType = "image/png";
+  r.body = Png::Encode(size, size, rgba);
+  return r;
 }
 
 HttpResponse WeChatApi::AccessToken(const HttpRequest& request) {
@@ -88,7 +170,7 @@ HttpResponse WeChatApi::UserInfo(const HttpRequest& request, const std::string& 
   j["province"] = "上海";
   j["city"] = "上海";
   j["country"] = "中国";
-  j["headimgurl"] = base + "sns/headimg/" + grant->openid + ".png";
+  j["headimgurl"] = HeadUrlOf(grant->openid, base);
   j["privilege"] = nlohmann::ordered_json::array();
   j["unionid"] = grant->unionid;
   return HttpResponse::Json(j.dump());

@@ -7,6 +7,13 @@
 // is named by the code's text before its first '.', or by the whole code, so a native
 // stand-in that issues "<account>.<nonce>" codes signs the same account in every time.
 // Access tokens live 7200 seconds on the sandbox clock.
+//
+// What the phone's WeChat app does, for the desktop stand-in of the native layer:
+//   GET /connect/oauth2/desktop_code?appid=[&account=]  a fresh single-use code
+//       "<account>.<nonce>" (account "desktop" when none is named), as WeChat hands
+//       the app after the user agreed
+// The QR-code image service: GET /api/qrcode/code?text=  an HTML page whose <img> names a
+// PNG of the text (/api/qrcode/img?text=).
 #include <string>
 
 #include "server/HttpTypes.h"
@@ -24,8 +31,13 @@ class WeChatApi {
   HttpResponse AccessToken(const HttpRequest& request);
   HttpResponse UserInfo(const HttpRequest& request, const std::string& base);
 
+  HttpResponse DesktopCode(const HttpRequest& request);
+  HttpResponse QrPage(const HttpRequest& request, const std::string& base);
+  HttpResponse QrImage(const HttpRequest& request);
+
   static std::string OpenidOf(const std::string& code);
   static std::string NicknameOf(const std::string& openid);
+  static std::string HeadUrlOf(const std::string& openid, const std::string& base);
 
  private:
   Store& store_;

@@ -1,6 +1,24 @@
 #include "startup/AppOptions.h"
 
 namespace ZarnGame {
+namespace {
+// An http or https address with a host: "http://HOST[:PORT][/PATH]".
+bool IsServerUrl(const std::string& url) {
+  size_t rest = 0;
+  if (url.rfind("http://", 0) == 0) rest = 7;
+  else if (url.rfind("https://", 0) == 0) rest = 8;
+  else return false;
+  const size_t end = url.find_first_of("/?#", rest);
+  const std::string authority = url.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+  const std::string host = authority.substr(0, authority.rfind(':') == std::string::npos || authority.back() == ']'
+                                                   ? authority.size()
+                                                   : authority.rfind(':'));
+  if (host.empty() || authority.find('@') != std::string::npos) return false;
+  for (unsigned char c : url)
+    if (c <= ' ' || c >= 0x7f) return false;
+  return true;
+}
+}  // namespace
 
 bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, std::string* error) {
   out = AppOptions();
@@ -21,9 +39,16 @@ bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, st
     };
     auto is = [&](const char* name) { return a == name || a.rfind(std::string(name) + "=", 0) == 0; };
     if (a == "--help" || a == "-h") out.help = true;
+    else if (a == "--version") out.version = true;
     else if (a == "--headless") out.headless = true;
     else if (a == "--log") out.log = true;
-    else if (is("--server")) { if (!value(out.server)) return false; }
+    else if (is("--server")) {
+      if (!value(out.server)) return false;
+      if (!IsServerUrl(out.server)) {
+        if (error) *error = "--server needs an http or https address with a host, not \"" + out.server + "\"";
+        return false;
+      }
+    }
     else if (is("--settings")) { if (!value(out.settings)) return false; }
     else if (is("--data-dir")) { if (!value(out.dataDir)) return false; }
     else if (is("--drive")) { if (!value(out.drive)) return false; }
@@ -35,6 +60,8 @@ bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, st
   return true;
 }
 
+std::string AppOptions::VersionText() { return std::string("zarn-assistant ") + ZARN_VERSION + "\n"; }
+
 std::string AppOptions::Usage() {
   return "Usage: zarn-assistant [options]\n"
          "  --server URL       app-server base address (also the moderation and WeChat API hosts\n"
@@ -44,6 +71,7 @@ std::string AppOptions::Usage() {
          "  --headless         offscreen window with software rendering\n"
          "  --drive SCRIPT     run a UI automation script, then quit (exit code 0 when every step passed)\n"
          "  --log              turn logging on (console and log file)\n"
+         "  --version          print the version and quit\n"
          "  --help             this text\n";
 }
 

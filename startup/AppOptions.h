@@ -13,10 +13,13 @@ struct AppOptions {
   std::string drive;     // --drive SCRIPT: UI automation
   bool log = false;      // --log: logging on
   bool help = false;
+  bool version = false;  // --version: print the version and quit
 
   // False (with *error) for an unknown option or a missing value.
   static bool Parse(const std::vector<std::string>& args, AppOptions& out, std::string* error);
   static std::string Usage();
+  // "zarn-assistant 1.0.3\n": what --version prints.
+  static std::string VersionText();
   // The options of this run (set by main).
   static AppOptions& Current();
 };

@@ -8,11 +8,17 @@
 #include "app/MessageManager.h"
 #include "startup/LaunchGame.h"
 #include "startup/LoadingView.h"
+#include "net/CustomWebRequest.h"
 #include "net/HttpCallBackArgs.h"
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Engine.h"
+#include "platform/native/NativeClassNames.h"
+#include "platform/native/NativeLayer.h"
+#include "account/NativeBridge.h"
+#include "popups/PopUpWin.h"
+#include "popups/RetryView.h"
 #include "popups/UpdateData.h"
 #include "support/Log.h"
 #include "support/PlatformPathUtil.h"
@@ -23,7 +29,7 @@ using namespace ZarnGame;
 
 platform::Task<> GameInitFlow::Init() {
   UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
-  RequestWeb::RequestGameConfig(&GameInitFlow::InitGameConfig);
+  RequestGameConfig();
   co_await platform::WaitUntil([] { return GameInit::getGameConfigTrue; });
   // The screens that follow the loading view compile while it waits: the agreement and
   // the guide only when they will show.
@@ -35,6 +41,26 @@ platform::Task<> GameInitFlow::Init() {
   platform::Spawn(UIManager::Inst()->PreloadViews(std::move(next)));
   co_await platform::WaitSeconds(0.7);
   LaunchGame::InitQDSDK();
+}
+
+void GameInitFlow::RequestGameConfig() {
+  RequestWeb::RequestGameConfig(&GameInitFlow::InitGameConfig, &GameInitFlow::GameConfigFailed);
+}
+
+void GameInitFlow::GameConfigFailed(HttpCallBackArgs* args) {
+  Log::W("start-up: the configuration fetch failed ({0}); the network pop-up offers a retry",
+         args ? static_cast<int>(args->Failure) : -1);
+  // A request that gave up after its sends has shown the network pop-up already; a server
+  // error or an unusable answer has not.
+  if (!PopUpWin::IsShow) CustomWebRequest::ShowNetworkPopUp();
+  if (!PopUpWin::IsShow) {
+    // No pop-up could show (its table is unreadable): the plain failure dialog asks instead.
+    UIManager::Inst()->ShowView(UI::RetryViewExtend::PATH,
+                                RetryViewData{"网络异常", "无法连接到网络或服务器，请检查网络连接后重试", [] { RequestGameConfig(); }});
+    return;
+  }
+  // Closing the pop-up on screen fetches again; the loading view waits meanwhile.
+  PopUpWin::AddGoOnCustomListener([] { RequestGameConfig(); });
 }
 
 void GameInitFlow::InitGameConfig(HttpCallBackArgs* args) {
@@ -51,11 +77,18 @@ void GameInitFlow::InitGameConfig(HttpCallBackArgs* args) {
   GameInit::callBack = &GameInitFlow::updateCallBack;
   Log::I("需要更新");
   VersionUpdateUtil::VersionViewPath = UI::VerUpdateViewExtend::PATH;
-  UIManager::Inst()->ShowView(VersionUpdateUtil::VersionViewPath,
-                              UpdateData{config.apk_url, config.msg, GameInit::callBack, GameInit::apkPath});
+  UpdateData update;
+  update.url = config.apk_url;
+  update.msg = config.msg;
+  update.DownSuccessCallBack = GameInit::callBack;
+  update.apkPath = GameInit::apkPath;
+  update.apkSha256 = config.apk_sha256;
+  UIManager::Inst()->ShowView(VersionUpdateUtil::VersionViewPath, update);
 }
 
 void GameInitFlow::updateCallBack() {
-  // The update screen hands the package to the installer once it exists.
-  Log::I("update package ready: " + GameInit::apkPath);
+  // The update screen calls this only for a whole, checked package.
+  auto& layer = platform::NativeLayer::Inst();
+  platform::NativeRef installer = layer.New(platform::NativeClass::Installer, {});
+  layer.Call(installer, "InstallApk", {NativeBridge::CurrentActivity(), GameInit::apkPath});
 }

@@ -12,8 +12,11 @@ class GameInitFlow {
   // Loading view, configuration fetch, version gate; then the privacy gate and the native
   // start-up.
   static platform::Task<> Init();
+  // The configuration fetch; a failure offers the network pop-up, whose button fetches again.
+  static void RequestGameConfig();
   // The configuration answer (the fetch's callback, handed down to the server call).
   static void InitGameConfig(ZarnGame::HttpCallBackArgs* args);
+  static void GameConfigFailed(ZarnGame::HttpCallBackArgs* args);
   // The installer step after the update package has downloaded.
   static void updateCallBack();
 };

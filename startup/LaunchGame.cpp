@@ -4,6 +4,7 @@
 #include "account/DeviceIDHelperObject.h"
 #include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
+#include "ads/ADMgr.h"
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"
@@ -22,6 +23,7 @@
 #include "platform/core/SystemInfo.h"
 #include "support/LoadManager.h"
 #include "platform/native/NativeClassNames.h"
+#include "platform/qt/AdPlayer.h"
 #include "popups/PopUpWin.h"
 #include "support/Log.h"
 #include "support/PlatformPathUtil.h"
@@ -198,7 +200,10 @@ void NativeStep(const char* what, const std::function<void()>& step) {
 
 platform::Task<> LaunchGame::InitAsObjCall() {
   auto& engine = platform::Engine::Inst();
-  // The ad SDK's listener proxies register here once the ad layer exists.
+  NativeStep("ad SDK listeners", [] {
+    ZarnGame::InstallAdListeners();
+    ADMgr::RegisterSdkListeners();
+  });
   NativeStep("analytics", [] {
     platform::NativeLayer::Inst().Call(NativeBridge::Application(), "UmengOpeninstallAliInit",
                                        {NativeBridge::CurrentActivity()});
@@ -214,7 +219,10 @@ platform::Task<> LaunchGame::InitAsObjCall() {
     platform::NativeLayer::Inst().CallStatic(platform::NativeClass::WXBridge, "WXInit",
                                              {NativeBridge::CurrentActivity()});
   });
-  // The ad SDK starts here with the channel once the ad layer exists.
+  NativeStep("ad SDK", [] {
+    platform::ui::AdPlayer::Install();
+    ADMgr::InitGromore(Data::ChanelsData::channel());
+  });
   platform::Spawn(CheckOutTime());
   co_await platform::WaitUntil([] { return DeviceIDHelper::inst()->isGetID || m_IsOutTime; });
   m_IsOutTime = true;

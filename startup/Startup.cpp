@@ -11,7 +11,9 @@
 #include "startup/ViewBindings.h"
 #include "net/ProjectID.h"
 #include "net/crypto/CryptoSettings.h"
+#include "membership/MembershipListeners.h"
 #include "platform/native/DesktopNativeLayer.h"
+#include "platform/qt/WeChatSheets.h"
 #include "support/Log.h"
 #include "support/Settings.h"
 #include "ui/UIManager.h"
@@ -38,9 +40,13 @@ void RunStartUp(const AppOptions& options) {
     std::string base = options.server.back() == '/' ? options.server : options.server + "/";
     if (!Settings::OverrideNames("/moderation/url"))
       Settings::Merge({{"moderation", {{"url", base + "audit/v2/syncText?"}}}});
+    if (!Settings::OverrideNames("/wechat/api_host")) Settings::Merge({{"wechat", {{"api_host", base}}}});
   }
   platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(Settings::All()));
   InstallChatListeners();
+  InstallMembershipListeners();
+  InstallNativeMessageReceiver();
+  platform::ui::WeChatSheets::Install();
   LaunchGame::SetCatalogueLoader([] { platform::Spawn(ChatMsgDataMgr::InitConfig()); });
   LaunchGame::SetSignIn([] {
     platform::GameObject* entry = platform::Engine::Inst().Find(LaunchGame::kObjectName);

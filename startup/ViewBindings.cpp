@@ -1,9 +1,14 @@
 #include "startup/ViewBindings.h"
 
 #include "startup/LoadingView.h"
+#include "popups/PopUpView.h"
+#include "membership/UserSubsView.h"
+#include "membership/WXLoginView.h"
 #include "popups/PopUpWin.h"
 #include "popups/PrivacyAgreementView.h"
 #include "popups/RetryView.h"
+#include "popups/SettingView.h"
+#include "popups/VerUpdateView.h"
 #include "screens/AwaitView.h"
 #include "screens/BaseView.h"
 #include "screens/ChatAIMainMidView.h"
@@ -27,10 +32,15 @@ void RegisterViewBindings() {
   BindUtil::Bind<ChatAIMainView>({ChatAIMainViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<AwaitView>({AwaitViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<RetryView>({RetryViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<PopUpView>({PopUpViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<VerUpdateView>({VerUpdateViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<SettingView>({SettingViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAIMainMidView>({ChatAIMainMidViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAISecondView>({ChatAISecondViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAIMainRightView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAIThirdView>({ChatAIThirdViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<UserSubsView>({UserSubsViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<WXLoginView>({WXLoginViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
 }
 
 void InitUI() {

@@ -7,6 +7,7 @@
 
 #include "startup/AppOptions.h"
 #include "startup/Startup.h"
+#include "net/crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Driver.h"
@@ -26,12 +27,21 @@ int main(int argc, char** argv) {
     std::fputs(AppOptions::Usage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(AppOptions::VersionText().c_str(), stdout);
+    return 0;
+  }
 
   platform::ui::Application app(argc, argv, {.headless = options.headless});
   if (!options.dataDir.empty()) platform::SetPersistentDataPath(options.dataDir);
   if (!ZarnGame::Settings::LoadDefaults(options.settings, &error)) {
     std::fprintf(stderr, "zarn-assistant: settings: %s\n", error.c_str());
-    if (!options.settings.empty()) return 2;
+    return 2;
+  }
+  // A value the ciphers cannot use would leave the app waiting on its first request.
+  if (!ZarnGame::Encryption::ApplyCryptoSettings(ZarnGame::Settings::All(), &error)) {
+    std::fprintf(stderr, "zarn-assistant: %s\n", error.c_str());
+    return 2;
   }
   ZarnGame::ApplyBuildSettings(options);
 

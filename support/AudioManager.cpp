@@ -32,7 +32,13 @@ void AudioManager::Init() {
     else Log::W("AudioManager: 无法读取音频：" + e.filePath);
   }
   _source = std::make_shared<platform::audio::Channel>();
+  // The volumes and the music choice of the last run.
+  auto& prefs = platform::PrefsStore::Default();
+  _defaultVolume = std::clamp(prefs.GetFloat(kSoundVolumeKey).value_or(1.f), 0.f, 1.f);
+  _defaultMusicVolume = std::clamp(prefs.GetFloat(kMusicVolumeKey).value_or(1.f), 0.f, 1.f);
+  _musicMute = prefs.GetInt(kMusicMuteKey).value_or(0) == 1;
   _isInit = true;
+  PlayBG(BGAudio::BGM);
 }
 
 void AudioManager::Play(GameAudio /*gameAudio*/, bool /*loop*/) {
@@ -126,7 +132,7 @@ void AudioManager::PasueAllAudio() {
 
 void AudioManager::ContinueAllAudio() {
   for (auto& [n, c] : _clipAndSourceMap) c->Play();
-  if (_source && _source->GetClip()) _source->Play();
+  if (_source && _source->GetClip() && !_musicMute) _source->Play();
 }
 
 void AudioManager::PlayBG(BGAudio bgAudio) {
@@ -135,7 +141,20 @@ void AudioManager::PlayBG(BGAudio bgAudio) {
   _source->SetClip(clip);
   _source->SetLoop(true);
   _source->SetVolume(_defaultMusicVolume);
-  _source->Play();
+  // Muted, the clip waits on the channel for the music to be turned on again.
+  if (!_musicMute) _source->Play();
+}
+
+void AudioManager::SetMusicMute(bool mute) {
+  _musicMute = mute;
+  platform::PrefsStore::Default().SetInt(kMusicMuteKey, mute ? 1 : 0);
+  if (!_source) return;
+  if (mute) {
+    _source->Stop();
+  } else if (_source->GetClip()) {
+    _source->SetVolume(_defaultMusicVolume);
+    _source->Play();
+  }
 }
 
 void AudioManager::StopBG() {
@@ -150,6 +169,8 @@ void AudioManager::SetSoundVolume(float value) {
 void AudioManager::SetMusicVolume(float value) {
   _defaultMusicVolume = std::clamp(value, 0.f, 1.f);
   platform::PrefsStore::Default().SetFloat(kMusicVolumeKey, _defaultMusicVolume);
+  // The music playing now follows at once (sounds take it from their next play).
+  if (_source) _source->SetVolume(_defaultMusicVolume);
 }
 
 bool AudioManager::IsPlaying(const std::string& name) const {

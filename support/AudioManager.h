@@ -1,7 +1,8 @@
 #pragma once
 // The audio manager: short sounds by name over reusable channels, and one music channel.
 // Clips are every WAV of the resource folder "Audio", by file name. On a machine without
-// an audio device every channel is silent and the bookkeeping stays the same.
+// an audio device every channel is silent and the bookkeeping stays the same. The
+// background music (clip "BGM") starts with Init unless the user turned it off.
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ class AudioManager : public ComponentSingletonAutoAdd<AudioManager>, public IIni
   static constexpr const char* kNull = "Null";
   static constexpr const char* kSoundVolumeKey = "VolumeSound_KEY";
   static constexpr const char* kMusicVolumeKey = "VolumeMusic_KEY";
+  static constexpr const char* kMusicMuteKey = "MusicMute_KEY";
 
   void Init() override;
   bool IsInit() const { return _isInit; }
@@ -44,6 +46,10 @@ class AudioManager : public ComponentSingletonAutoAdd<AudioManager>, public IIni
   void ContinueAllAudio();
   void PlayBG(BGAudio bgAudio);
   void StopBG();
+  // The music off (or on again), kept for the next start.
+  void SetMusicMute(bool mute);
+  bool IsMusicMute() const { return _musicMute; }
+  bool IsMusicPlaying() const { return _source && _source->IsPlaying(); }
   void SetSoundVolume(float value);
   void SetMusicVolume(float value);
   float GetSoundVolumeValue() const { return _defaultVolume; }
@@ -74,6 +80,7 @@ class AudioManager : public ComponentSingletonAutoAdd<AudioManager>, public IIni
   ChannelPtr _source;
   std::map<std::string, float> _volumes;
   bool _isInit = false;
+  bool _musicMute = false;
 };
 
 }  // namespace ZarnGame

@@ -6,6 +6,9 @@
 // placeholder. Each sample is one frame: the engine's update and the offscreen window
 // rendered. Reported for the frames that do work (a character typed), p50 / p99 / worst,
 // the update alone, and the p99 of all frames.
+// Two answers: eight sentences of prose and lists (BM_TypingIntoLongChat), and a Markdown
+// answer of 2,000 characters with a heading, bold lead-ins, a list, a fenced code block, a
+// table and a quote (BM_TypingMarkdownIntoLongChat), typed the same way into the same chat.
 //
 //   chat_frame_bench [--messages=N] [benchmark flags]    N messages in the chat (default 1,000)
 #include <benchmark/benchmark.h>
@@ -64,6 +67,37 @@ class History {
     return pairs;
   }
 
+  // About 2,000 characters (code points) of Markdown, the marks included.
+  std::string MarkdownAnswer() {
+    std::string text = "## 关于这个问题的完整回答\n\n" + Pick(kSentences) + Pick(kSentences) + "\n\n";
+    for (int i = 1; i <= 5; ++i)
+      text += std::to_string(i) + ". **要点" + std::to_string(i) + "**：" + Pick(kSentences) + "\n";
+    text += "\n下面是一段示例代码：\n\n```python\n"
+            "def plan(days, budget):\n"
+            "    \"\"\"按天数和预算安排每天的计划。\"\"\"\n"
+            "    result = []\n"
+            "    for day in range(1, days + 1):\n"
+            "        share = budget / days\n"
+            "        result.append({\"day\": day, \"budget\": round(share, 2)})\n"
+            "    return result\n\n"
+            "if __name__ == \"__main__\":\n"
+            "    for item in plan(3, 1200):\n"
+            "        print(item)\n"
+            "```\n\n"
+            "| 方面 | 方案一 | 方案二 |\n| --- | --- | --- |\n";
+    const char* rows[] = {"上手难度", "时间投入", "费用", "效果", "适合人群", "长期价值"};
+    for (const char* row : rows) text += std::string("| ") + row + " | " + Pick(kShort) + " | " + Pick(kShort) + " |\n";
+    text += "\n> " + Pick(kSentences) + "\n\n";
+    while (CodePoints(text) < 1960) text += Pick(kSentences) + (Chance(0.3) ? " `" + Pick(kLatin) + "` " : "");
+    return text + "\n\n**总结**：循序渐进。";
+  }
+
+  static size_t CodePoints(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  }
+
   std::string Answer(int sentences) {
     std::string text;
     const bool list = Chance(0.4);
@@ -92,6 +126,7 @@ class History {
       "这取决于你的具体情况：时间、预算和兴趣都会影响最后的选择，所以没有一个对所有人都适用的答案。",
       "总结一下，关键在于循序渐进。"};
   static constexpr const char* kLatin[] = {"Python", "TOEFL", "HTTP/2", "iPhone 15", "GPT", "A4"};
+  static constexpr const char* kShort[] = {"较低", "较高", "一般", "每天半小时", "几百元", "明显", "入门者", "很高"};
 
   template <size_t N>
   std::string Pick(const char* const (&from)[N]) {
@@ -111,7 +146,9 @@ platform::Task<> TypeOut(platform::Handle<ChatItem> item, platform::ui::ListView
   *done = true;
 }
 
-void BM_TypingIntoLongChat(benchmark::State& state) {
+enum class Kind { Prose, Markdown };
+
+void TypingIntoLongChat(benchmark::State& state, Kind kind) {
   const int messages = static_cast<int>(state.range(0));
   const fs::path data = fs::temp_directory_path() / ("zarn-chat-bench-" + std::to_string(::getpid()));
   fs::remove_all(data);
@@ -166,7 +203,7 @@ void BM_TypingIntoLongChat(benchmark::State& state) {
   work.reserve(4096);
   workUpdates.reserve(4096);
   for (auto _ : state) {
-    typed->localPreAnswer->answer = history.Answer(8);
+    typed->localPreAnswer->answer = kind == Kind::Markdown ? history.MarkdownAnswer() : history.Answer(8);
     typed->mSrtMsg.clear();
     bool done = false;
     platform::Spawn(TypeOut(item->SelfHandle<ChatItem>(), view->mListView, typed, index, &done));
@@ -187,6 +224,7 @@ void BM_TypingIntoLongChat(benchmark::State& state) {
     if (const char* shot = std::getenv("ZARN_BENCH_SHOT")) window.SaveScreenshot(shot);
   }
   state.counters["messages"] = store.TotalItemCount();
+  state.counters["answer_chars"] = static_cast<double>(History::CodePoints(typed->localPreAnswer->answer));
   state.counters["work_frames"] = static_cast<double>(work.size());
   state.counters["p50_ms"] = At(work, 0.50);
   state.counters["p99_ms"] = At(work, 0.99);
@@ -229,8 +267,14 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!std::getenv("QT_QUICK_BACKEND")) setenv("QT_QUICK_BACKEND", "software", 1);
   platform::ui::Application app(argc, argv, {.headless = true});
-  // One iteration types one answer of eight sentences (≈ 15 s of frame time).
-  benchmark::RegisterBenchmark("BM_TypingIntoLongChat", BM_TypingIntoLongChat)
+  // One iteration types one answer of eight sentences (≈ 15 s of frame time), or one
+  // Markdown answer of 2,000 characters (≈ 100 s of frame time).
+  benchmark::RegisterBenchmark("BM_TypingIntoLongChat", TypingIntoLongChat, Kind::Prose)
+      ->ArgName("messages")
+      ->Arg(messages)
+      ->Iterations(2)
+      ->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("BM_TypingMarkdownIntoLongChat", TypingIntoLongChat, Kind::Markdown)
       ->ArgName("messages")
       ->Arg(messages)
       ->Iterations(2)

@@ -55,6 +55,14 @@ bool ApplyCryptoSettings(const nlohmann::json& settings, std::string* error) {
   if (!desKey || !desIv || desKey->size() != 8 || desIv->size() != 8) {
     return Fail(error, "settings: \"des_base64_key\" and \"des_base64_iv\" must be texts of 8 bytes");
   }
+  // The keys of the stored files and the tables: read by their own owners, checked here so
+  // that a start with a key DES cannot use stops before anything is sealed with it.
+  for (const char* name : {"local_des_key", "table_des_key"}) {
+    const auto it = settings.find(name);
+    if (it != settings.end() && !(it->is_string() && it->get_ref<const std::string&>().size() == 8)) {
+      return Fail(error, std::string("settings: \"") + name + "\" must be a text of 8 bytes");
+    }
+  }
   const std::string* aesKey = Text(settings, "local_aes_key");
   std::string rawAesKey;
   detail::CipherId unused;

@@ -2,7 +2,8 @@
 // Applies the cipher settings of a settings object (the shape of
 // resources/settings/defaults.json): the scrambler tables ("scrambler": "segments",
 // "noise_alphabet"), the DES Base64 key and IV ("des_base64_key", "des_base64_iv")
-// and the built-in AES key ("local_aes_key"). Every program calls it once at start,
+// and the built-in AES key ("local_aes_key"); it also checks the DES keys of the stored
+// files and the tables ("local_des_key", "table_des_key": 8 bytes each when given). Every program calls it once at start,
 // before any envelope is built.
 #include <nlohmann/json.hpp>
 #include <string>

@@ -34,6 +34,8 @@ std::array<uint8_t, 16> Digest::Md5(std::string_view data) { return Md5(detail::
 std::array<uint8_t, 20> Digest::Sha1(std::span<const uint8_t> data) { return RunDigest<20>(detail::Sha1(), data); }
 std::array<uint8_t, 20> Digest::Sha1(std::string_view data) { return Sha1(detail::Bytes(data)); }
 
+std::array<uint8_t, 32> Digest::Sha256(std::string_view data) { return RunDigest<32>(EVP_sha256(), detail::Bytes(data)); }
+
 std::array<uint8_t, 20> Digest::HmacSha1(std::span<const uint8_t> key, std::span<const uint8_t> data) {
   std::array<uint8_t, 20> out{};
   unsigned int length = 0;

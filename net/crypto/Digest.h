@@ -20,6 +20,8 @@ class Digest {
   static std::array<uint8_t, 16> Md5(std::string_view data);
   static std::array<uint8_t, 20> Sha1(std::span<const uint8_t> data);
   static std::array<uint8_t, 20> Sha1(std::string_view data);
+  // SHA-256 (the checksum the server gives for a download).
+  static std::array<uint8_t, 32> Sha256(std::string_view data);
   static std::array<uint8_t, 20> HmacSha1(std::span<const uint8_t> key, std::span<const uint8_t> data);
   static std::array<uint8_t, 20> HmacSha1(std::string_view key, std::string_view data);
   // Base64 of the 20-byte HMAC-SHA1, as signed requests carry it.

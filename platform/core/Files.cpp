@@ -56,8 +56,15 @@ const std::string& ResourceRoot() {
   if (g_resourceRoot.empty()) {
     if (const char* env = std::getenv("ZARN_RESOURCES"); env && *env)
       g_resourceRoot = Normalise(env);
-    else
-      g_resourceRoot = Files::ExecutableDirectory() + "/resources";
+    else {
+      // Beside the program in a build tree; under share/ when installed (PREFIX/bin/..).
+      const std::string exe = Files::ExecutableDirectory();
+      const std::string installed =
+          Normalise(fs::path(exe + "/../share/zarn-assistant/resources").lexically_normal().string());
+      g_resourceRoot = !Files::IsDirectory(exe + "/resources") && Files::IsDirectory(installed)
+                           ? installed
+                           : exe + "/resources";
+    }
   }
   return g_resourceRoot;
 }

@@ -138,6 +138,8 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
   };
   activity_ = Make(kActivityClass);
   application_ = Make(kApplicationClass);
+  wechat_ = std::make_unique<DesktopWeChat>(settings_, [this] { return AndroidId(); });
+  ads_ = std::make_unique<DesktopAdSdk>(settings_, [this](const std::string& name) { return Listener(name); });
 }
 
 NativeRef DesktopNativeLayer::Make(const std::string& className) {
@@ -167,6 +169,9 @@ void DesktopNativeLayer::Record(const std::string& target, const std::string& me
 
 NativeValue DesktopNativeLayer::Dispatch(const std::string& className, const NativeRef& self, const std::string& method,
                                          const NativeArgs& args) {
+  if ((className == kActivityClass || className == kApplicationClass) && DesktopAdSdk::Handles(method))
+    return ads_->Call(method, args);
+  if (className == kWXBridgeClass && DesktopWeChat::Handles(method)) return wechat_->Call(method, args);
   auto cls = classes_.find(className);
   if (cls == classes_.end()) throw NativeError("no native class " + className);
   auto m = cls->second.find(method);

@@ -17,6 +17,8 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "platform/native/DesktopAdSdk.h"
+#include "platform/native/DesktopWeChat.h"
 #include "platform/native/NativeClassNames.h"
 #include "platform/native/NativeLayer.h"
 
@@ -69,6 +71,10 @@ class DesktopNativeLayer : public NativeLayer {
   std::vector<std::string> Permissions() const;
   std::vector<std::string> InstalledPackages() const;
   std::shared_ptr<NativeListener> Listener(const std::string& interfaceName) const;
+  // The ad SDK behind the activity's and the application's ad methods (settings "desktop.ads").
+  DesktopAdSdk& Ads() { return *ads_; }
+  // WeChat's sheets behind the bridge's authorise, share and pay methods ("desktop.wechat").
+  DesktopWeChat& WeChat() { return *wechat_; }
 
   // The system clipboard is reached through the window layer, which installs this.
   static void SetClipboardWriter(std::function<void(const std::string&)> writer);
@@ -103,6 +109,8 @@ class DesktopNativeLayer : public NativeLayer {
   std::vector<std::string> permissions_;
   std::vector<std::string> installed_;
   std::map<std::string, std::shared_ptr<NativeListener>> listeners_;
+  std::unique_ptr<DesktopWeChat> wechat_;
+  std::unique_ptr<DesktopAdSdk> ads_;  // last: its listener thread stops before the rest goes
 };
 
 }  // namespace platform

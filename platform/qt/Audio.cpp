@@ -2,7 +2,9 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QGuiApplication>
 #include <QSoundEffect>
+#include <set>
 #include <QUrl>
 #include <cstdint>
 #include <fstream>
@@ -75,10 +77,43 @@ struct Channel::Impl {
   float volume = 1;
   bool loop = false;
   bool playing = false;
+  bool held = false;  // stopped while the app is in the background; plays again when it returns
 };
 
-Channel::Channel() : impl_(std::make_unique<Impl>()) {}
-Channel::~Channel() = default;
+namespace {
+// Every channel, so that the app going to the background silences them all and its
+// return brings back what was playing. Main thread only, like the channels.
+std::set<Channel::Impl*>& Channels() {
+  static std::set<Channel::Impl*> all;
+  return all;
+}
+
+void FollowApplicationState() {
+  static bool connected = false;
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (connected || !app) return;
+  connected = true;
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+    const bool active = state == Qt::ApplicationActive;
+    for (Channel::Impl* c : Channels()) {
+      if (!c->effect) continue;
+      if (!active && c->playing && c->effect->isPlaying()) {
+        c->effect->stop();
+        c->held = true;
+      } else if (active && c->held) {
+        c->held = false;
+        if (c->playing) c->effect->play();
+      }
+    }
+  });
+}
+}  // namespace
+
+Channel::Channel() : impl_(std::make_unique<Impl>()) {
+  Channels().insert(impl_.get());
+  FollowApplicationState();
+}
+Channel::~Channel() { Channels().erase(impl_.get()); }
 
 void Channel::SetClip(const Clip& clip) {
   if (clip == impl_->clip) return;
@@ -115,6 +150,7 @@ void Channel::Play() {
 
 void Channel::Stop() {
   impl_->playing = false;
+  impl_->held = false;
   if (impl_->effect) impl_->effect->stop();
 }
 

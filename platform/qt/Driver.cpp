@@ -15,6 +15,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -135,6 +136,11 @@ void DumpNode(const Node& n, std::ostream& out, int depth) {
   }
   if (Toggle t = Toggle::Of(n)) out << (t.IsOn() ? " on" : " off");
   if (ListView l = ListView::Of(n); l && l.Initialised()) out << " items=" << l.ItemCount();
+  if (WebView w = WebView::Of(n)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " progress=%.2f", w.Progress());
+    out << " url=\"" << w.Url() << "\"" << buf;
+  }
   out << "\n";
   for (const Node& c : n.Children()) DumpNode(c, out, depth + 1);
 }

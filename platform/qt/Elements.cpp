@@ -1,9 +1,12 @@
 // The element facades over Qt Quick items: text, image, button, toggle, slider, input
 // field, scroll area, canvas group and pointer events.
+#include <QDesktopServices>
 #include <QFont>
+#include <QUrl>
 #include <QFontMetricsF>
 #include <QQmlProperty>
 
+#include "platform/qt/Markdown.h"
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
 #include "platform/qt/ZImage.h"
@@ -27,6 +30,7 @@ Color FromQ(const QColor& c) {
 
 constexpr int kPlainText = 0;
 constexpr int kStyledText = 4;
+constexpr int kRichText = 1;
 
 // The app's rich-text tags in the scene's styled-text form. Only <color=...>, <b>, <i> and
 // <size=...> are markup; everything else is escaped and shows as written.
@@ -84,6 +88,26 @@ bool ToStyled(const std::string& raw, std::string& out, std::string* plain) {
 }
 }  // namespace
 
+void NodeState::ApplyText(const std::string& shown) {
+  if (markdown) {
+    item_->setProperty("textFormat", shown.empty() ? kPlainText : kRichText);
+    item_->setProperty("text", shown.empty() ? QString() : MarkdownToRichText(shown));
+  } else {
+    std::string styled;
+    bool rich = richText && ToStyled(shown, styled, nullptr);
+    item_->setProperty("textFormat", rich ? kStyledText : kPlainText);
+    item_->setProperty("text", Q(rich ? styled : shown));
+  }
+  ApplyFit();
+}
+
+// Links in a Markdown text open in the system browser; other schemes are not followed.
+void NodeState::onLinkActivated(const QString& link) {
+  const QUrl url(link);
+  const QString scheme = url.scheme().toLower();
+  if (url.isValid() && (scheme == "http" || scheme == "https")) QDesktopServices::openUrl(url);
+}
+
 // ================================================================ text
 
 TextElement TextElement::Of(const Node& node) { return node.Kind() == NodeKind::Text ? TextElement(node) : TextElement(); }
@@ -104,19 +128,48 @@ void TextElement::SetText(const std::string& text) {
   if (s->hasRawText && s->rawText == text) return;
   s->hasRawText = true;
   s->rawText = text;
-  std::string styled;
-  bool rich = s->richText && ToStyled(text, styled, nullptr);
-  i->setProperty("textFormat", rich ? kStyledText : kPlainText);
-  i->setProperty("text", Q(rich ? styled : text));
-  s->ApplyFit();
+  s->ApplyText(text);
+}
+
+void TextElement::SetTypingText(const std::string& text) {
+  QQuickItem* i = ItemOf(node_);
+  if (!i || !Valid()) return;
+  NodeState* s = NodeState::Ensure(i);
+  if (!s->markdown) return SetText(text);
+  if (s->hasRawText && s->rawText == text) return;
+  s->hasRawText = true;
+  s->rawText = text;
+  s->ApplyText(MarkdownWhileTyping(text));
 }
 
 std::string TextElement::PlainText() const {
   std::string raw = Text();
   NodeState* s = NodeState::Get(ItemOf(node_));
+  if (s && s->markdown) return MarkdownPlainText(raw);
   if (s && !s->richText) return raw;
   std::string styled, plain;
   return ToStyled(raw, styled, &plain) ? plain : raw;
+}
+
+TextFormat TextElement::Format() const {
+  NodeState* s = NodeState::Get(ItemOf(node_));
+  return s && s->markdown ? TextFormat::Markdown : TextFormat::Tagged;
+}
+
+void TextElement::SetFormat(TextFormat format) {
+  QQuickItem* i = ItemOf(node_);
+  if (!i || !Valid()) return;
+  NodeState* s = NodeState::Ensure(i);
+  const bool markdown = format == TextFormat::Markdown;
+  if (s->markdown == markdown) return;
+  std::string text = Text();
+  s->markdown = markdown;
+  if (markdown && !s->linkConnected) {
+    s->linkConnected = true;
+    QObject::connect(i, SIGNAL(linkActivated(QString)), s, SLOT(onLinkActivated(QString)));
+  }
+  s->hasRawText = false;
+  SetText(text);
 }
 
 Color TextElement::GetColor() const {

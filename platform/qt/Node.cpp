@@ -22,8 +22,11 @@ using namespace qt;
 namespace {
 bool Internal(QQuickItem* c) { return c->objectName().startsWith(QStringLiteral("__")); }
 
+// Items that draw foreign content (the web view) keep their inner items to themselves:
+// those are the engine's, often of classes without run-time type information.
 std::vector<QQuickItem*> VisibleChildren(QQuickItem* item) {
   std::vector<QQuickItem*> out;
+  if (item->property("zOpaque").toBool()) return out;
   for (QQuickItem* c : item->childItems())
     if (!Internal(c)) out.push_back(c);
   return out;

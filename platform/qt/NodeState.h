@@ -101,6 +101,9 @@ class NodeState : public QObject {
   bool hasRawText = false;
   std::string rawText;
   bool richText = true;
+  bool markdown = false;
+  bool linkConnected = false;
+  void ApplyText(const std::string& shown);
   float outlineWidth = 0;
   FitMode fitH = FitMode::Unconstrained, fitV = FitMode::Unconstrained;
   bool fitConnected = false;
@@ -178,6 +181,7 @@ class NodeState : public QObject {
 
  public slots:
   void onClicked();
+  void onLinkActivated(const QString& link);
   void onCheckedChanged();
   void onSliderValueChanged();
   void onInputTextChanged();

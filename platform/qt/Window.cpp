@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSettings>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -18,9 +19,11 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
 #include "platform/qt/BackKeys.h"
+
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
 #include "platform/qt/ZImage.h"
+#include "platform/ui/WebView.h"
 
 namespace platform::ui {
 using namespace qt;
@@ -65,6 +68,8 @@ Application::Application(int& argc, char** argv, const AppOptions& options) : im
     if (!std::getenv("QT_QUICK_BACKEND")) setenv("QT_QUICK_BACKEND", "software", 1);
   }
   g_previousHandler = qInstallMessageHandler(&MessageFilter);
+  // Before the application object; the web engine itself starts with the first page.
+  WebView::PrepareEngine();
   impl_->app = std::make_unique<QGuiApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zarn-assistant"));
   impl_->font = options.fontFamily;
@@ -174,10 +179,21 @@ struct Window::Impl {
   QPointer<QQuickItem> overlay;
   int colours = 0;
 
+  // The canvas is a phone screen: as wide as the window while the window is phone-shaped
+  // or narrower; in a wider window it is scaled to the window's height and centred, the
+  // window's background around it.
+  static constexpr float kPhoneHeight = kReferenceWidth * 1170 / 540;
+  float Scale() const {
+    if (!window || window->width() <= 0) return 1;
+    return std::min(window->width() / kReferenceWidth,
+                    window->height() > 0 ? window->height() / kPhoneHeight : window->width() / kReferenceWidth);
+  }
   void Layout() {
     if (!window || !root) return;
-    root->setSize(QSizeF(window->width(), window->height()));
-    float k = window->width() > 0 ? window->width() / kReferenceWidth : 1;
+    const float k = Scale();
+    const float canvasW = kReferenceWidth * k;
+    root->setSize(QSizeF(canvasW, window->height()));
+    root->setPosition({std::max(0.0, (window->width() - canvasW) / 2.0), 0});
     for (auto& c : canvases) {
       if (!c) continue;
       c->setTransformOrigin(QQuickItem::TopLeft);
@@ -185,6 +201,9 @@ struct Window::Impl {
       c->setSize(QSizeF(kReferenceWidth, k > 0 ? window->height() / k : window->height()));
       c->setScale(k);
     }
+    // A desktop window remembers its size (not an offscreen one: its size is the test's).
+    if (window->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+      QSettings(QStringLiteral("zarn-assistant"), QStringLiteral("window")).setValue(QStringLiteral("size"), window->size());
   }
 };
 
@@ -198,8 +217,9 @@ std::unique_ptr<Window>& MainWindow() {
 Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->window = std::make_unique<QQuickWindow>();
   impl_->window->setTitle(QStringLiteral("Zarn Assistant"));
-  impl_->window->setColor(Qt::white);
+  impl_->window->setColor(QColor(0xE9, 0xED, 0xF5));
   impl_->window->resize(540, 1170);
+  impl_->window->setMinimumSize(QSize(270, 585));
   impl_->root = new QQuickItem(impl_->window->contentItem());
   impl_->root->setObjectName(QStringLiteral("WindowRoot"));
   InstallBackKeys(*impl_->window);
@@ -232,7 +252,7 @@ void Window::AddCanvas(const Node& canvas) {
   impl_->Layout();
 }
 
-float Window::CanvasScale() const { return impl_->window->width() / kReferenceWidth; }
+float Window::CanvasScale() const { return impl_->Scale(); }
 Vec2 Window::CanvasSize() const {
   float k = CanvasScale();
   return {kReferenceWidth, k > 0 ? impl_->window->height() / k : 0};
@@ -243,7 +263,14 @@ void Window::Resize(int width, int height) {
   impl_->window->resize(std::max(1, width), std::max(1, height));
   impl_->Layout();
 }
-void Window::Show() { impl_->window->show(); impl_->Layout(); }
+void Window::Show() {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    const QSize saved = QSettings(QStringLiteral("zarn-assistant"), QStringLiteral("window")).value(QStringLiteral("size")).toSize();
+    if (saved.isValid()) impl_->window->resize(saved.expandedTo(impl_->window->minimumSize()));
+  }
+  impl_->window->show();
+  impl_->Layout();
+}
 bool Window::Visible() const { return impl_->window->isVisible(); }
 
 bool Window::SaveScreenshot(const std::string& path, std::string* error) {

@@ -1,7 +1,8 @@
 #pragma once
 // Sound clips and playback channels. With no audio output device every channel stays
 // silent: playing then does nothing (the channel still counts as playing for its clip's
-// length, so callers keep the same bookkeeping).
+// length, so callers keep the same bookkeeping). While the app is in the background every
+// channel is silent; what was playing plays again when the app returns.
 #include <memory>
 #include <string>
 
@@ -47,8 +48,9 @@ class Channel {
   // Whether a device actually plays (false when silent).
   bool Audible() const;
 
+ struct Impl;  // the platform's side
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

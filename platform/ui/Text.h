@@ -1,7 +1,9 @@
 #pragma once
 // Text elements (QML Text). Rich-text colour tags in the app's form, <color=#FF002E>x</color>,
 // and <b>, <i>, <size=N> are shown as such; any other markup is shown literally, so text
-// from users or servers can never load anything.
+// from users or servers can never load anything. A text in the Markdown format shows
+// headings, emphasis, lists, code (monospace on a tinted ground), quotes, tables and links
+// (opened in the system browser); raw HTML in it shows as written and images are not loaded.
 #include <string>
 
 #include "platform/ui/Node.h"
@@ -10,6 +12,17 @@ namespace platform::ui {
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
+enum class TextFormat { Tagged, Markdown };
+
+// The rich text (the scene's HTML subset) a Markdown text is shown as.
+std::string MarkdownRichText(const std::string& markdown);
+// The text a reader sees in Markdown, without its marks (for speaking or sharing).
+std::string MarkdownPlainText(const std::string& markdown);
+// What of a Markdown text still being typed is shown: everything typed so far except the
+// marks whose meaning is still open (an unfinished table row, a header row without its
+// rule, a lone emphasis or fence opener), and with open emphasis and code spans closed.
+// Each further character only adds to the layout, it never turns it over.
+std::string MarkdownWhileTyping(const std::string& typed);
 
 class TextElement {
  public:
@@ -23,8 +36,13 @@ class TextElement {
   // The text as set (with its tags).
   std::string Text() const;
   void SetText(const std::string& text);
-  // The shown text without tags.
+  // A prefix of a longer Markdown text: shown as MarkdownWhileTyping(text); Text() gives
+  // the text as passed. Elements in the tagged format show it as SetText does.
+  void SetTypingText(const std::string& text);
+  // The shown text without tags or Markdown marks.
   std::string PlainText() const;
+  TextFormat Format() const;
+  void SetFormat(TextFormat format);
 
   Color GetColor() const;
   void SetColor(Color c);

@@ -205,6 +205,9 @@ TEST(CryptoSettings, RejectsMalformedSettingsAndKeepsTheOldOnes) {
       {"IV missing", "/des_base64_iv", nullptr},
       {"AES key not Base64", "/local_aes_key", "mvkeqlwtrnazpb5273xocuhfiyde9w1!"},
       {"AES key of 18 bytes", "/local_aes_key", "mvkeqlwtrnazpb5273xocuhf"},
+      {"scrambler table of one entry", "/scrambler/segments", nlohmann::json::parse("[[0,12]]")},
+      {"stored-file DES key of 3", "/local_des_key", "pwe"},
+      {"table DES key not a text", "/table_des_key", 12345678},
   };
   const std::string text = "the old tables still scramble this";
   for (const auto& c : cases) {

@@ -246,6 +246,66 @@ TEST_F(RequestWebTest, AReLoginWithoutIdsOnlyStoresTheTwoInts) {
   EXPECT_THAT(tips, IsEmpty());
 }
 
+// Members of the wrong type (as a distorted answer has them) or of a shape no issued id
+// has: the stored identity stays and nothing is told.
+TEST_F(RequestWebTest, AReLoginWithAnUnusableIdentityKeepsTheStoredOne) {
+  const nlohmann::json cases[] = {
+      {{"userid", {{"unexpected", {1, 2}}}}, {"tokenid", "t-99999999"}},
+      {{"userid", "u-9"}, {"tokenid", {"t-99999999"}}},
+      {{"userid", ""}, {"tokenid", "t-99999999"}},
+      {{"userid", "u 9"}, {"tokenid", "t-99999999"}},
+      {{"userid", "u-9"}, {"tokenid", std::string(300, 't')}},
+  };
+  for (const auto& ids : cases) {
+    SCOPED_TRACE(ids.dump());
+    SignIn("u-1", "t-11111111");
+    GlobalRecords::userData.sUserData.reset();
+    tips.clear();
+    const size_t before = server->Requests().size();
+    AnswerAll({{"code", 0}, {"data", ids}});
+    RequestWeb::RequestGetUserDataRepeat();
+    ASSERT_TRUE(RunUntil([&] { return server->Requests().size() > before; }, 5));
+    RunFor(0.2);
+    EXPECT_EQ(ClientStoredServerData::UserID(), "u-1");
+    EXPECT_EQ(ClientStoredServerData::TokenID(), "t-11111111");
+    EXPECT_EQ(GlobalRecords::userData.sUserData, nullptr);
+    EXPECT_THAT(tips, IsEmpty());
+  }
+}
+
+// The calls that spend or grant something go out once however often the caller would
+// retry; the others keep the retry count. The answer call waits longer than the chat's
+// 61-second watchdog before its transfer counts as failed.
+TEST_F(RequestWebTest, CallsThatSpendOrGrantAreSentOnceAndTheAnswerOutwaitsTheWatchdog) {
+  struct Case {
+    const std::string& url;
+    size_t sends;
+    double timeout;
+  } cases[] = {
+      {SAccount::answer(), 1, SAccount::kAnswerTransferTimeout},
+      {SAccount::UserSubs(), 1, 0},
+      {SAccount::rewardVideoCheck(), 1, 0},
+      {SAccount::WeixinUpdate(), 1, 0},
+      {SAccount::preAnswer(), 3, 0},
+      {SAccount::requestGameConfigurationSheet(), 3, 0},
+  };
+  EXPECT_GT(SAccount::kAnswerTransferTimeout, 61);
+  server->Close();
+  http->Retry = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    client->sent.clear();
+    int errors = 0;
+    http->GetServerDataWithForm<ZarnGame::DataBase>(
+        c.url, ZarnGame::WWWFormUtil::CustomData("{}"), [](HttpCallBackArgs*) {}, false,
+        [&](HttpCallBackArgs*) { ++errors; }, [] {}, 2);
+    RunFor(8);
+    EXPECT_EQ(errors, 1);
+    ASSERT_EQ(client->sent.size(), c.sends);
+    for (const auto& sent : client->sent) EXPECT_EQ(sent.request.timeoutSeconds, c.timeout);
+  }
+}
+
 TEST_F(RequestWebTest, PlansAreSortedHighestFirstAndTheViewOpens) {
   AnswerAll(
       {{"code", 0},

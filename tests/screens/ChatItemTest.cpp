@@ -12,6 +12,7 @@
 #include "chat/ChatServerMsgMgr.h"
 #include "screens/ChatAIMainView.h"
 #include "screens/ChatItem.h"
+#include "tests/support/BusListen.h"
 #include "tests/ui/UiTest.h"
 #include "ui/UIManager.h"
 #include "ui/ViewPaths.h"
@@ -250,6 +251,82 @@ TEST_F(ChatItemTest, AnAnswerWithoutTextShowsTheServerFailureNotTheDevelopersNot
   EXPECT_EQ(msg->mSrtMsg, AnswerTexts::ServerFailure);
   EXPECT_EQ(item->mMsgText.Text(), AnswerTexts::ServerFailure);
   EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer);
+}
+
+}  // namespace
+
+namespace {
+
+// A typing task of an opening that has been left (its messages stopped, the list rebuilt for
+// the next opening) ends without a word: it neither writes its failure or its text into the
+// message now at its index, nor unlocks the new opening's answer.
+TEST_F(ChatItemTest, ATaskOfAnEarlierOpeningLeavesTheRebuiltListAlone) {
+  struct Case {
+    const char* name;
+    bool typing;  // stopped while typing; else while waiting for the reply, which then times out
+  } cases[] = {{"waiting", false}, {"typing", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChatServerMsgMgr::ResetStatics();
+    auto& store = *view->ChatMsgDataMgr();
+    store.mChatMsgList.clear();
+    auto old = Add(0, "占位");
+    const int index = store.TotalItemCount() - 1;
+    ChatItem* item = ItemAt(index);
+    ASSERT_NE(item, nullptr);
+    if (c.typing) {
+      view->chatServerMsgMgr->m_Show_Font_Speed = 0.05f;
+      old->localPreAnswer->answer = "一二三四五六七八九十";
+      auto typing = [](platform::Handle<ChatItem> it, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr m,
+                       int i) -> platform::Task<> {
+        std::string typed;
+        co_await ChatItemExtend::OneByOneShowFont(std::move(it), std::move(list), std::move(m), i, nullptr,
+                                                  std::move(typed));
+      };
+      platform::Spawn(typing(item->SelfHandle<ChatItem>(), view->mListView, old, index));
+      Seconds(0.12);
+      ASSERT_EQ(old->mSrtMsg, "一二三");
+    } else {
+      old->isGetServerMsg = false;
+      old->localData = false;
+      platform::Spawn(view->chatServerMsgMgr->CheckOutTime());
+      platform::Spawn(ChatItemExtend::SetChatMessage(item->SelfHandle<ChatItem>(), view->mListView, old, index));
+      Seconds(2);
+    }
+    // Left: the screen stops its messages; the next opening rebuilds the list and answers.
+    store.StopAllItemPrintTask();
+    store.mChatMsgList.clear();
+    auto fresh = std::make_shared<ChatMsg>();
+    fresh->mPersonId = 0;
+    fresh->mSrtMsg = "新的开场白";
+    fresh->isGetServerMsg = true;
+    store.mChatMsgList.push_back(fresh);
+    store.isAnswer = true;
+    Seconds(62);
+    EXPECT_EQ(fresh->mSrtMsg, "新的开场白");
+    EXPECT_EQ(store.GetChatMsgByIndex(0)->mSrtMsg, "新的开场白");
+    EXPECT_TRUE(store.isAnswer) << "the new opening's answer is not unlocked by the old task";
+    EXPECT_NE(old->mSrtMsg, "一二三四五六七八九十") << "the old typing stopped";
+    store.isAnswer = false;
+  }
+}
+
+// Copy takes the Markdown source, share the text a reader sees.
+TEST_F(ChatItemTest, AnAnswerShowsMarkdownCopiesItsSourceAndSharesPlainText) {
+  const std::string answer = "**要点**：\n\n1. 第一步\n2. 第二步\n\n```python\nprint(1)\n```";
+  Add(0, answer);
+  ChatItem* item = ItemAt(view->ChatMsgDataMgr()->TotalItemCount() - 1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->mMsgText.Format(), platform::ui::TextFormat::Markdown);
+  EXPECT_EQ(item->mMsgText.Text(), answer);
+  std::string shared;
+  ZarnTest::Listen(ZarnGame::EventMsgID::SHARE_TEXT,
+                   [&](const ZarnGame::Message::MsgArgs& args) { shared = ZarnTest::Arg<std::string>(args, 0); });
+  item->chatItemExtend->ShareMsg();
+  EXPECT_EQ(shared, "要点：\n第一步\n第二步\nprint(1)");
+  // The user's own words are not read as Markdown.
+  Add(1, "**不是粗体**");
+  EXPECT_EQ(ItemAt(view->ChatMsgDataMgr()->TotalItemCount() - 1)->mMsgText.Format(), platform::ui::TextFormat::Tagged);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST(SandboxAllowance, RewardedVideosGrantQuestionsUntilTheDailyLimit) {
   // Another user cannot claim this user's play.
   const Account b = h.Register("device-reward-b");
   const Play second = StartPlay(h, a);
+  ASSERT_EQ(h.Call("QW1", {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", second.skey}}, a).Code(), 0);
   EXPECT_EQ(Claim(h, b, second.skey, sign).Code(), 3002);
   EXPECT_EQ(Claim(h, a, second.skey, sign).Data()["reward_daily_remain"], 0);
   EXPECT_EQ(StartPlay(h, a).code, 3001);
@@ -97,6 +98,39 @@ TEST(SandboxAllowance, RewardedVideosGrantQuestionsUntilTheDailyLimit) {
   EXPECT_EQ(login.Data()["reward_daily_remain"], 2);
   EXPECT_EQ(login.Data()["subscribe_daily_num"], 0);
   EXPECT_EQ(StartPlay(h, a).code, 0);
+}
+
+// A claim counts only for a registered play of this user whose reward the app reported,
+// and only once; every other claim is refused and grants nothing.
+TEST(SandboxAllowance, OnlyARegisteredPlayWithItsRewardEventIsGrantedOnce) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}, {"reward_videos", 3}, {"questions_per_video", 2}}}});
+  const std::string sign = ZarnGame::Settings::Text("/ad_sign");
+  const Account a = h.Register("device-unearned");
+  auto step = [&](const char* path, const std::string& skey) {
+    return h.Call(path, {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", skey}}, a).Code();
+  };
+  const Play play = StartPlay(h, a);
+  ASSERT_EQ(play.code, 0);
+  struct Case {
+    const char* why;
+    std::string skey;
+    int code;
+  } refused[] = {
+      {"closed before the reward event", play.skey, 3005},
+      {"never registered", std::string(32, 'a'), 3002},
+      {"an empty play key", "", 3002},
+  };
+  for (const Case& c : refused) EXPECT_EQ(Claim(h, a, c.skey, sign).Code(), c.code) << c.why;
+  ASSERT_EQ(step("BGQ", play.skey), 0);  // a click alone earns nothing
+  EXPECT_EQ(Claim(h, a, play.skey, sign).Code(), 3005);
+  ASSERT_EQ(step("QW1", play.skey), 0);
+  const ApiReply granted = Claim(h, a, play.skey, sign);
+  ASSERT_EQ(granted.Code(), 0) << granted.Msg();
+  EXPECT_EQ(granted.Data()["subscribe_daily_num"], 2);
+  EXPECT_EQ(Claim(h, a, play.skey, sign).Code(), 3003);
+  const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(login.Data()["subscribe_daily_num"], 2);
+  EXPECT_EQ(login.Data()["reward_daily_remain"], 2);
 }
 
 TEST(SandboxAllowance, MembersAskWithoutLimit) {

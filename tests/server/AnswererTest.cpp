@@ -39,6 +39,11 @@ TEST(Answerer, PlansFollowTheQuestionAndUseItsWords) {
       {"推荐几本科幻小说", "推荐思路"},
       {"什么是区块链", "「区块链」"},
       {"明天要不要带伞", "「明天要不要带伞」"},
+      // Markdown where it fits: a table for a comparison, a fenced block for code.
+      {"猫和狗哪个好", "| 方面 | 猫 | 狗 |\n| --- | --- | --- |\n"},
+      {"用python写一个冒泡排序", "```python\ndef solve(items):"},
+      {"C++ 怎么读文件", "```cpp\n#include"},
+      {"怎么学好英语", "1. **明确目标**："},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

@@ -70,6 +70,9 @@ class Harness {
   // Waits (10 s at most) until that many are waiting; false when they did not come.
   bool WaitForTimers(size_t count) const;
 
+  // The sandbox's open connections (over all its listeners).
+  int OpenConnections() const { return server_ ? server_->OpenConnections() : 0; }
+
   // Runs f on the sandbox's thread (for its store) and waits for it.
   void InServer(const std::function<void(sandbox::SandboxCore&)>& f);
 

@@ -27,7 +27,10 @@
 #include "net/crypto/CryptoSettings.h"
 #include "platform/core/Files.h"
 #include "platform/native/DesktopNativeLayer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "popups/PopUpWin.h"
 #include "net/DataBase.h"
 #include "support/EFPS.h"
 #include "support/Settings.h"
@@ -71,6 +74,7 @@ class StartupTest : public uitest::UiTest {
     SAccount::Reset();
     Data::ChanelsData::Reset();
     GlobalRecords::Reset();
+    PopUpWin::Reset();
     platform::NativeLayer::Install(nullptr);
     UiTest::TearDown();
   }
@@ -94,6 +98,16 @@ class StartupTest : public uitest::UiTest {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pred() && std::chrono::steady_clock::now() < until) {
       engine->RunFrames(1, 0.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+  }
+  // Real I/O with the engine's waits between sends: virtual time moves in steps of 0.1 s
+  // while the replies arrive (at most 15 s of real time).
+  bool AwaitIoOverTime(const std::function<bool()>& pred) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!pred() && std::chrono::steady_clock::now() < until) {
+      engine->RunFor(0.1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return pred();
@@ -213,13 +227,62 @@ TEST_F(StartupTest, OnlySuccessOneIsTheVersionGate) {
   }
 }
 
-TEST_F(StartupTest, AServerThatNeverAnswersLeavesTheLoadingViewUp) {
+// A configuration fetch that fails shows the network pop-up over the loading view; its
+// retry fetches again, and a server that answers then lets the start-up go on. (The
+// engine's own resends of one fetch are the same bytes, so the sandbox counts each fetch
+// once: three dropped fetches are three pop-ups.)
+TEST_F(StartupTest, AFailedConfigurationFetchShowsTheNetworkPopUpWhoseRetryGoesOn) {
+  struct Case {
+    const char* name;
+    const char* fault;
+    int popUps;
+  } cases[] = {{"dropped three times", "vxd*3=drop", 3}, {"an error code once", "vxd*1=error:500:busy", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sandbox_test::Harness sandbox(nlohmann::json::object(), {c.fault});
+    catalogueLoads = 0;
+    Launch(sandbox.url());
+    engine->RunFrames(1);
+    int popUps = 0;
+    while (popUps <= c.popUps) {
+      ASSERT_TRUE(AwaitIoOverTime([] { return PopUpWin::IsShow || GameInit::getGameConfigTrue; }));
+      if (GameInit::getGameConfigTrue) break;
+      ++popUps;
+      EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
+      EXPECT_NEAR(LoadingFill(), 0.0, 1e-6);
+      auto popUp = UIManager::Inst()->GetViewInstance(UI::PopUpViewExtend::PATH);
+      EXPECT_EQ(platform::ui::TextElement::Of(popUp.Find("bg/Title/title")).Text(), "网络异常");
+      // The first button (the share page) is off for this user; the second retries.
+      auto retry = popUp.Find("bg/Btnparent/Btn1");
+      ASSERT_TRUE(retry);
+      EXPECT_EQ(platform::ui::TextElement::Of(retry.Find("BtnText")).Text(), "重试");
+      platform::ui::Button::Of(retry).InvokeClick();
+      engine->RunFrames(30);
+      EXPECT_FALSE(PopUpWin::IsShow);
+    }
+    EXPECT_EQ(popUps, c.popUps);
+    EXPECT_TRUE(GameInit::getGameConfigTrue);
+    EXPECT_NEAR(LoadingFill(), 0.30, 1e-6);
+    EXPECT_EQ(catalogueLoads, 1);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartupTest, AServerThatNeverAnswersShowsTheNetworkPopUpAndTheRetryAsksAgain) {
   Launch("http://127.0.0.1:9/");
-  engine->RunFor(20);
+  engine->RunFrames(1);
+  ASSERT_TRUE(AwaitIoOverTime([] { return PopUpWin::IsShow; }));
   EXPECT_FALSE(GameInit::getGameConfigTrue);
-  EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
-  EXPECT_NEAR(LoadingFill(), 0.0, 1e-6);
   EXPECT_LT(signInAt, 0);
+  auto popUp = UIManager::Inst()->GetViewInstance(UI::PopUpViewExtend::PATH);
+  platform::ui::Button::Of(popUp.Find("bg/Btnparent/Btn1")).InvokeClick();
+  engine->RunFrames(30);
+  EXPECT_FALSE(PopUpWin::IsShow);
+  // Still nobody there: the pop-up comes back, and the loading view waits behind it.
+  ASSERT_TRUE(AwaitIoOverTime([] { return PopUpWin::IsShow; }));
+  EXPECT_TRUE(Shows(UI::LoadingViewExtend::PATH));
+  EXPECT_FALSE(GameInit::getGameConfigTrue);
 }
 
 // The native side lacks what the start-up calls: the failure is logged and the sequence

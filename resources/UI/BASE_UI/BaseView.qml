@@ -22,6 +22,7 @@ Item {
 
             Button {
                 objectName: "ADBtn"
+                Accessible.name: "福利"
                 visible: false
                 x: parent.width - 200
                 y: 230
@@ -51,6 +52,7 @@ Item {
                     ]
                     Button {
                         objectName: modelData.name
+                        Accessible.name: modelData.label
                         x: index * 360
                         width: 360
                         height: 170

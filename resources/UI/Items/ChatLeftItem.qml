@@ -60,12 +60,13 @@ Item {
         Item {
             objectName: "ExpandOpen"
             y: 120
-            width: 420
+            width: 600
             height: 80
             visible: false
 
             Button {
                 objectName: "CopyBtn"
+                Accessible.name: "复制"
                 x: 0
                 y: 10
                 width: 180
@@ -75,12 +76,23 @@ Item {
             }
             Button {
                 objectName: "ShareBtn"
+                Accessible.name: "分享"
                 x: 200
                 y: 10
                 width: 180
                 height: 64
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 32 }
                 contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+            Button {
+                objectName: "VoiceBtn"
+                Accessible.name: "朗读"
+                x: 400
+                y: 10
+                width: 180
+                height: 64
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3E3"; radius: 32 }
+                contentItem: Text { text: "朗读"; color: "#E08A1E"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
     }
@@ -131,6 +143,7 @@ Item {
 
             Button {
                 objectName: "DesBtn"
+                Accessible.name: "提问"
                 x: 60
                 y: 0
                 width: 960

@@ -42,6 +42,7 @@ Item {
 
             Button {
                 objectName: "subsBtn"
+                Accessible.name: "开通会员"
                 x: 36
                 y: 82
                 width: 190
@@ -97,6 +98,8 @@ Item {
                                 model: 3
                                 Button {
                                     objectName: "GridItem" + index
+                                    // The template's title, as the tile shows it.
+                                    Accessible.name: tileName.text
                                     readonly property real gap: 24
                                     x: 36 + index * (width + gap)
                                     y: 0
@@ -123,6 +126,7 @@ Item {
                                         preserveAspect: true
                                     }
                                     Text {
+                                        id: tileName
                                         objectName: "mNameText"
                                         x: 16
                                         y: 196

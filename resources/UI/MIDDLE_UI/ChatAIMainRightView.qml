@@ -65,6 +65,7 @@ Item {
                     Component {
                         Button {
                             objectName: "ProItem"
+                            Accessible.name: "咨询"
                             width: 1080
                             height: 244
                             background: Item {
@@ -122,6 +123,7 @@ Item {
                             }
                             Button {
                                 objectName: "mButton"
+                                Accessible.name: "咨询"
                                 x: parent.width - 72 - 176
                                 y: 84
                                 width: 176

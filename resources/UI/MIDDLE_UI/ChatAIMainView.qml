@@ -24,6 +24,7 @@ Item {
 
             Button {
                 objectName: "RefreshBtn"
+                Accessible.name: "刷新"
                 visible: false
                 width: 1
                 height: 1
@@ -47,6 +48,7 @@ Item {
 
                 Button {
                     objectName: "SubsBtn"
+                    Accessible.name: "开通会员"
                     x: 36
                     y: 82
                     width: 190
@@ -57,6 +59,7 @@ Item {
 
                 Button {
                     objectName: "SettingBtn"
+                    Accessible.name: "设置"
                     x: parent.width - 136
                     y: 82
                     width: 100
@@ -137,12 +140,13 @@ Item {
                                 Item {
                                     objectName: "ExpandOpen"
                                     y: 120
-                                    width: 420
+                                    width: 600
                                     height: 80
                                     visible: false
 
                                     Button {
                                         objectName: "CopyBtn"
+                                        Accessible.name: "复制"
                                         x: 0
                                         y: 10
                                         width: 180
@@ -152,12 +156,23 @@ Item {
                                     }
                                     Button {
                                         objectName: "ShareBtn"
+                                        Accessible.name: "分享"
                                         x: 200
                                         y: 10
                                         width: 180
                                         height: 64
                                         background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 32 }
                                         contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                    }
+                                    Button {
+                                        objectName: "VoiceBtn"
+                                        Accessible.name: "朗读"
+                                        x: 400
+                                        y: 10
+                                        width: 180
+                                        height: 64
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3E3"; radius: 32 }
+                                        contentItem: Text { text: "朗读"; color: "#E08A1E"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                                     }
                                 }
                             }
@@ -208,6 +223,7 @@ Item {
 
                                     Button {
                                         objectName: "DesBtn"
+                                        Accessible.name: "提问"
                                         x: 60
                                         y: 0
                                         width: 960
@@ -316,6 +332,7 @@ Item {
                 Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: "#4A5573"; font.pixelSize: 34 }
                 Button {
                     objectName: "newChatBtn"
+                    Accessible.name: "新对话"
                     x: parent.width - 440
                     y: 15
                     width: 190
@@ -325,6 +342,7 @@ Item {
                 }
                 Button {
                     objectName: "continueBtn"
+                    Accessible.name: "继续"
                     x: parent.width - 230
                     y: 15
                     width: 190
@@ -353,6 +371,7 @@ Item {
 
                 TextArea {
                     objectName: "msgInput"
+                    Accessible.name: "输入问题"
                     property point anchorMin: Qt.point(0, 0.5)
                     property point anchorMax: Qt.point(0, 0.5)
                     property point pivot: Qt.point(0, 0.5)
@@ -370,6 +389,7 @@ Item {
 
                 Button {
                     objectName: "SendBtn"
+                    Accessible.name: "发送"
                     x: parent.width - 172
                     y: parent.height - 155
                     width: 136

@@ -30,6 +30,7 @@ Item {
 
                 Button {
                     objectName: "ExitBtn"
+                    Accessible.name: "返回"
                     x: 24
                     y: 82
                     width: 160
@@ -80,6 +81,7 @@ Item {
                 ZImage { x: 36; y: 96; width: parent.width - 72; height: 96; color: "#F3F5FA"; radius: 24 }
                 TextField {
                     objectName: "NumInput"
+                    Accessible.name: "输入字数"
                     x: 60
                     y: 96
                     width: parent.width - 120
@@ -117,6 +119,7 @@ Item {
                 ZImage { x: 36; y: 96; width: parent.width - 72; height: 346; color: "#F3F5FA"; radius: 24 }
                 TextArea {
                     objectName: "contentInput"
+                    Accessible.name: "输入创作内容"
                     x: 60
                     y: 108
                     width: parent.width - 120
@@ -140,6 +143,7 @@ Item {
 
             Button {
                 objectName: "generatorBtn"
+                Accessible.name: "生成"
                 x: 36
                 y: 24
                 width: parent.width - 72
@@ -198,6 +202,7 @@ Item {
 
                 Button {
                     objectName: "CopyBtn"
+                    Accessible.name: "复制"
                     x: 36
                     y: parent.height - 126
                     width: (parent.width - 96) / 2
@@ -207,6 +212,7 @@ Item {
                 }
                 Button {
                     objectName: "ShareBtn"
+                    Accessible.name: "分享"
                     x: parent.width / 2 + 12
                     y: parent.height - 126
                     width: (parent.width - 96) / 2

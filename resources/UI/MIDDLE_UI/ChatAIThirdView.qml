@@ -31,6 +31,7 @@ Item {
 
                 Button {
                     objectName: "backBtn"
+                    Accessible.name: "返回"
                     x: 24
                     y: 82
                     width: 160
@@ -84,6 +85,7 @@ Item {
             Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: "#4A5573"; font.pixelSize: 34 }
             Button {
                 objectName: "newChatBtn"
+                Accessible.name: "新对话"
                 x: parent.width - 440
                 y: 15
                 width: 190
@@ -93,6 +95,7 @@ Item {
             }
             Button {
                 objectName: "continueBtn"
+                Accessible.name: "继续"
                 x: parent.width - 230
                 y: 15
                 width: 190
@@ -128,6 +131,7 @@ Item {
 
             TextArea {
                 objectName: "msgInput"
+                Accessible.name: "输入问题"
                 property point anchorMin: Qt.point(0, 0.5)
                 property point anchorMax: Qt.point(0, 0.5)
                 property point pivot: Qt.point(0, 0.5)
@@ -145,6 +149,7 @@ Item {
 
             Button {
                 objectName: "SendBtn"
+                Accessible.name: "发送"
                 x: parent.width - 172
                 y: parent.height - 155
                 width: 136

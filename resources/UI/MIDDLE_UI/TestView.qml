@@ -27,6 +27,7 @@ Item {
 
         Button {
             objectName: "CloseBtn"
+            Accessible.name: "关闭"
             x: 900
             y: 40
             width: 140
@@ -37,6 +38,7 @@ Item {
 
         TextArea {
             objectName: "Input"
+            Accessible.name: "请输入您的问题"
             x: 40
             y: 200
             width: 1000

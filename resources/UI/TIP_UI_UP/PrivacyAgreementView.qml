@@ -55,6 +55,7 @@ Item {
             height: 90
 
             CheckBox {
+                Accessible.name: "同意用户协议和隐私政策"
                 id: agree
                 objectName: "IsAgreeToggle"
                 width: 90
@@ -81,6 +82,7 @@ Item {
             Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: "#4A5573"; font.pixelSize: 36 }
             Button {
                 objectName: "YHXYBtn"
+                Accessible.name: "《用户协议》"
                 height: 90
                 flat: true
                 background: Item {}
@@ -88,6 +90,7 @@ Item {
             }
             Button {
                 objectName: "APBtn"
+                Accessible.name: "《隐私政策》"
                 height: 90
                 flat: true
                 background: Item {}
@@ -97,6 +100,7 @@ Item {
 
         Button {
             objectName: "AgreeBtn"
+            Accessible.name: "同意并继续"
             x: 80
             y: 840
             width: parent.width - 160
@@ -107,6 +111,7 @@ Item {
 
         Button {
             objectName: "CloseBtn"
+            Accessible.name: "关闭"
             x: 80
             y: 975
             width: parent.width - 160

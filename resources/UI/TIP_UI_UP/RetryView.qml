@@ -51,6 +51,7 @@ Item {
 
         Button {
             objectName: "RetryBtn"
+            Accessible.name: "重试"
             x: 80
             y: 440
             width: parent.width - 160
@@ -61,6 +62,7 @@ Item {
 
         Button {
             objectName: "QuitBtn"
+            Accessible.name: "退出"
             x: 80
             y: 585
             width: parent.width - 160

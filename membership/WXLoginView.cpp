@@ -1,0 +1,78 @@
+#include "membership/WXLoginView.h"
+
+#include "account/ClientStoredServerData.h"
+#include "app/Global.h"
+#include "app/Notices.h"
+#include "chat/CheckChatMgr.h"
+#include "membership/WXLogin.h"
+#include "net/UserData.h"
+#include "support/Log.h"
+#include "ui/ButtonAction.h"
+#include "ui/UIManager.h"
+#include "ui/ViewPaths.h"
+
+namespace ZarnGame::UI {
+
+void WXLoginView::InitChild() {
+  m_WXLoginBtn_Button = Util()->ButtonAt("bg/Mid/WXLoginBtn");
+  m_APBtn_Button = Util()->ButtonAt("bg/Mid/Group/APBtn");
+  m_YHXYBtn_Button = Util()->ButtonAt("bg/Mid/Group/YHXYBtn");
+  m_CloseBtn_Button = Util()->ButtonAt("bg/Top/titleBg/CloseBtn");
+  m_IsAgreeToggle_Toggle = platform::ui::Toggle::Of(Util()->NodeAt("bg/Mid/Group/IsAgreeToggle"));
+  auto self = SelfHandle<WXLoginView>();
+  ExtendUtil::ButtonAction(m_WXLoginBtn_Button, [self] {
+    if (WXLoginView* v = self.Get()) v->OnLogin();
+  });
+  ExtendUtil::ButtonAction(m_CloseBtn_Button, [self] {
+    if (WXLoginView* v = self.Get()) v->OnClose();
+  });
+  // The agreement pages live in a layer above this one and are not reachable from here yet.
+  for (auto* b : {&m_APBtn_Button, &m_YHXYBtn_Button})
+    ExtendUtil::ButtonAction(*b, [] { Notices::ShowTip("请在设置中查看相关协议", 2.5f); });
+}
+
+void WXLoginView::Show(const std::any& data) {
+  const auto* action = std::any_cast<std::function<void()>>(&data);
+  bindAction = action ? *action : nullptr;
+  auto self = SelfHandle<WXLoginView>();
+  Global::firstendAction = [self] {
+    if (WXLoginView* v = self.Get()) v->OnClose();
+  };
+}
+
+void WXLoginView::OnLogin() {
+  if (!m_IsAgreeToggle_Toggle || !m_IsAgreeToggle_Toggle.IsOn()) {
+    Notices::ShowTip("需要同意相关政策后才可授权", 2.5f);
+    return;
+  }
+  auto self = SelfHandle<WXLoginView>();
+  WXLogin::Inst()->LoginWx(
+      [self](HttpCallBackArgs* args) {
+        if (WXLoginView* v = self.Get()) v->OnBindAnswer(args);
+      },
+      m_WXLoginBtn_Button);
+}
+
+void WXLoginView::OnClose() {
+  UIManager::Inst()->HideView(WXLoginViewExtend::PATH);
+  Global::firstendAction = [] { UIManager::Inst()->HideView(UserSubsViewExtend::PATH); };
+}
+
+void WXLoginView::OnBindAnswer(HttpCallBackArgs* args) {
+  auto sheet = args && !args->HasError && !args->HasDataError ? args->Json2T<UserInfoSheet>() : nullptr;
+  if (sheet && sheet->Has("userid") && sheet->Has("tokenid")) {
+    GlobalRecords::userData.sUserData = sheet;
+    Data::ClientStoredServerData::SetUserID(sheet->userid);
+    Data::ClientStoredServerData::SetTokenID(sheet->tokenid);
+    CheckChatMgr::user_type = sheet->user_type;
+    CheckChatMgr::subscribe_end_day = sheet->subscribe_end_day;
+    CheckChatMgr::Subscribe_Daily_Num = sheet->subscribe_daily_num;
+  }
+  UIManager::Inst()->HideView(WXLoginViewExtend::PATH);
+  Global::firstendAction = [] { UIManager::Inst()->HideView(UserSubsViewExtend::PATH); };
+  auto action = std::move(bindAction);
+  bindAction = nullptr;
+  if (action) action();
+}
+
+}  // namespace ZarnGame::UI

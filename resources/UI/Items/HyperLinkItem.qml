@@ -1,0 +1,39 @@
+// One entry of a pop-up's hyperlink list: a text (plain or link) or an image, covered by
+// a button that opens a link.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "Item"
+    width: 800
+    height: 60
+    // The entry takes the content's width.
+    property bool screenWidth: true
+
+    Button {
+        objectName: "NewText"
+        width: parent.width
+        height: parent.height
+        padding: 0
+        flat: true
+        background: Item {}
+        contentItem: Item {}
+
+        Text {
+            objectName: "Text"
+            width: parent.width
+            wrapMode: Text.Wrap
+            lineHeight: 1.25
+            horizontalAlignment: Text.AlignHCenter
+            color: "#4A5573"
+            font.pixelSize: 40
+            text: ""
+        }
+        ZImage {
+            objectName: "Image"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: false
+        }
+    }
+}

@@ -1,0 +1,29 @@
+// One button of a server pop-up: its image (by type) with the label over it.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Button {
+    objectName: "rightBtn"
+    width: 260
+    height: 88
+    padding: 0
+    background: ZImage {
+        objectName: "BtnImage"
+        width: 260
+        height: 88
+        source: "Sprite/popwin/TYAN"
+    }
+    contentItem: Text {
+        objectName: "BtnText"
+        text: ""
+        color: "white"
+        font.pixelSize: 36
+        font.bold: true
+        style: Text.Raised
+        styleColor: "#40000000"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+}

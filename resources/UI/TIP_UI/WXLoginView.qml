@@ -1,0 +1,84 @@
+// WeChat sign-in: asks to bind WeChat before a purchase, with the agreements to accept.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "WXLoginView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage { anchors.fill: parent; color: "#99000000"; raycastTarget: true }
+
+    ZImage {
+        objectName: "bg"
+        width: 920
+        height: 900
+        anchors.centerIn: parent
+        color: "#FFFFFF"
+        radius: 40
+        raycastTarget: true
+
+        Item {
+            objectName: "Top"
+            width: parent.width
+            height: 160
+            Item {
+                objectName: "titleBg"
+                anchors.fill: parent
+                Text { anchors.centerIn: parent; text: "微信登录"; color: "#1F2A44"; font.pixelSize: 56; font.bold: true }
+                Button {
+                    objectName: "CloseBtn"
+                    x: parent.width - 130; y: 30; width: 100; height: 100
+                    background: Item {}
+                    contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+        }
+
+        Item {
+            objectName: "Mid"
+            y: 160
+            width: parent.width
+            height: parent.height - 160
+            Text {
+                x: 70; y: 20; width: parent.width - 140
+                wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
+                text: "绑定微信后即可开通会员，会员权益与微信账号绑定，换机也不丢失。"
+                color: "#4A5573"; font.pixelSize: 40; lineHeight: 1.3
+            }
+            Button {
+                objectName: "WXLoginBtn"
+                x: 80; y: 260; width: parent.width - 160; height: 130
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#07C160"; radius: 65 }
+                contentItem: Text { text: "微信一键登录"; color: "white"; font.pixelSize: 46; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+            Row {
+                objectName: "Group"
+                x: 60; y: 450; spacing: 4; height: 90
+                CheckBox {
+                    id: agree
+                    objectName: "IsAgreeToggle"
+                    width: 90; height: 90; checked: false
+                    indicator: ZImage {
+                        x: 17; y: 17; width: 56; height: 56; radius: 28
+                        color: agree.checked ? "#07C160" : "#C3CADB"
+                        ZImage { anchors.fill: parent; anchors.margins: 4; radius: 24; visible: !agree.checked; color: "#FFFFFF" }
+                        Text { anchors.centerIn: parent; visible: agree.checked; text: "√"; color: "white"; font.pixelSize: 36; font.bold: true }
+                    }
+                    contentItem: Item {}
+                }
+                Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: "#4A5573"; font.pixelSize: 34 }
+                Button {
+                    objectName: "APBtn"; height: 90; width: 200; flat: true; background: Item {}
+                    contentItem: Text { text: "《隐私政策》"; color: "#4C7CF3"; font.pixelSize: 34; verticalAlignment: Text.AlignVCenter }
+                }
+                Button {
+                    objectName: "YHXYBtn"; height: 90; width: 200; flat: true; background: Item {}
+                    contentItem: Text { text: "《用户协议》"; color: "#4C7CF3"; font.pixelSize: 34; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,127 @@
+// A server pop-up: a centred card with the title, the hyperlink content, the freeze line
+// and the buttons in a row, over a dimmed screen that takes every touch.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+import "../Items"
+
+Item {
+    objectName: "PopUpView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        anchors.fill: parent
+        color: "#99000000"
+        raycastTarget: true
+    }
+
+    ZImage {
+        objectName: "bg"
+        width: 960
+        height: buttons.y + buttons.height + 70
+        anchors.centerIn: parent
+        color: "#FFFFFF"
+        radius: 44
+        raycastTarget: true
+
+        // Top to bottom; a hidden part takes no room.
+        readonly property real gap: 44
+        readonly property real inner: width - 140
+
+        Item {
+            id: title
+            objectName: "Title"
+            x: 70
+            y: 70
+            width: parent.inner
+            height: 80
+            Text {
+                objectName: "title"
+                anchors.fill: parent
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                text: ""
+                color: "#1F2A44"
+                font.pixelSize: 54
+                font.bold: true
+            }
+        }
+
+        Item {
+            id: links
+            objectName: "HyperLinkView"
+            x: 70
+            y: title.visible ? title.y + title.height + parent.gap : title.y
+            width: parent.inner
+            height: 200
+            // The area shrinks to a shorter list; the list scrolls above contentSizeY.
+            property bool fitHeight: true
+            property real contentSizeY: 800
+
+            Flickable {
+                id: scrollRoot
+                objectName: "ScrollView"
+                width: parent.width
+                height: parent.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                Item {
+                    id: viewport
+                    objectName: "Viewport"
+                    anchors.fill: parent
+                }
+                HyperLinkItem {
+                    objectName: "Item"
+                    visible: false
+                }
+                Component.onCompleted: {
+                    viewport.parent = scrollRoot;
+                    contentItem.objectName = "Content";
+                    contentItem.parent = viewport;
+                }
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "Scrollbar"
+                    policy: ScrollBar.AlwaysOn
+                    width: 10
+                }
+            }
+        }
+
+        Row {
+            id: freeze
+            objectName: "FreezeAbout"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: links.visible ? links.y + links.height + parent.gap : links.y
+            spacing: 12
+            Text {
+                objectName: "desText"
+                text: "解禁时间:"
+                color: "#E0453A"
+                font.pixelSize: 38
+                font.bold: true
+            }
+            Text {
+                objectName: "FreezeTime"
+                text: ""
+                color: "#E0453A"
+                font.pixelSize: 38
+            }
+        }
+
+        Row {
+            id: buttons
+            objectName: "Btnparent"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: freeze.visible ? freeze.y + freeze.height + parent.gap * 0.75 : freeze.y
+            spacing: 20
+            PopUpBtn {
+                objectName: "rightBtn"
+                visible: false
+            }
+        }
+    }
+}

@@ -1,0 +1,200 @@
+// The settings screen: the user's card, the list of entries, and three sub-pages over it
+// (user information, about, account deletion).
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "SettingView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    component Entry: Button {
+        property string label: ""
+        width: 980
+        height: 140
+        x: 50
+        background: ZImage { color: "#FFFFFF"; radius: 24 }
+        contentItem: Item {
+            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: "#1F2A44"; font.pixelSize: 44 }
+            Text { x: parent.width - 70; anchors.verticalCenter: parent.verticalCenter; text: "›"; color: "#AEB6C8"; font.pixelSize: 60 }
+        }
+    }
+    component TopBar: ZImage {
+        property string title: ""
+        width: parent.width
+        height: 170
+        color: "#FFFFFF"
+        Text { anchors.centerIn: parent; text: title; color: "#1F2A44"; font.pixelSize: 52; font.bold: true }
+    }
+    component BackButton: Button {
+        x: 20; y: 35; width: 100; height: 100
+        flat: true
+        background: Item {}
+        contentItem: Text { text: "‹"; color: "#1F2A44"; font.pixelSize: 90; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+    }
+    component Line: Item {
+        property string label: ""
+        width: 980; height: 130; x: 50
+        ZImage { anchors.fill: parent; color: "#FFFFFF"; radius: 24 }
+        Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: "#4A5573"; font.pixelSize: 42 }
+    }
+
+    ZImage {
+        objectName: "bg"
+        anchors.fill: parent
+        color: "#F2F4F8"
+        raycastTarget: true
+
+        Item {
+            objectName: "Top"
+            width: parent.width
+            height: 170
+            TopBar {
+                objectName: "titleBg"
+                title: "设置"
+                BackButton { objectName: "backBtn" }
+            }
+        }
+
+        Item {
+            objectName: "Mid"
+            y: 200
+            width: parent.width
+            height: parent.height - 200
+
+            ZImage {
+                objectName: "UserInfo"
+                x: 50; width: 980; height: 330
+                color: "#4C7CF3"
+                radius: 32
+                ZImage { objectName: "iconImgBg"; x: 50; y: 60; width: 200; height: 200; radius: 100; color: "#FFFFFF" }
+                Item {
+                    objectName: "Iconbg"
+                    x: 60; y: 70; width: 180; height: 180
+                    ZImage { objectName: "wxheadIcon"; anchors.fill: parent; radius: 90; color: "#DDE4F5" }
+                }
+                Text { objectName: "userName"; x: 290; y: 60; text: ""; color: "white"; font.pixelSize: 48; font.bold: true }
+                Text { objectName: "userID"; x: 290; y: 135; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
+                Text { objectName: "subsTimeTex"; x: 290; y: 195; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
+                Text { objectName: "suanli"; x: 290; y: 250; text: ""; color: "#FFE08A"; font.pixelSize: 36 }
+            }
+
+            Entry { objectName: "UserInfoBtn"; label: "个人信息"; y: 370 }
+            Entry { objectName: "UserSubsBtn"; label: "会员中心"; y: 534 }
+            Entry { objectName: "UserAgreementBtn"; label: "用户协议"; y: 698 }
+            Entry { objectName: "PrivacyPolicyBtn"; label: "隐私政策"; y: 862 }
+            Entry { objectName: "OnLineServiceBtn"; label: "在线客服"; y: 1026 }
+            Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1190 }
+            Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1354 }
+        }
+
+        ZImage {
+            objectName: "UserInfo"
+            visible: false
+            anchors.fill: parent
+            color: "#F2F4F8"
+            raycastTarget: true
+            TopBar {
+                objectName: "Top"
+                title: "个人信息"
+                BackButton { objectName: "userinfobackBtn" }
+            }
+            Item {
+                objectName: "Mid"
+                y: 200
+                width: parent.width
+                height: parent.height - 200
+                Item {
+                    objectName: "HeadInfo"
+                    width: parent.width; height: 240
+                    ZImage { objectName: "headIcon"; anchors.centerIn: parent; width: 200; height: 200; radius: 100; color: "#DDE4F5" }
+                }
+                Line {
+                    objectName: "userName"; label: "昵称"; y: 270
+                    Text { objectName: "nameTex"; x: parent.width - width - 40; anchors.verticalCenter: parent.verticalCenter; text: ""; color: "#1F2A44"; font.pixelSize: 42 }
+                }
+                Line {
+                    objectName: "userID"; label: "用户ID"; y: 424
+                    Text { objectName: "IdTex"; x: parent.width - width - 40; anchors.verticalCenter: parent.verticalCenter; text: ""; color: "#1F2A44"; font.pixelSize: 42 }
+                }
+                Line {
+                    objectName: "WXInfo"; label: "微信"; y: 578
+                    Button {
+                        id: wxBind
+                        objectName: "wxBindBtn"
+                        x: parent.width - width - 30; y: 20; width: 240; height: 90
+                        background: ZImage { color: wxBind.enabled ? "#07C160" : "#C9CED8"; radius: 45 }
+                        contentItem: Text { objectName: "wxDes"; text: "点击绑定"; color: "white"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    }
+                }
+            }
+        }
+
+        ZImage {
+            objectName: "AboutUS"
+            visible: false
+            anchors.fill: parent
+            color: "#F2F4F8"
+            raycastTarget: true
+            Item {
+                objectName: "Top"
+                width: parent.width; height: 170
+                TopBar {
+                    objectName: "titleBg"
+                    title: "关于我们"
+                    BackButton { objectName: "aboutUsBackBtn" }
+                }
+            }
+            Item {
+                objectName: "Mid"
+                y: 300
+                width: parent.width
+                Column {
+                    objectName: "WXInfo"
+                    width: parent.width
+                    spacing: 30
+                    Text { objectName: "appName"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: "#1F2A44"; font.pixelSize: 60; font.bold: true }
+                    Text { objectName: "versionTex"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: "#4A5573"; font.pixelSize: 40 }
+                    Text { objectName: "email"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: "#4A5573"; font.pixelSize: 40 }
+                }
+            }
+        }
+
+        ZImage {
+            objectName: "DelUser"
+            visible: false
+            anchors.fill: parent
+            color: "#99000000"
+            raycastTarget: true
+            ZImage {
+                objectName: "bg"
+                width: 900; height: 700
+                anchors.centerIn: parent
+                color: "#FFFFFF"
+                radius: 40
+                Text { y: 70; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "注销账号"; color: "#1F2A44"; font.pixelSize: 56; font.bold: true }
+                Text {
+                    x: 70; y: 190; width: parent.width - 140
+                    wrapMode: Text.Wrap; lineHeight: 1.3; horizontalAlignment: Text.AlignHCenter
+                    color: "#4A5573"; font.pixelSize: 38
+                    text: "注销后，你的账号、会员权益和对话记录将被清除且无法恢复。确定要继续吗？"
+                }
+                Button {
+                    objectName: "continue_DelUserBtn"
+                    x: 80; y: 430; width: parent.width - 160; height: 120
+                    background: ZImage { color: "#E5484D"; radius: 60 }
+                    contentItem: Text { text: "确认注销"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+                Button {
+                    objectName: "back_DelUserBtn"
+                    x: 80; y: 570; width: parent.width - 160; height: 90
+                    flat: true
+                    background: Item {}
+                    contentItem: Text { text: "再想想"; color: "#9AA3B8"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,94 @@
+// The update screen: the server's message, the download bar, update and close.
+import QtQuick
+import QtQuick.Controls
+import Zarn
+
+Item {
+    objectName: "VerUpdateView"
+    property point anchorMin: Qt.point(0, 0)
+    property point anchorMax: Qt.point(1, 1)
+    anchors.fill: parent
+
+    ZImage {
+        anchors.fill: parent
+        color: "#CC000000"
+        raycastTarget: true
+    }
+
+    ZImage {
+        objectName: "bg"
+        width: 900
+        height: 900
+        anchors.centerIn: parent
+        color: "#FFFFFF"
+        radius: 40
+        raycastTarget: true
+
+        Text {
+            objectName: "Title"
+            y: 70
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "版本更新"
+            color: "#1F2A44"
+            font.pixelSize: 56
+            font.bold: true
+        }
+
+        Button {
+            objectName: "close"
+            x: parent.width - 120
+            y: 30
+            width: 90
+            height: 90
+            flat: true
+            background: Item {}
+            contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+
+        Text {
+            objectName: "msg"
+            x: 70
+            y: 200
+            width: parent.width - 140
+            height: 260
+            wrapMode: Text.Wrap
+            lineHeight: 1.3
+            horizontalAlignment: Text.AlignHCenter
+            color: "#4A5573"
+            font.pixelSize: 40
+            text: ""
+        }
+
+        ZImage {
+            objectName: "progressBg"
+            x: 80
+            y: 520
+            width: parent.width - 160
+            height: 36
+            color: "#E6EAF2"
+            radius: 18
+
+            ZImage {
+                objectName: "progress"
+                anchors.fill: parent
+                type: 3
+                fillMethod: 0
+                fillAmount: 0
+                color: "#4C7CF3"
+                radius: 18
+            }
+        }
+
+        Button {
+            id: updateBtn
+            objectName: "updateBtn"
+            x: 80
+            y: 660
+            width: parent.width - 160
+            height: 120
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: updateBtn.enabled ? "#4C7CF3" : "#AEBBD6"; radius: 60 }
+            contentItem: Text { text: "立即更新"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# install-run.sh BUILD_DIR WORK SCRIPT: installs the build into a fresh prefix under WORK,
+# checks the installed layout and --version, then runs the installed app headless through
+# SCRIPT against the installed sandbox (its resources found from its own location).
+set -euo pipefail
+build=$1 work=$2 script=$3
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$work/prefix
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$prefix" >"$work/install.txt"
+
+for f in bin/zarn-assistant bin/zarn-sandbox share/applications/zarn-assistant.desktop \
+         share/icons/hicolor/48x48/apps/zarn-assistant.png share/icons/hicolor/256x256/apps/zarn-assistant.png \
+         share/zarn-assistant/resources/UI/UICanvas.qml share/zarn-assistant/resources/settings/defaults.json \
+         share/zarn-assistant/resources/Simulation_Pop.txt; do
+  [ -e "$prefix/$f" ] || { echo "install-run: $f was not installed" >&2; exit 1; }
+done
+[ ! -e "$prefix/bin/resources" ] || { echo "install-run: resources beside the installed program" >&2; exit 1; }
+version=$("$prefix/bin/zarn-assistant" --version)
+[[ $version =~ ^zarn-assistant\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "install-run: --version said \"$version\"" >&2; exit 1; }
+echo "$version"
+
+# The programs are started from elsewhere: nothing of the build tree is on their way.
+cd "$work"
+"$here/with-sandbox.sh" "$prefix/bin/zarn-sandbox" "$work" \
+  bash -c '"$0" --headless --drive "$1" --data-dir "$2/data" --server "$SANDBOX_URL"' \
+  "$prefix/bin/zarn-assistant" "$script" "$work"
