@@ -48,6 +48,16 @@ void GameInitFlow::RequestGameConfig() {
 }
 
 void GameInitFlow::GameConfigFailed(HttpCallBackArgs* args) {
+  if (args && args->Failure == HttpFailureType::ServerError) {
+    // The server was reached and refused (a stored identity it no longer knows, say): the
+    // network is not at fault and asking again would get the same answer. The start-up
+    // goes on without the server's configuration; sign-in then sorts out the identity.
+    Log::W("start-up: the server refused the configuration ({0} {1}); going on without it", args->dataCode,
+           args->DataMsg);
+    HttpCallBackArgs none;
+    InitGameConfig(&none);
+    return;
+  }
   Log::W("start-up: the configuration fetch failed ({0}); the network pop-up offers a retry",
          args ? static_cast<int>(args->Failure) : -1);
   // A request that gave up after its sends has shown the network pop-up already; a server

@@ -236,11 +236,21 @@ TEST_F(StartupTest, AFailedConfigurationFetchShowsTheNetworkPopUpWhoseRetryGoesO
     const char* name;
     const char* fault;
     int popUps;
-  } cases[] = {{"dropped three times", "vxd*3=drop", 3}, {"an error code once", "vxd*1=error:500:busy", 1}};
+    bool staleIdentity = false;
+  } cases[] = {{"dropped three times", "vxd*3=drop", 3},
+               // The server was reached and refused: no network pop-up, the start-up goes on.
+               {"an error code", "vxd*5=error:500:busy", 0},
+               {"an identity the server no longer knows", nullptr, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sandbox_test::Harness sandbox(nlohmann::json::object(), {c.fault});
+    std::vector<std::string> faults;
+    if (c.fault) faults.push_back(c.fault);
+    sandbox_test::Harness sandbox(nlohmann::json::object(), faults);
     catalogueLoads = 0;
+    if (c.staleIdentity) {
+      Data::ClientStoredServerData::SetUserID("gone-user-1");
+      Data::ClientStoredServerData::SetTokenID("gone-token-12345");
+    }
     Launch(sandbox.url());
     engine->RunFrames(1);
     int popUps = 0;
