@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/native/DesktopNativeLayer.h"
+#include "platform/qt/NativeOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
@@ -15,12 +16,8 @@ namespace platform::ui {
 namespace {
 
 struct State {
-  int hook = 0;
-  Engine* engine = nullptr;
-  Node root;
-  int revision = -1;
+  NativeOverlay overlay{"ad player", "UI/Native/AdScreens.qml"};
   int shownSeconds = -1;
-  bool broken = false;
 };
 
 State& S() {
@@ -33,35 +30,21 @@ DesktopAdSdk* Sdk() {
   return layer ? &layer->Ads() : nullptr;
 }
 
-void Bind(const Node& root, const char* path, void (*action)(DesktopAdSdk&)) {
-  Button b = Button::Of(root.Find(path));
-  if (!b) {
-    Report(LogLevel::Error, std::string("ad player: no button ") + path);
-    return;
-  }
-  b.AddClick([action] {
-    if (DesktopAdSdk* sdk = Sdk()) action(*sdk);
-  });
-}
-
 bool Build() {
-  State& s = S();
-  if (s.root.Valid()) return true;
-  if (s.broken || !Window::Exists()) return false;
-  s.root = Node::Instantiate(ResourceRoot() + "/UI/Native/AdScreens.qml", Window::Main().Root());
-  if (!s.root) {
-    s.broken = true;  // reported by Instantiate; the SDK still answers by its settings
-    return false;
-  }
-  Window::Main().AddCanvas(s.root);
-  Bind(s.root, "RewardVideo/CloseBtn", [](DesktopAdSdk& sdk) { sdk.TapRewardClose(); });
-  Bind(s.root, "RewardVideo/CountDown", [](DesktopAdSdk& sdk) { sdk.TapRewardClose(); });
-  Bind(s.root, "RewardVideo/ConfirmCloseBtn", [](DesktopAdSdk& sdk) { sdk.ConfirmRewardClose(); });
-  Bind(s.root, "RewardVideo/CancelCloseBtn", [](DesktopAdSdk& sdk) { sdk.CancelRewardClose(); });
-  Bind(s.root, "RewardVideo/Creative", [](DesktopAdSdk& sdk) { sdk.TapRewardAd(); });
-  Bind(s.root, "Banner", [](DesktopAdSdk& sdk) { sdk.TapBanner(); });
-  Bind(s.root, "Interstitial/CloseBtn", [](DesktopAdSdk& sdk) { sdk.CloseInterstitial(); });
-  return true;
+  return S().overlay.Build([](NativeOverlay& o) {
+    auto bind = [&o](const char* path, void (*action)(DesktopAdSdk&)) {
+      o.Bind(path, [action] {
+        if (DesktopAdSdk* sdk = Sdk()) action(*sdk);
+      });
+    };
+    bind("RewardVideo/CloseBtn", [](DesktopAdSdk& sdk) { sdk.TapRewardClose(); });
+    bind("RewardVideo/CountDown", [](DesktopAdSdk& sdk) { sdk.TapRewardClose(); });
+    bind("RewardVideo/ConfirmCloseBtn", [](DesktopAdSdk& sdk) { sdk.ConfirmRewardClose(); });
+    bind("RewardVideo/CancelCloseBtn", [](DesktopAdSdk& sdk) { sdk.CancelRewardClose(); });
+    bind("RewardVideo/Creative", [](DesktopAdSdk& sdk) { sdk.TapRewardAd(); });
+    bind("Banner", [](DesktopAdSdk& sdk) { sdk.TapBanner(); });
+    bind("Interstitial/CloseBtn", [](DesktopAdSdk& sdk) { sdk.CloseInterstitial(); });
+  });
 }
 
 void Refresh() {
@@ -70,18 +53,18 @@ void Refresh() {
   const DesktopAdSdk::RewardScreen reward = sdk->Reward();
   const int seconds = static_cast<int>(std::ceil(reward.secondsLeft));
   State& s = S();
-  if (sdk->Revision() == s.revision && seconds == s.shownSeconds) return;
+  if (sdk->Revision() == s.overlay.revision && seconds == s.shownSeconds) return;
   const DesktopAdSdk::BannerScreen banner = sdk->Banner();
   const DesktopAdSdk::InterstitialScreen inter = sdk->Interstitial();
   const bool any = reward.stage != DesktopAdSdk::RewardStage::None || banner.shown || inter.kind != 0;
-  if (!any && !s.root.Valid()) {
-    s.revision = sdk->Revision();
+  if (!any && !s.overlay.Made()) {
+    s.overlay.revision = sdk->Revision();
     return;
   }
   if (!Build()) return;
-  s.revision = sdk->Revision();
+  s.overlay.revision = sdk->Revision();
   s.shownSeconds = seconds;
-  const Node& root = s.root;
+  const Node& root = s.overlay.Root();
   root.SetAsLastSibling();
   root.SetActive(any);
   using Stage = DesktopAdSdk::RewardStage;
@@ -109,14 +92,8 @@ void Refresh() {
 }  // namespace
 
 void AdPlayer::Install() {
-  Engine* e = Engine::Current();
-  State& s = S();
-  if (!e || (s.hook && s.engine == e)) return;
-  s.engine = e;
-  s.revision = -1;
-  s.shownSeconds = -1;
-  s.root = Node();
-  s.hook = e->AddUpdateHook(Refresh);
+  S().shownSeconds = -1;
+  S().overlay.Hook(Refresh);
 }
 
 }  // namespace platform::ui

@@ -94,29 +94,33 @@ std::vector<Node> Node::Children() const {
   return out;
 }
 
+namespace {
+// The item at `path` below `cur`. Where several children share a name (two overlays both
+// called "Native", say), each is tried in order until one holds the rest of the path.
+QQuickItem* FindBelow(QQuickItem* cur, std::string_view path) {
+  size_t start = 0;
+  while (start < path.size() && (path[start] == '/')) ++start;
+  if (start >= path.size()) return cur;
+  size_t end = path.find('/', start);
+  if (end == std::string_view::npos) end = path.size();
+  std::string_view seg = path.substr(start, end - start);
+  std::string_view rest = end < path.size() ? path.substr(end + 1) : std::string_view();
+  if (seg == ".") return FindBelow(cur, rest);
+  QString name = QString::fromUtf8(seg.data(), static_cast<qsizetype>(seg.size()));
+  for (QQuickItem* c : cur->childItems()) {
+    if (c->objectName() != name) continue;
+    if (NodeState* s = NodeState::Get(c); s && s->destroyed) continue;
+    if (QQuickItem* found = FindBelow(c, rest)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
 Node Node::Find(std::string_view path) const {
   QQuickItem* cur = ItemOf(*this);
   if (!cur) return Node();
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view seg = path.substr(start, end - start);
-    if (!seg.empty() && seg != ".") {
-      QString name = QString::fromUtf8(seg.data(), static_cast<qsizetype>(seg.size()));
-      QQuickItem* next = nullptr;
-      for (QQuickItem* c : cur->childItems())
-        if (c->objectName() == name) {
-          if (NodeState* s = NodeState::Get(c); s && s->destroyed) continue;
-          next = c;
-          break;
-        }
-      if (!next) return Node();
-      cur = next;
-    }
-    start = end + 1;
-  }
-  return MakeNode(cur);
+  QQuickItem* found = FindBelow(cur, path);
+  return found ? MakeNode(found) : Node();
 }
 
 std::string Node::PathFrom(const Node& ancestor) const {
