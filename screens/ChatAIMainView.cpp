@@ -207,18 +207,7 @@ platform::ui::ListItem ChatAIMainView::OnGetItemByIndex(platform::ui::ListView& 
   }
   if (!item) return {};
   msg->mViewTypeEnum = ViewTypeEnum::Chat;
-  platform::GameObject* object = item.node().Object();
-  if (!object) return {};
-  ChatItem* chatItem = object->GetComponent<ChatItem>();
-  if (!chatItem) chatItem = object->AddComponent<ChatItem>();
-  if (!item.IsInitHandlerCalled() || !chatItem->Initialised()) {
-    ButtonAniUtils* ani = object->GetComponent<ButtonAniUtils>();
-    if (!ani) ani = object->AddComponent<ButtonAniUtils>();
-    item.SetInitHandlerCalled(true);
-    chatItem->Init(mChatMsgDataMgr, chatServerMsgMgr, ani, m_ChatScrollView_RectTransform.Size().x);
-  }
-  chatItem->SetItemData(listView, msg, index);
-  return item;
+  return ChatItem::Attach(listView, item, msg, index, mChatMsgDataMgr, chatServerMsgMgr, m_ChatScrollView_RectTransform.Size().x);
 }
 
 void ChatAIMainView::StartFun() {

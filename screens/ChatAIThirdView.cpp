@@ -247,18 +247,7 @@ platform::ui::ListItem ChatAIThirdView::OnGetItemByIndex(platform::ui::ListView&
     msg->mReasonLengthFun = hook(&ChatAIThirdView::ReasonLengthFun);
   }
   if (!item) return {};
-  platform::GameObject* object = item.node().Object();
-  if (!object) return {};
-  ChatItem* chatItem = object->GetComponent<ChatItem>();
-  if (!chatItem) chatItem = object->AddComponent<ChatItem>();
-  if (!item.IsInitHandlerCalled() || !chatItem->Initialised()) {
-    ButtonAniUtils* ani = object->GetComponent<ButtonAniUtils>();
-    if (!ani) ani = object->AddComponent<ButtonAniUtils>();
-    item.SetInitHandlerCalled(true);
-    chatItem->Init(chatMsgDataMgr, chatServerMsgMgr, ani, m_ChatScrollView_RectTransform.Size().x);
-  }
-  chatItem->SetItemData(listView, msg, index);
-  return item;
+  return ChatItem::Attach(listView, item, msg, index, chatMsgDataMgr, chatServerMsgMgr, m_ChatScrollView_RectTransform.Size().x);
 }
 
 void ChatAIThirdView::StartFun() {

@@ -62,6 +62,24 @@ void ChatItem::WireElements() {
   mBtnClickImg = find("BtnBgRoot/DesBtnParent/DesBtn/BtnClickImg");
 }
 
+platform::ui::ListItem ChatItem::Attach(platform::ui::ListView& listView, platform::ui::ListItem item,
+                                       const ::ChatMsgDataMgr::ChatMsgPtr& msg, int index,
+                                       std::shared_ptr<::ChatMsgDataMgr> store,
+                                       std::shared_ptr<::ChatServerMsgMgr> exchange, float width) {
+  platform::GameObject* object = item.node().Object();
+  if (!object) return {};
+  ChatItem* chatItem = object->GetComponent<ChatItem>();
+  if (!chatItem) chatItem = object->AddComponent<ChatItem>();
+  if (!item.IsInitHandlerCalled() || !chatItem->Initialised()) {
+    ButtonAniUtils* ani = object->GetComponent<ButtonAniUtils>();
+    if (!ani) ani = object->AddComponent<ButtonAniUtils>();
+    item.SetInitHandlerCalled(true);
+    chatItem->Init(std::move(store), std::move(exchange), ani, width);
+  }
+  chatItem->SetItemData(listView, msg, index);
+  return item;
+}
+
 void ChatItem::Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr,
                     std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr, ButtonAniUtils* button, float btnWidth) {
   Node root = Root();

@@ -97,6 +97,13 @@ class ChatItem : public platform::Component {
   void Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr, std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr,
             ButtonAniUtils* button, float btnWidth);
   bool Initialised() const { return chatItemExtend != nullptr; }
+  // A chat screen's list item for `msg` at `index`: gives it the ChatItem that types into it
+  // (made and initialised once, `width` wide) and shows the message. Nothing for an item
+  // without an object.
+  static platform::ui::ListItem Attach(platform::ui::ListView& listView, platform::ui::ListItem item,
+                                       const ::ChatMsgDataMgr::ChatMsgPtr& msg, int index,
+                                       std::shared_ptr<::ChatMsgDataMgr> store,
+                                       std::shared_ptr<::ChatServerMsgMgr> exchange, float width);
   void SetItemData(platform::ui::ListView listView, const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex);
   void SetData(const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, bool isAni);
   // `typing`: the text is a prefix of an answer still being typed (Markdown still open).
