@@ -274,7 +274,13 @@ TEST_F(Ads, ClosingEarlyGrantsNothing) {
   const size_t loads = NativeCalls("GoReward");
   ASSERT_TRUE(ADMgr::PlayAD(sEventType::UIRewardVideo, VideoRewardCallBackType::Common, nullptr));
   ASSERT_TRUE(RunUntil([this] { return client->CountTo("v1/5YH") == 1; }, 10));
+  // The early close goes from the stand-in's thread to a frame, whose reload goes back to
+  // the stand-in: settle until the round has ended (a loaded machine needs more than one).
   Settle(2);
+  for (int i = 0; i < 50 && (layer->Ads().Reward().stage != DesktopAdSdk::RewardStage::None ||
+                             NativeCalls("GoReward") < loads + 1);
+       ++i)
+    Settle(0.2);
   EXPECT_EQ(layer->Ads().Reward().stage, DesktopAdSdk::RewardStage::None);
   EXPECT_EQ(client->CountTo("v1/QW1"), 0u);
   EXPECT_EQ(client->CountTo("v1/XVX"), 0u);
