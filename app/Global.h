@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide state shared by the Parts of the app: copies of the build configuration,
+// Process-wide state shared across the app: copies of the build configuration,
 // the records of this run, the day's counters and the back-key overrides.
 #include <functional>
 #include <string>

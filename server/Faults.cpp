@@ -102,15 +102,15 @@ Leg LegOf(const std::string& name) {
   return Leg::None;
 }
 
-bool FaultPlan::Add(std::string_view spec, std::string* error) {
+bool FaultPlan::Add(std::string_view option, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = "--fault " + std::string(spec) + ": " + why;
+    if (error) *error = "--fault " + std::string(option) + ": " + why;
     return false;
   };
-  const size_t eq = spec.find('=');
+  const size_t eq = option.find('=');
   if (eq == std::string_view::npos) return fail("want NAME[*COUNT]=KIND");
-  std::string name(spec.substr(0, eq));
-  const std::string kind(spec.substr(eq + 1));
+  std::string name(option.substr(0, eq));
+  const std::string kind(option.substr(eq + 1));
 
   Fault f;
   f.kindText = kind;

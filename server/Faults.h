@@ -74,7 +74,7 @@ class FaultPlan {
   // Adds one NAME[*COUNT]=KIND. False, with *error saying what is wrong, for a value of
   // another form, an unknown name or kind, a COUNT or SECONDS out of range, a CODE that
   // is not a whole number, or a name given twice.
-  bool Add(std::string_view spec, std::string* error);
+  bool Add(std::string_view option, std::string* error);
   bool Empty() const { return entries_.empty(); }
   // One line per entry, for the start-up log: "VEQ: drop, first 1 request".
   std::vector<std::string> Describe() const;

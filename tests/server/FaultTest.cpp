@@ -306,7 +306,7 @@ TEST(SandboxFaults, SlowAnswersWaitForTheSandboxClockWithoutHoldingOthersUp) {
 
 TEST(SandboxFaults, BadValuesAreRefusedWithTheReason) {
   struct Case {
-    const char* spec;
+    const char* option;
     const char* reason;
   } bad[] = {
       {"VEQ", "want NAME[*COUNT]=KIND"},
@@ -336,11 +336,11 @@ TEST(SandboxFaults, BadValuesAreRefusedWithTheReason) {
       {"VEQ=error:3000000000:x", "error:CODE:MSG"},  // beyond 32 bits
   };
   for (const auto& c : bad) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.option);
     sandbox::FaultPlan plan;
     std::string error;
-    EXPECT_FALSE(plan.Add(c.spec, &error));
-    EXPECT_EQ(error.rfind(std::string("--fault ") + c.spec + ": ", 0), 0u) << error;
+    EXPECT_FALSE(plan.Add(c.option, &error));
+    EXPECT_EQ(error.rfind(std::string("--fault ") + c.option + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_TRUE(plan.Empty());
   }
