@@ -81,9 +81,11 @@ void SettingView::RefreshInfo() {
   if (m_wxBindBtn) m_wxBindBtn.SetInteractable(!bound);
   if (m_wxDes) m_wxDes.SetText(bound ? kBound : kBind);
   if (m_infoId) m_infoId.SetText(u.userid);
-  if (m_infoName) m_infoName.SetText(u.nickname);
+  // A user without WeChat has no nickname: the card names a guest, as the membership screen does.
+  const std::string name = u.nickname.empty() ? std::string("游客") : u.nickname;
+  if (m_infoName) m_infoName.SetText(name);
   if (m_cardId) m_cardId.SetText("ID:" + u.userid);
-  if (m_cardName) m_cardName.SetText(u.nickname);
+  if (m_cardName) m_cardName.SetText(name);
   const bool member = CheckChatMgr::user_type != 0;
   if (m_cardSubs) m_cardSubs.SetText(member ? "会员时间:" + u.subscribe_end_day : std::string(kNotMember));
   if (m_cardSuanli)
