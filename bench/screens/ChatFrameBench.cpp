@@ -37,10 +37,15 @@
 #include "ui/UIManager.h"
 #include "ui/ViewPaths.h"
 #include "bench/screens/ChatHistory.h"
+#include "screens/ChatAIThirdView.h"
+#include "chat/ProItemData.h"
+#include "app/DataManager.h"
 
 namespace fs = std::filesystem;
 using ZarnGame::UI::ChatAIMainView;
 using ZarnGame::UI::ChatAIMainViewExtend;
+using ZarnGame::UI::ChatAIThirdView;
+using ZarnGame::UI::ChatAIThirdViewExtend;
 
 namespace {
 using zarn_bench::At;
@@ -58,8 +63,54 @@ platform::Task<> TypeOut(platform::Handle<ChatItem> item, platform::ui::ListView
 }
 
 enum class Kind { Prose, Markdown };
+enum class Screen { Main, Expert };
 
-void TypingIntoLongChat(benchmark::State& state, Kind kind) {
+// The expert of the expert chat, shown before, so its opener is not added again.
+ProItemData Expert() {
+  ProItemData expert;
+  expert.id = 202;
+  expert.title = "健身教练";
+  expert.description = "科学训练，健康塑形";
+  expert.question = "新手怎么开始健身？";
+  expert.answer = "你好，我是你的健身教练！先告诉我你的身高、体重和训练目标，我来帮你制定训练计划。";
+  expert.chat_role_id = 3;
+  return expert;
+}
+
+// The chat screen's parts the measurement needs, whichever screen it is.
+struct ChatScreen {
+  ChatMsgDataMgr* store = nullptr;
+  platform::ui::ListView list;
+  std::shared_ptr<ChatServerMsgMgr> exchange;
+};
+
+// Saves the history as the app saves it, reads it as sign-in does and opens the screen.
+ChatScreen OpenWithHistory(Screen screen, QuestionAllData::QueueList pairs) {
+  QuestionAllData& saved = *QuestionAllData::Inst();
+  ZarnGame::UI::InitUI();
+  if (screen == Screen::Main) {
+    *saved.chat_questionQueues = std::move(pairs);
+    saved.SaveChatData();
+    saved.chat_questionQueues->clear();
+    saved.LoadChat_ProData();
+    if (!UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH)) return {};
+    auto* view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+    return view ? ChatScreen{view->ChatMsgDataMgr().get(), view->mListView, view->chatServerMsgMgr} : ChatScreen{};
+  }
+  const ProItemData expert = Expert();
+  ChatMsgDataMgr::mPro_ChatMianMsgList = {expert};
+  const std::string key = ChatMsgDataMgr::ProModelKey(expert.title);
+  (*saved.pro_questionQueues)[key] = std::move(pairs);
+  saved.SaveProData(key);
+  saved.pro_questionQueues->clear();
+  saved.LoadChat_ProData();
+  ZarnGame::DataManager::Inst()->SaveIntValue(ChatAIThirdView::ShowKey(key), 1);
+  if (!UIManager::Inst()->ShowView(ChatAIThirdViewExtend::PATH, expert)) return {};
+  auto* view = UIManager::Inst()->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
+  return view ? ChatScreen{view->chatMsgDataMgr.get(), view->mListView, view->chatServerMsgMgr} : ChatScreen{};
+}
+
+void TypingIntoLongChat(benchmark::State& state, Screen screen, Kind kind) {
   const int messages = static_cast<int>(state.range(0));
   const fs::path data = fs::temp_directory_path() / ("zarn-chat-bench-" + std::to_string(::getpid()));
   fs::remove_all(data);
@@ -77,38 +128,30 @@ void TypingIntoLongChat(benchmark::State& state, Kind kind) {
   ChatMsgDataMgr::ResetCatalogues();
   ChatServerMsgMgr::ResetStatics();
 
-  // Saved as the app saves a history, then read as sign-in reads it. The question being
-  // answered and its answer are the last two messages.
+  // The question being answered and its answer are the last two messages.
   History history;
-  QuestionAllData& saved = *QuestionAllData::Inst();
-  *saved.chat_questionQueues = history.Pairs(std::max(0, messages - 2) / 2);
-  saved.SaveChatData();
-  saved.chat_questionQueues->clear();
-  saved.LoadChat_ProData();
-
-  ZarnGame::UI::InitUI();
-  if (!UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH)) {
-    state.SkipWithError("the main chat did not open");
+  ChatScreen view = OpenWithHistory(screen, history.Pairs(std::max(0, messages - 2) / 2));
+  if (!view.store) {
+    state.SkipWithError("the chat screen did not open");
     return;
   }
-  auto* view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
   engine.RunFrames(2);
 
-  auto& store = *view->ChatMsgDataMgr();
+  auto& store = *view.store;
   auto local = std::make_shared<ChatMsg>();
   local->mPersonId = 0;
   store.AddMessage("再详细说说第二点", true, local);
   engine.RunFrames(2);
   const int index = store.TotalItemCount() - 1;
   ChatMsgDataMgr::ChatMsgPtr typed = store.GetChatMsgByIndex(index);
-  platform::ui::ListItem shown = view->mListView.GetShownItemByItemIndex(index);
+  platform::ui::ListItem shown = view.list.GetShownItemByItemIndex(index);
   ChatItem* item = shown ? shown.node().Object()->GetComponent<ChatItem>() : nullptr;
   if (!typed || !item) {
     state.SkipWithError("the answer being typed is not shown");
     return;
   }
 
-  view->chatServerMsgMgr->m_Show_Font_Speed = 0.05f;
+  view.exchange->m_Show_Font_Speed = 0.05f;
   std::vector<double> frames, work, workUpdates;
   frames.reserve(8192);
   work.reserve(4096);
@@ -117,7 +160,7 @@ void TypingIntoLongChat(benchmark::State& state, Kind kind) {
     typed->localPreAnswer->answer = kind == Kind::Markdown ? history.MarkdownAnswer() : history.Answer(8);
     typed->mSrtMsg.clear();
     bool done = false;
-    platform::Spawn(TypeOut(item->SelfHandle<ChatItem>(), view->mListView, typed, index, &done));
+    platform::Spawn(TypeOut(item->SelfHandle<ChatItem>(), view.list, typed, index, &done));
     while (!done) {
       const size_t before = typed->mSrtMsg.size();
       const auto t0 = std::chrono::steady_clock::now();
@@ -144,7 +187,7 @@ void TypingIntoLongChat(benchmark::State& state, Kind kind) {
   state.counters["update_p99_ms"] = At(workUpdates, 0.99);
   state.counters["all_frames"] = static_cast<double>(frames.size());
   state.counters["all_p99_ms"] = At(frames, 0.99);
-  state.counters["live_items"] = view->mListView.LiveItemCount();
+  state.counters["live_items"] = view.list.LiveItemCount();
   for (const platform::ui::Node& n : window.Root().Children()) n.Destroy();
   platform::ui::Application::ProcessEvents();
   std::error_code ec;
@@ -180,12 +223,17 @@ int main(int argc, char** argv) {
   platform::ui::Application app(argc, argv, {.headless = true});
   // One iteration types one answer of eight sentences (≈ 15 s of frame time), or one
   // Markdown answer of 2,000 characters (≈ 100 s of frame time).
-  benchmark::RegisterBenchmark("BM_TypingIntoLongChat", TypingIntoLongChat, Kind::Prose)
+  benchmark::RegisterBenchmark("BM_TypingIntoLongChat", TypingIntoLongChat, Screen::Main, Kind::Prose)
       ->ArgName("messages")
       ->Arg(messages)
       ->Iterations(2)
       ->Unit(benchmark::kSecond);
-  benchmark::RegisterBenchmark("BM_TypingMarkdownIntoLongChat", TypingIntoLongChat, Kind::Markdown)
+  benchmark::RegisterBenchmark("BM_TypingMarkdownIntoLongChat", TypingIntoLongChat, Screen::Main, Kind::Markdown)
+      ->ArgName("messages")
+      ->Arg(messages)
+      ->Iterations(2)
+      ->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("BM_TypingIntoLongExpertChat", TypingIntoLongChat, Screen::Expert, Kind::Prose)
       ->ArgName("messages")
       ->Arg(messages)
       ->Iterations(2)
