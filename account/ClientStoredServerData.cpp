@@ -15,6 +15,13 @@ void ClientStoredServerData::SetUserID(const std::string& value) {
 }
 
 std::string ClientStoredServerData::TokenID() { return DataManager::Inst()->GetStringValue(kTokenID); }
+bool ClientStoredServerData::IsIdentityText(const std::string& id) {
+  if (id.empty() || id.size() > 256) return false;
+  for (unsigned char c : id)
+    if (c <= ' ' || c >= 0x7f || c == '"' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\') return false;
+  return true;
+}
+
 void ClientStoredServerData::SetTokenID(const std::string& value) {
   DataManager::Inst()->SaveStringValue(kTokenID, value);
 }

@@ -13,6 +13,10 @@ class ClientStoredServerData {
   // At least 8 characters once set (the request authorization uses the first 8).
   static std::string TokenID();
   static void SetTokenID(const std::string& value);
+  // A user id or token as the server issues them: printable ASCII without blanks, quotes,
+  // brackets, braces or backslashes, at most 256 characters. A member of another type
+  // reads as none of these, so a distorted answer never becomes the stored identity.
+  static bool IsIdentityText(const std::string& id);
   // Default: the service's share page (the setting "share_url"). Nothing in the app writes it.
   static std::string ShareUrl();
   static void SetShareUrl(const std::string& value);

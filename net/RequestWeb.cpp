@@ -65,16 +65,6 @@ void Send(const std::string& url, const std::function<std::string()>& body, Requ
                                                 std::move(errorCallBack), {}, retry);
 }
 
-// A user id or token as the server issues them: printable ASCII without blanks, quotes,
-// brackets or braces, at most 256 characters. A member of another type reads as none of
-// these, so a distorted answer never becomes the stored identity.
-bool IsIdentityText(const std::string& id) {
-  if (id.empty() || id.size() > 256) return false;
-  for (unsigned char c : id)
-    if (c <= ' ' || c >= 0x7f || c == '"' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\') return false;
-  return true;
-}
-
 ZarnGame::Delegate<>::Handler& FailAdTimer() {
   static ZarnGame::Delegate<>::Handler handler;
   return handler;
@@ -127,7 +117,8 @@ void RequestWeb::InitGameConfigNoClientData(Args* args) {
   data->SaveIntValue(ZarnGame::DataKeys::ClientNoticePushContentShow, sheet->cClientNoticePushContentShow);
   const bool blocked = ZarnGame::DataBaseUtil::ContainsExit(*sheet);
   if (!sheet->Has("userid") || !sheet->Has("tokenid")) return;
-  if (!IsIdentityText(sheet->userid) || !IsIdentityText(sheet->tokenid)) {
+  if (!ClientStoredServerData::IsIdentityText(sheet->userid) ||
+      !ClientStoredServerData::IsIdentityText(sheet->tokenid)) {
     // The stored identity stays; the next re-login or start tries again.
     Log::E("RequestWeb: the re-login answer carries no usable identity; the stored one is kept");
     return;

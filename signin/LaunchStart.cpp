@@ -20,17 +20,6 @@
 using ZarnGame::Log;
 using ZarnGame::Data::ClientStoredServerData;
 
-namespace {
-// An id from the server: text of printable characters without blanks, quotes or brackets,
-// so a member of the wrong type (an array, an object) never becomes the stored identity.
-bool IsIdentityText(const std::string& id) {
-  if (id.empty() || id.size() > 256) return false;
-  for (unsigned char c : id)
-    if (c <= ' ' || c >= 0x7f || c == '"' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\') return false;
-  return true;
-}
-}  // namespace
-
 void LaunchStart::Init() {
   _finished = false;
   const bool registering = ClientStoredServerData::IsNotHaveClientData();
@@ -70,7 +59,9 @@ void LaunchStart::Regiter_LoginCallBack(ZarnGame::HttpCallBackArgs* args) {
   }
   // Ids of the wrong shape are never stored; an answer without ids keeps the stored ones,
   // which a first start does not have.
-  auto badId = [&](const char* member, const std::string& id) { return sheet->Has(member) && !IsIdentityText(id); };
+  auto badId = [&](const char* member, const std::string& id) {
+    return sheet->Has(member) && !ClientStoredServerData::IsIdentityText(id);
+  };
   if (args->DataError || !sheet || badId("userid", sheet->userid) || badId("tokenid", sheet->tokenid) ||
       (ClientStoredServerData::IsNotHaveClientData() && !IsValidIdentity(*sheet))) {
     Log::E("LaunchStart: the sign-in answer carries no usable identity");
@@ -82,7 +73,8 @@ void LaunchStart::Regiter_LoginCallBack(ZarnGame::HttpCallBackArgs* args) {
 }
 
 bool LaunchStart::IsValidIdentity(const UserInfoSheet& sheet) {
-  return sheet.Has("userid") && sheet.Has("tokenid") && IsIdentityText(sheet.userid) && IsIdentityText(sheet.tokenid);
+  return sheet.Has("userid") && sheet.Has("tokenid") && ClientStoredServerData::IsIdentityText(sheet.userid) &&
+         ClientStoredServerData::IsIdentityText(sheet.tokenid);
 }
 
 void LaunchStart::OnSignInError(ZarnGame::HttpCallBackArgs* args, bool registering) {
