@@ -19,8 +19,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zarn")
 set(CPACK_PACKAGE_CONTACT "Zarn Assistant developers <dev@zarn.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese-language AI assistant (Qt Quick desktop app)")
-set(CPACK_PACKAGE_DESCRIPTION "Chat with an AI assistant, consult experts and write from templates, in Chinese. "
-    "Includes zarn-sandbox, a local reference server for trying the app offline.")
+set(CPACK_PACKAGE_DESCRIPTION "Chat with an AI assistant, consult experts and write from templates, in Chinese. \
+Includes zarn-sandbox, a local reference server for trying the app offline.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -36,6 +36,7 @@ Item {
 
     Button {
         objectName: "closeWeb"
+        Accessible.name: "关闭"
         x: 20
         y: 25
         width: 100
@@ -76,6 +77,7 @@ Item {
 
         Button {
             objectName: "retryBtn"
+            Accessible.name: "重试"
             x: (parent.width - width) / 2
             y: 640
             width: 500

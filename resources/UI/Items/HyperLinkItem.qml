@@ -13,6 +13,8 @@ Item {
 
     Button {
         objectName: "NewText"
+        // The entry's text, or for an image entry what pressing it does.
+        Accessible.name: linkText.text !== "" ? linkText.text : "打开链接"
         width: parent.width
         height: parent.height
         padding: 0
@@ -21,6 +23,7 @@ Item {
         contentItem: Item {}
 
         Text {
+            id: linkText
             objectName: "Text"
             width: parent.width
             wrapMode: Text.Wrap

@@ -5,6 +5,7 @@ import Zarn
 
 Button {
     objectName: "rightBtn"
+    Accessible.name: btnText.text
     width: 260
     height: 88
     padding: 0
@@ -15,6 +16,7 @@ Button {
         source: "Sprite/popwin/TYAN"
     }
     contentItem: Text {
+        id: btnText
         objectName: "BtnText"
         text: ""
         color: "white"

@@ -13,6 +13,7 @@ Item {
         property color tint: "#07C160"
         property color ink: "white"
         property string label: ""
+        Accessible.name: label
         height: 130
         background: ZImage { color: parent.tint; radius: 24 }
         contentItem: Text {

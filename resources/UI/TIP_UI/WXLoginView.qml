@@ -30,6 +30,7 @@ Item {
                 Text { anchors.centerIn: parent; text: "微信登录"; color: "#1F2A44"; font.pixelSize: 56; font.bold: true }
                 Button {
                     objectName: "CloseBtn"
+                    Accessible.name: "关闭"
                     x: parent.width - 130; y: 30; width: 100; height: 100
                     background: Item {}
                     contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -50,6 +51,7 @@ Item {
             }
             Button {
                 objectName: "WXLoginBtn"
+                Accessible.name: "微信一键登录"
                 x: 80; y: 260; width: parent.width - 160; height: 130
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#07C160"; radius: 65 }
                 contentItem: Text { text: "微信一键登录"; color: "white"; font.pixelSize: 46; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -60,6 +62,7 @@ Item {
                 CheckBox {
                     id: agree
                     objectName: "IsAgreeToggle"
+                    Accessible.name: "同意用户协议和隐私政策"
                     width: 90; height: 90; checked: false
                     indicator: ZImage {
                         x: 17; y: 17; width: 56; height: 56; radius: 28
@@ -71,11 +74,11 @@ Item {
                 }
                 Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: "#4A5573"; font.pixelSize: 34 }
                 Button {
-                    objectName: "APBtn"; height: 90; width: 200; flat: true; background: Item {}
+                    objectName: "APBtn"; Accessible.name: "《隐私政策》"; height: 90; width: 200; flat: true; background: Item {}
                     contentItem: Text { text: "《隐私政策》"; color: "#4C7CF3"; font.pixelSize: 34; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
-                    objectName: "YHXYBtn"; height: 90; width: 200; flat: true; background: Item {}
+                    objectName: "YHXYBtn"; Accessible.name: "《用户协议》"; height: 90; width: 200; flat: true; background: Item {}
                     contentItem: Text { text: "《用户协议》"; color: "#4C7CF3"; font.pixelSize: 34; verticalAlignment: Text.AlignVCenter }
                 }
             }

@@ -18,6 +18,7 @@ Item {
 
         component NextButton: Button {
             property string label: "下一步"
+            Accessible.name: label
             anchors.horizontalCenter: parent.horizontalCenter
             y: parent.height * 0.72
             width: 560

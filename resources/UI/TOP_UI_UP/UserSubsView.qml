@@ -25,6 +25,7 @@ Item {
                 anchors.fill: parent
                 Button {
                     objectName: "backBtn"
+                    Accessible.name: "返回"
                     x: 30; y: 60; width: 120; height: 120
                     background: Item {}
                     contentItem: Text { text: "‹"; color: "white"; font.pixelSize: 90; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -116,6 +117,7 @@ Item {
             height: 260
             Button {
                 objectName: "SubsBtn"
+                Accessible.name: "立即开通"
                 x: 60; y: 50; width: 960; height: 150
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: parent.enabled ? "#FFE04F" : "#8C8350"; radius: 75 }
                 contentItem: Text { text: "立即开通"; color: "#1B1C2B"; font.pixelSize: 52; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }

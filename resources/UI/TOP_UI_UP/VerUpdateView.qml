@@ -37,6 +37,7 @@ Item {
 
         Button {
             objectName: "close"
+            Accessible.name: "关闭"
             x: parent.width - 120
             y: 30
             width: 90
@@ -83,6 +84,7 @@ Item {
         Button {
             id: updateBtn
             objectName: "updateBtn"
+            Accessible.name: "立即更新"
             x: 80
             y: 660
             width: parent.width - 160
