@@ -9,7 +9,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := answer settings request
+FUZZ_TARGETS := answer settings request script popup
 
 PREFIX ?= /usr/local
 

@@ -55,7 +55,7 @@ std::string DeviceIDHelper::DeviceUniqueIdentifier() {
 void DeviceIDHelper::ObtainOaid() {
   getDeviceID([this](const std::optional<std::string>& error, const std::vector<std::string>& ids) {
     std::string joined;
-    for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + id;
+    for (const auto& id : ids) joined += (joined.empty() ? "" : ",") + Log::MaskedId(id);
     if (error)
       Log::I("获取OAID失败: " + *error + " " + joined);
     else

@@ -41,6 +41,7 @@ platform::Task<> HttpRoutine::Post(DataReader reader, std::string url, platform:
 platform::Task<> HttpRoutine::PostUrl(std::string url, platform::net::Form wwwForm, bool needHead) {
   platform::net::HttpRequest request = platform::net::FormPost(url, wwwForm);
   request.timeoutSeconds = SAccount::TransferTimeoutOf(url);
+  request.sentOnce = SAccount::IsSentOnce(url);
   co_await Request(std::move(request), needHead);
 }
 

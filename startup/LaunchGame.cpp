@@ -226,7 +226,7 @@ platform::Task<> LaunchGame::InitAsObjCall() {
   platform::Spawn(CheckOutTime());
   co_await platform::WaitUntil([] { return DeviceIDHelper::inst()->isGetID || m_IsOutTime; });
   m_IsOutTime = true;
-  Log::I("获取OAID:LaunchSDK: " + EquipmentParametersData::Oaid());
+  Log::I("获取OAID:LaunchSDK: " + Log::MaskedId(EquipmentParametersData::Oaid()));
   if (SignIn())
     SignIn()();
   else

@@ -97,6 +97,13 @@ void DebugLogOutput::SetClock(std::function<long long()> unixSeconds) {
   s.clock = std::move(unixSeconds);
 }
 
+std::string Log::MaskedId(std::string_view id) {
+  constexpr size_t kShown = 4;
+  if (id.size() <= 2 * kShown) return std::string(id.size(), '*');
+  return std::string(id.substr(0, kShown)) + std::string(id.size() - 2 * kShown, '*') +
+         std::string(id.substr(id.size() - kShown));
+}
+
 void DebugLogOutput::Setup(const std::string& dataDir) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
@@ -110,8 +117,8 @@ void DebugLogOutput::Setup(const std::string& dataDir) {
                                 tm.tm_min, tm.tm_sec) +
               "_Log.txt";
   // A file of the same name (a start within the same second) is emptied.
-  std::FILE* f = std::fopen(s.logPath.c_str(), "wb");
-  if (f) std::fclose(f);
+  platform::Files::Remove(s.logPath);
+  platform::Files::CreatePrivateFile(s.logPath);
   s.lastCount = 0;
   s.lastLog.clear();
   s.hasInit = true;

@@ -18,6 +18,9 @@ class Log {
  public:
   // Turns logging on or off; when on, starts a new log file (gLogType does not change its name).
   static void IsActive(bool active, int gLogType = 0);
+  // A device identifier as it may be logged: its first and last 4 characters, the rest
+  // starred ("ab12****9f0e"); a short one is starred whole.
+  static std::string MaskedId(std::string_view id);
   static bool IsLog() { return isActive.load(std::memory_order_relaxed); }
 
   static void I(std::string_view message) { if (IsLog()) Write(LogType::Log, message); }

@@ -1,6 +1,11 @@
 #include "platform/core/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,21 +32,56 @@ std::string Normalise(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
 }
+
+constexpr mode_t kPrivateFile = S_IRUSR | S_IWUSR;
+constexpr mode_t kPrivateDirectory = S_IRWXU;
+
+// Creates the missing folders of the path, each for its owner only; folders already there
+// are left as they are.
+void MakeDirectories(const fs::path& dir) {
+  std::error_code ec;
+  if (dir.empty() || fs::is_directory(dir, ec)) return;
+  MakeDirectories(dir.parent_path());
+  ::mkdir(dir.c_str(), kPrivateDirectory);
+}
+
+// The data directory and the folders on the way to it: ours, for its owner only.
+void MakeDataDirectory(const std::string& dir) {
+  MakeDirectories(dir);
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) ::chmod(dir.c_str(), kPrivateDirectory);
+}
+
+int OpenPrivate(const std::string& path, int flags) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, kPrivateFile);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 }  // namespace
 
 void SetPersistentDataPath(std::string dir) {
   std::lock_guard lock(g_pathMutex);
   g_dataPath = Normalise(fs::absolute(dir).lexically_normal().string());
-  std::error_code ec;
-  fs::create_directories(g_dataPath, ec);
+  MakeDataDirectory(g_dataPath);
 }
 
 const std::string& PersistentDataPath() {
   std::lock_guard lock(g_pathMutex);
   if (g_dataPath.empty()) {
     g_dataPath = Normalise(DefaultDataPath());
-    std::error_code ec;
-    fs::create_directories(g_dataPath, ec);
+    MakeDataDirectory(g_dataPath);
   }
   return g_dataPath;
 }
@@ -99,21 +139,19 @@ std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path) {
 static bool WriteAtomically(const std::string& path, const char* data, size_t size, std::string* error) {
   std::error_code ec;
   fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  if (target.has_parent_path()) MakeDirectories(target.parent_path());
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      if (error) *error = "cannot open " + tmp + " for writing";
-      return false;
-    }
-    out.write(data, static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + tmp;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  const int fd = OpenPrivate(tmp, O_WRONLY | O_TRUNC);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + tmp + " for writing: " + std::strerror(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, data, size);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    if (error) *error = "cannot write " + tmp;
+    fs::remove(tmp, ec);
+    return false;
   }
   fs::rename(tmp, target, ec);
   if (ec) {
@@ -133,16 +171,23 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std:
 }
 
 bool AppendText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
+  const int fd = OpenPrivate(path, O_WRONLY | O_APPEND);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text.data(), text.size());
+  return ::close(fd) == 0 && written;
 }
 
 bool CreateDirectories(const std::string& path) {
+  MakeDirectories(path);
   std::error_code ec;
-  fs::create_directories(path, ec);
   return fs::is_directory(path, ec);
+}
+
+bool CreatePrivateFile(const std::string& path) {
+  const int fd = OpenPrivate(path, O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 bool Remove(const std::string& path) {

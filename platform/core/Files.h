@@ -1,6 +1,8 @@
 #pragma once
 // File access for the app: the persistent data directory, the resource root, and
-// small whole-file operations that report failure instead of throwing.
+// small whole-file operations that report failure instead of throwing. What the app
+// writes holds its sign-in and its logs: the files it creates are readable by their
+// owner only (0600), the folders it creates, the data directory included, are 0700.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@ bool WriteText(const std::string& path, const std::string& text, std::string* er
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);
 bool AppendText(const std::string& path, const std::string& text);
 bool CreateDirectories(const std::string& path);
+// Creates the file, empty, for its owner only, when it is not there; true when it is there then.
+bool CreatePrivateFile(const std::string& path);
 bool Remove(const std::string& path);     // file or empty directory
 bool RemoveAll(const std::string& path);  // directory with its contents
 bool Rename(const std::string& from, const std::string& to);

@@ -73,6 +73,8 @@ bool IsCorruption(int rc) {
 
 bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, bool* corrupt) {
   *corrupt = false;
+  // A new database file is its owner's only (SQLite gives its journal the same mode).
+  if (path != ":memory:" && !Files::Exists(path)) Files::CreatePrivateFile(path);
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     *problem = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -34,6 +34,9 @@ struct HttpRequest {
   std::string contentType;
   // Seconds without progress before the transfer counts as failed; 0: the client's setting.
   double timeoutSeconds = 0;
+  // A call the server must never see twice (an answer, an order): it goes out on a
+  // connection of its own, never one that was kept open from an earlier request.
+  bool sentOnce = false;
 
   // Replaces a header of the same name.
   void SetHeader(std::string name, std::string value) {

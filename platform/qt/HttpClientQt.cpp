@@ -6,11 +6,46 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "platform/core/Diagnostics.h"
 
 namespace platform::qt {
+
+namespace {
+
+// A request body that can be read once only. Qt's HTTP client sends a request again by
+// itself when the connection closes before an answer (a kept-alive connection the server
+// had just dropped, a cut); to do that it rewinds the body, which this one refuses, so
+// the request fails instead ("content re-send error") and the request engine alone
+// decides whether to send it again.
+class ReadOnceBody final : public QIODevice {
+ public:
+  explicit ReadOnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  bool seek(qint64) override { return false; }
+  qint64 bytesAvailable() const override { return (bytes_.size() - at_) + QIODevice::bytesAvailable(); }
+  bool atEnd() const override { return at_ >= bytes_.size() && QIODevice::bytesAvailable() == 0; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min<qint64>(maxSize, bytes_.size() - at_);
+    if (n <= 0) return at_ >= bytes_.size() ? -1 : 0;
+    std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+    at_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 at_ = 0;
+};
+
+}  // namespace
 
 struct QtHttpClient::Pending {
   net::HttpDone done;
@@ -21,11 +56,14 @@ struct QtHttpClient::Pending {
 };
 
 QtHttpClient::QtHttpClient(double transferTimeoutSeconds)
-    : manager_(new QNetworkAccessManager()), transferTimeout_(transferTimeoutSeconds) {}
+    : manager_(new QNetworkAccessManager()),
+      onceManager_(new QNetworkAccessManager()),
+      transferTimeout_(transferTimeoutSeconds) {}
 
 QtHttpClient::~QtHttpClient() {
   AbortAll();
   delete manager_.data();
+  delete onceManager_.data();
 }
 
 QNetworkReply* QtHttpClient::Start(const net::HttpRequest& request) {
@@ -37,13 +75,31 @@ QNetworkReply* QtHttpClient::Start(const net::HttpRequest& request) {
     qr.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
   const double timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : transferTimeout_;
   if (timeout > 0) qr.setTransferTimeout(static_cast<int>(timeout * 1000));
+  QNetworkAccessManager* manager = manager_;
+  if (request.sentOnce) {
+    // A connection of its own, closed after the answer and never kept for another request,
+    // over HTTP/1.1 (where the body below keeps Qt from sending it again).
+    if (!onceManager_) return nullptr;
+    manager = onceManager_;
+    qr.setRawHeader("Connection", "close");
+    qr.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    qr.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 0);
+  }
   switch (request.method) {
-    case net::HttpMethod::Post:
-      return manager_->post(qr, QByteArray::fromStdString(request.body));
+    case net::HttpMethod::Post: {
+      // Every POST reaches the server at most once per Send: its body cannot be rewound.
+      const QByteArray body = QByteArray::fromStdString(request.body);
+      qr.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+      qr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+      auto* device = new ReadOnceBody(body);
+      QNetworkReply* reply = manager->post(qr, device);
+      device->setParent(reply);
+      return reply;
+    }
     case net::HttpMethod::Get:
       break;
   }
-  return manager_->get(qr);
+  return manager->get(qr);
 }
 
 void QtHttpClient::Track(QNetworkReply* reply, std::unique_ptr<Pending> pending) {

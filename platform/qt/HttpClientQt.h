@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP client on QNetworkAccessManager. Lives on the main thread; its replies arrive
 // through the Qt event loop (the engine's I/O pump). Certificates are verified as Qt does
-// by default; nothing here ever relaxes that.
+// by default; nothing here ever relaxes that. A POST is sent once per Send: Qt's own
+// resend on a closed connection is refused, so retrying is the caller's decision alone.
 #include <QPointer>
 #include <memory>
 #include <unordered_map>
@@ -39,6 +40,7 @@ class QtHttpClient final : public net::IHttpClient {
   void Finish(QNetworkReply* reply);
 
   QPointer<QNetworkAccessManager> manager_;
+  QPointer<QNetworkAccessManager> onceManager_;  // the calls sent once, each on a fresh connection
   double transferTimeout_;
   std::unordered_map<QNetworkReply*, std::unique_ptr<Pending>> pending_;
 };

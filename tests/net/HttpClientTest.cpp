@@ -1,5 +1,6 @@
 // The platform's HTTP client on its own: GETs of text, bytes and pictures, downloads with
-// progress, headers, and the error flags with their texts.
+// progress, headers, the error flags with their texts, and POSTs that reach the server at
+// most once however the connection ends.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QTimer>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "NetFixture.h"
@@ -161,6 +163,70 @@ TEST_F(HttpClientTest, AbortedRequestsNeverCallBack) {
   RunFor(0.1);
   EXPECT_FALSE(called);
   EXPECT_EQ(client->InFlight(), 0u);
+}
+
+// The server answers the first request on a connection and keeps it open, then drops the
+// connection when the next request arrives on it, as a server closing an idle kept-alive
+// connection does. Every arrival is counted, a repeated one too.
+class DroppedConnectionTest : public HttpClientTest {
+ protected:
+  void SetUp() override {
+    HttpClientTest::SetUp();
+    DropAfterWarming(*server);
+  }
+  static void DropAfterWarming(TestServer& s) {
+    s.SetHandler([](const ReceivedRequest& r) {
+      Reply reply = Reply::Text("warm");
+      if (r.path == "/warm") reply.keepAlive = true;
+      else reply.drop = true;
+      return reply;
+    });
+  }
+  platform::net::HttpResponse SendAndWait(platform::net::HttpRequest request) {
+    std::optional<platform::net::HttpResponse> got;
+    client->Send(std::move(request), [&](platform::net::HttpResponse r) { got = std::move(r); });
+    EXPECT_TRUE(RunUntil([&] { return got.has_value(); }, 30));
+    return got.value_or(platform::net::HttpResponse{});
+  }
+  int Arrivals(const std::string& path) const {
+    int n = 0;
+    for (const auto& r : server->Requests()) n += r.path == path;
+    return n;
+  }
+};
+
+TEST_F(DroppedConnectionTest, APostIsNeverSentAgainBelowTheCaller) {
+  for (const bool sentOnce : {false, true}) {
+    for (const bool warm : {true, false}) {
+      SCOPED_TRACE(std::string(sentOnce ? "sent once" : "repeatable") + (warm ? ", kept-alive connection" : ", fresh"));
+      server = std::make_unique<TestServer>();  // a new port: no connection to it is open yet
+      DropAfterWarming(*server);
+      if (warm) ASSERT_TRUE(SendAndWait(platform::net::Get(server->BaseUrl() + "warm")).Ok());
+      auto post = platform::net::FormPost(server->BaseUrl() + "post", {{"C", "body"}});
+      post.sentOnce = sentOnce;
+      const auto r = SendAndWait(std::move(post));
+      EXPECT_TRUE(r.networkError);
+      EXPECT_FALSE(r.error.empty());
+      EXPECT_EQ(Arrivals("/post"), 1);
+    }
+  }
+}
+
+TEST_F(DroppedConnectionTest, ACallSentOnceGoesOutOnAConnectionOfItsOwn) {
+  ASSERT_TRUE(SendAndWait(platform::net::Get(server->BaseUrl() + "warm")).Ok());
+  ASSERT_EQ(server->Connections(), 1);
+  server->SetHandler([](const ReceivedRequest&) { return Reply::Text("answer"); });
+  auto post = platform::net::FormPost(server->BaseUrl() + "answer", {{"C", "body"}});
+  post.sentOnce = true;
+  const auto r = SendAndWait(std::move(post));
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(r.body, "answer");
+  EXPECT_EQ(server->Connections(), 2);
+  ASSERT_EQ(server->Requests().size(), 2u);
+  const auto* connection = server->Requests()[1].Header("connection");
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(*connection, "close");
+  EXPECT_EQ(server->Requests()[1].form.at("C"), "body");
 }
 
 }  // namespace

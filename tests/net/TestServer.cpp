@@ -78,6 +78,7 @@ TestServer::TestServer() : server_(std::make_unique<QTcpServer>()) {
   port_ = server_->serverPort();
   QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), [this] {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
+      ++connections_;
       auto connection = std::make_shared<Connection>();
       connection->socket = socket;
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, connection] {
@@ -140,12 +141,22 @@ void TestServer::Serve(Connection& c) {
 
   Reply reply = handler_ ? handler_(requests_.back()) : Reply::Text("", 404);
   if (reply.hang) return;
+  if (reply.drop) {
+    c.socket->abort();
+    return;
+  }
   std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   out += "Content-Type: text/plain; charset=utf-8\r\n";
   out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-  out += "Connection: close\r\n\r\n";
+  out += reply.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   out += reply.body;
   c.socket->write(out.data(), static_cast<qint64>(out.size()));
+  if (reply.keepAlive) {
+    c.buffer.erase(0, headerEnd + 4 + length);
+    c.answered = false;
+    if (!c.buffer.empty()) Serve(c);
+    return;
+  }
   c.socket->disconnectFromHost();
 }
 

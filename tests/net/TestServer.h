@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server on the loopback interface, inside the test process: it records
-// every request and answers with what the test's handler says. Served by the same Qt
+// every request as it arrives (a request sent twice is recorded twice) and answers with
+// what the test's handler says. Served by the same Qt
 // event loop as the client, so the engine's I/O pump drives both.
 #include <functional>
 #include <map>
@@ -27,7 +28,9 @@ struct ReceivedRequest {
 struct Reply {
   int status = 200;
   std::string body;
-  bool hang = false;  // never answer
+  bool hang = false;       // never answer
+  bool drop = false;       // close the connection without an answer
+  bool keepAlive = false;  // answer and keep the connection open for the next request
   static Reply Text(std::string body, int status = 200) {
     Reply r;
     r.status = status;
@@ -50,6 +53,8 @@ class TestServer {
   std::string BaseUrl() const;
   void SetHandler(std::function<Reply(const ReceivedRequest&)> handler) { handler_ = std::move(handler); }
   const std::vector<ReceivedRequest>& Requests() const { return requests_; }
+  // The connections accepted so far.
+  int Connections() const { return connections_; }
   // Stops listening: later connections are refused.
   void Close();
 
@@ -64,6 +69,7 @@ class TestServer {
   int port_ = 0;
   std::function<Reply(const ReceivedRequest&)> handler_;
   std::vector<ReceivedRequest> requests_;
+  int connections_ = 0;
 };
 
 }  // namespace zarn_test

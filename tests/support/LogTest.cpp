@@ -123,3 +123,28 @@ TEST_F(LogFixture, SwitchingLoggingOnTwiceInARunKeepsWritingTheSameFile) {
   EXPECT_THAT(first, ::testing::EndsWith("_Log.txt"));
   EXPECT_EQ(platform::Files::ListFiles(data_ / "Log").size(), 1u);
 }
+
+TEST_F(LogFixture, TheLogFileAndItsFoldersAreTheOwnersOnly) {
+  Log::IsActive(true);
+  Log::I("a line");
+  ASSERT_EQ(LinesWith("a line"), 1u);
+  namespace fs = std::filesystem;
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode(DebugLogOutput::LogPath()), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode(data_ / "Log"), fs::perms::owner_all);
+  EXPECT_EQ(mode(data_.path()), fs::perms::owner_all);
+}
+
+TEST(LogMaskTest, ADeviceIdentifierShowsItsFirstAndLastFourCharacters) {
+  const struct {
+    const char* id;
+    const char* logged;
+  } cases[] = {
+      {"0123456789abcdef", "0123********cdef"},
+      {"abcdefghi", "abcd*fghi"},
+      {"abcdefgh", "********"},  // nothing of a short one
+      {"abc", "***"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Log::MaskedId(c.id), c.logged) << c.id;
+}

@@ -1,0 +1,158 @@
+#include "platform/qt/DriverScript.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/ui/Driver.h"
+
+namespace platform::ui {
+
+namespace driver_script {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+bool IsNumber(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0) return false;
+  if (out) *out = v;
+  return true;
+}
+
+}  // namespace driver_script
+
+namespace {
+using driver_script::IsNumber;
+using driver_script::Trim;
+
+// Splits "a b c" at spaces; a "quoted text" is one token (\" inside it is a quote).
+std::vector<std::string> Tokens(const std::string& line, std::vector<bool>* quoted) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string tok;
+    bool q = false;
+    if (line[i] == '"') {
+      q = true;
+      ++i;
+      while (i < line.size() && line[i] != '"') {
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        tok += line[i++];
+      }
+      ++i;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') tok += line[i++];
+    }
+    out.push_back(tok);
+    if (quoted) quoted->push_back(q);
+  }
+  return out;
+}
+
+// The text argument of a step: a quoted token, else the rest of the line; then an optional timeout.
+bool TextAndTimeout(const std::string& rest, std::string& text, std::string& timeout) {
+  std::vector<bool> quoted;
+  auto toks = Tokens(rest, &quoted);
+  if (toks.empty()) return false;
+  if (quoted[0]) {
+    text = toks[0];
+    if (toks.size() > 2) return false;
+    timeout = toks.size() == 2 ? toks[1] : "";
+    return timeout.empty() || IsNumber(timeout);
+  }
+  std::string r = Trim(rest);
+  size_t sp = r.find_last_of(" \t");
+  if (sp != std::string::npos && IsNumber(r.substr(sp + 1))) {
+    text = Trim(r.substr(0, sp));
+    timeout = r.substr(sp + 1);
+  } else {
+    text = r;
+    timeout.clear();
+  }
+  return !text.empty();
+}
+
+}  // namespace
+
+bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, std::string* error) {
+  steps.clear();
+  std::istringstream in(script);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(lineNo) + ": " + why + ": " + Trim(raw);
+    return false;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    size_t sp = line.find_first_of(" \t");
+    DriverStep s;
+    s.line = lineNo;
+    s.source = line;
+    s.verb = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp + 1));
+    auto toks = Tokens(rest, nullptr);
+    const std::string& v = s.verb;
+    if (v == "tap" || v == "screenshot") {
+      if (toks.size() != 1) return fail(v + " takes one argument");
+      s.args = toks;
+    } else if (v == "type") {
+      size_t p = rest.find_first_of(" \t");
+      if (rest.empty()) return fail("type needs PATH TEXT");
+      s.args.push_back(rest.substr(0, p));
+      std::string text = p == std::string::npos ? "" : Trim(rest.substr(p + 1));
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Tokens(text, nullptr)[0];
+      s.args.push_back(text);
+    } else if (v == "toggle") {
+      if (toks.size() != 2 || (toks[1] != "on" && toks[1] != "off")) return fail("toggle takes PATH on|off");
+      s.args = toks;
+    } else if (v == "back" || v == "quit") {
+      if (!toks.empty()) return fail(v + " takes no argument");
+    } else if (v == "wait") {
+      if (toks.size() != 1 || !IsNumber(toks[0])) return fail("wait takes SECONDS");
+      s.args = toks;
+    } else if (v == "wait-frame") {
+      // [PATH] [TIMEOUT]: a lone number is the time-out (no path is a number).
+      const bool lastIsTimeout = !toks.empty() && IsNumber(toks.back());
+      const size_t paths = toks.size() - (lastIsTimeout ? 1 : 0);
+      if (toks.size() > 2 || paths > 1 || (toks.size() == 2 && !lastIsTimeout))
+        return fail("wait-frame takes [PATH] [TIMEOUT]");
+      s.args = {paths ? toks[0] : "", lastIsTimeout ? toks.back() : ""};
+    } else if (v == "wait-until") {
+      if (toks.size() < 2 || toks.size() > 3 || (toks[1] != "visible" && toks[1] != "hidden") ||
+          (toks.size() == 3 && !IsNumber(toks[2])))
+        return fail("wait-until takes PATH visible|hidden [TIMEOUT]");
+      s.args = toks;
+    } else if (v == "expect-text") {
+      size_t p = rest.find_first_of(" \t");
+      if (p == std::string::npos) return fail("expect-text takes PATH TEXT [TIMEOUT]");
+      std::string text, timeout;
+      if (!TextAndTimeout(rest.substr(p + 1), text, timeout)) return fail("expect-text takes PATH TEXT [TIMEOUT]");
+      s.args = {rest.substr(0, p), text, timeout};
+    } else if (v == "expect-visible-text" || v == "expect-tip") {
+      std::string text, timeout;
+      if (!TextAndTimeout(rest, text, timeout)) return fail(v + " takes TEXT [TIMEOUT]");
+      s.args = {text, timeout};
+    } else if (v == "dump") {
+      if (toks.size() > 1) return fail("dump takes at most a PATH");
+      s.args = toks;
+    } else {
+      return fail("unknown step");
+    }
+    steps.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,91 @@
+# Hostile conditions: a data folder nothing can be written in, settings and options the app
+# cannot use, drive scripts it cannot read, and an answer call that fails at the network
+# (counted at the sandbox: it reaches the server once).
+
+# zarn_add_hostile_test(NAME RC CODE [SANDBOX] [DATA_FILE] [LIMIT S] [SCRIPT FILE]
+#                       [ARGS ...] [OUT regex...] [ERR regex...]): tests/drive/RunHostile.cmake.
+function(zarn_add_hostile_test name)
+  cmake_parse_arguments(ZH "SANDBOX;DATA_FILE" "RC;LIMIT;SCRIPT" "ARGS;OUT;ERR" ${ARGN})
+  if(NOT ZH_LIMIT)
+    set(ZH_LIMIT 30)
+  endif()
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(wrapper "")
+  if(ZH_SANDBOX)
+    set(wrapper ${CMAKE_CURRENT_SOURCE_DIR}/with-sandbox.sh ${ZARN_BIN_DIR}/zarn-sandbox ${work}-sandbox)
+  endif()
+  set(script "")
+  if(ZH_SCRIPT)
+    set(script ${CMAKE_CURRENT_SOURCE_DIR}/${ZH_SCRIPT})
+  endif()
+  add_test(NAME drive.${name}
+    COMMAND ${wrapper} ${CMAKE_COMMAND}
+      -DAPP=${ZARN_BIN_DIR}/zarn-assistant -DWORK=${work} -DRC=${ZH_RC} -DLIMIT=${ZH_LIMIT}
+      -DDATA_FILE=${ZH_DATA_FILE} -DSCRIPT_IN=${script}
+      "-DARGS=${ZH_ARGS}" "-DOUT=${ZH_OUT}" "-DERR=${ZH_ERR}"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/RunHostile.cmake)
+  set_tests_properties(drive.${name} PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
+    TIMEOUT 150
+    LABELS drive)
+endfunction()
+
+# The data folder is a regular file: the tip names the folder, the run works in memory
+# (agreement, sign-in, an answer) and the file is left as it was.
+zarn_add_hostile_test(hostile_readonly_data SANDBOX DATA_FILE RC 0 LIMIT 120 SCRIPT hostile-readonly.drive
+  ARGS --drive @SCRIPT@ --data-dir @WORK@/data
+  OUT "ok expect-tip .无法写入数据目录 [^ ]*/data，本次运行的设置和记录不会保存."
+      "ok expect-visible-text 计算结果：1 \\+ 1 = 2。" "ok quit")
+
+# Settings the ciphers cannot use, or no settings at all: the reason on standard error and
+# exit 2 at once, with logging on or off.
+set(hostile_settings ${CMAKE_CURRENT_BINARY_DIR}/hostile-settings)
+file(WRITE ${hostile_settings}/one-entry.json "{\"scrambler\":{\"segments\":[[0,12]]}}\n")
+file(WRITE ${hostile_settings}/short-des-key.json "{\"des_base64_key\":\"abc\"}\n")
+file(WRITE ${hostile_settings}/aes-not-base64.json "{\"local_aes_key\":\"not*base64\"}\n")
+file(WRITE ${hostile_settings}/not-json.json "settings\n")
+foreach(case
+    "one-entry|the scrambler segment table must have five entries"
+    "short-des-key|\"des_base64_key\" and \"des_base64_iv\" must be texts of 8 bytes"
+    "aes-not-base64|\"local_aes_key\" must be Base64 of a 16, 24 or 32 byte key"
+    "not-json|settings file is not a JSON object"
+    "missing|settings file not found")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 file)
+  list(GET case 1 why)
+  string(REGEX REPLACE "([][+.*()^$?\\\\])" "\\\\\\1" why "${why}")
+  string(REPLACE "\"" "." why "${why}")  # a quote travels badly through the test's command
+  foreach(log "" --log)
+    zarn_add_hostile_test(hostile_settings_${file}${log} RC 2
+      ARGS --drive ${CMAKE_CURRENT_SOURCE_DIR}/loading.drive --data-dir @WORK@/data ${log}
+           --settings ${hostile_settings}/${file}.json
+      ERR "zarn-assistant: settings: ${why}")
+  endforeach()
+endforeach()
+
+# A --server that is no http or https address with a host.
+foreach(server "ftp://127.0.0.1/" "http://" "127.0.0.1:8080")
+  string(MAKE_C_IDENTIFIER "${server}" id)
+  zarn_add_hostile_test(hostile_server_${id} RC 2
+    ARGS --drive ${CMAKE_CURRENT_SOURCE_DIR}/loading.drive --data-dir @WORK@/data --server ${server}
+    ERR "--server needs an http or https address with a host")
+endforeach()
+
+# A drive script that cannot be read or parsed: its FAIL line, then exit 2 at once.
+zarn_add_hostile_test(hostile_script_unreadable RC 2
+  ARGS --drive @WORK@/no-such.drive --data-dir @WORK@/data
+  OUT "FAIL script: cannot read [^\n]*/no-such\\.drive")
+zarn_add_hostile_test(hostile_script_unparsable RC 2
+  ARGS --drive ${CMAKE_CURRENT_SOURCE_DIR}/hostile-unparsable.drive --data-dir @WORK@/data
+  OUT "FAIL script: line 2: unknown step: launch UI/BASE_UI/LoadingView")
+
+# The answer call reaches the sandbox once: dropped (no resend by the network stack, which
+# the sandbox logs apart) and answered after 70 seconds (past the 61-second watch).
+zarn_add_chat_drive_test(hostile_answer_drop fault-answer.drive
+  SANDBOX_ARGS --fault VEQ*1=drop
+  LOG_COUNTS "request VEQ (fault drop)" 1 "request VEQ (fault drop: the dropped request again)" 0
+             "request VEQ" 1)
+zarn_add_chat_drive_test(hostile_answer_slow hostile-answer-slow.drive
+  SANDBOX_ARGS --fault VEQ*1=slow:70
+  LOG_COUNTS "request VEQ (fault slow:70)" 1 "request VEQ" 1)
+set_tests_properties(drive.hostile_answer_slow PROPERTIES TIMEOUT 300)
