@@ -1,4 +1,8 @@
 // The configuration fetch and the version gate of the start-up.
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "signin/LaunchStart.h"
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
@@ -27,9 +31,39 @@
 
 using namespace ZarnGame;
 
+namespace {
+// The configuration request goes out before the loading view is built, so its round trip
+// overlaps the build. An outcome that comes back inside the call (a build without network
+// answers at once) waits here until the view listens for its amount.
+struct HeldOutcome {
+  bool holding = false;
+  std::function<void()> outcome;
+};
+HeldOutcome& Held() {
+  static HeldOutcome held;
+  return held;
+}
+
+void Deliver(HttpCallBackArgs* args, void (*handle)(HttpCallBackArgs*)) {
+  if (!Held().holding) {
+    handle(args);
+    return;
+  }
+  auto copy = args ? std::make_shared<HttpCallBackArgs>(*args) : nullptr;
+  Held().outcome = [copy, handle] { handle(copy.get()); };
+}
+}  // namespace
+
 platform::Task<> GameInitFlow::Init() {
-  UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
-  RequestGameConfig();
+  Held() = {.holding = true, .outcome = nullptr};
+  try {
+    RequestGameConfig();
+    UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
+  } catch (...) {
+    Held() = {};
+    throw;
+  }
+  if (auto outcome = std::exchange(Held(), {}).outcome) outcome();
   co_await platform::WaitUntil([] { return GameInit::getGameConfigTrue; });
   // The screens that follow the loading view compile while it waits: the agreement and
   // the guide only when they will show.
@@ -41,10 +75,22 @@ platform::Task<> GameInitFlow::Init() {
   platform::Spawn(UIManager::Inst()->PreloadViews(std::move(next)));
   co_await platform::WaitSeconds(0.7);
   LaunchGame::InitQDSDK();
+  platform::Spawn(ReleaseStartScreens());
+}
+
+platform::Task<> GameInitFlow::ReleaseStartScreens() {
+  co_await platform::WaitUntil([] {
+    UIManager* ui = UIManager::Inst();
+    return ui->IsShow(UI::BaseViewExtend::PATH) && !ui->IsShow(UI::LoadingViewExtend::PATH);
+  });
+  UIManager* ui = UIManager::Inst();
+  if (platform::ui::Node loading = ui->GetViewInstance(UI::LoadingViewExtend::PATH)) loading.Destroy();
+  if (platform::ui::Node cover = ui->StartNoNetImg()) cover.Destroy();
 }
 
 void GameInitFlow::RequestGameConfig() {
-  RequestWeb::RequestGameConfig(&GameInitFlow::InitGameConfig, &GameInitFlow::GameConfigFailed);
+  RequestWeb::RequestGameConfig([](HttpCallBackArgs* args) { Deliver(args, &GameInitFlow::InitGameConfig); },
+                                [](HttpCallBackArgs* args) { Deliver(args, &GameInitFlow::GameConfigFailed); });
 }
 
 void GameInitFlow::GameConfigFailed(HttpCallBackArgs* args) {

@@ -19,4 +19,8 @@ class GameInitFlow {
   static void GameConfigFailed(ZarnGame::HttpCallBackArgs* args);
   // The installer step after the update package has downloaded.
   static void updateCallBack();
+  // Once the tab shell shows and the loading view has closed, neither the loading view nor
+  // the no-network cover is needed again in this run: both are destroyed, their items and
+  // images freed. The network pop-up of a failed fetch comes before that and keeps them.
+  static platform::Task<> ReleaseStartScreens();
 };

@@ -16,11 +16,13 @@
 #include "net/CustomWebRequest.h"
 #include "net/HttpManager.h"
 #include "net/NetListeners.h"
+#include "net/ProjectID.h"
 #include "net/ServerPara.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/SystemInfo.h"
+#include "platform/net/HttpClient.h"
 #include "support/LoadManager.h"
 #include "platform/native/NativeClassNames.h"
 #include "platform/qt/AdPlayer.h"
@@ -120,6 +122,10 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
     Global::RequestWeb = config.developType != DevelopType::NoNet;
     Global::LoadEncryptionData = config.LoadEncryptionData;
 
+    // The connection to the app server opens while the UI is set up, ready for the
+    // configuration request (the address the build's server environment selects).
+    if (Global::RequestWeb) PreconnectServer(config.developType);
+
     PopUpWin::PopUpWinPath = UI::PopUpViewExtend::PATH;
     UI::InitUI();
     InstallDeviceSources();
@@ -138,6 +144,12 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
   } catch (const std::exception& e) {
     Log::E(std::string("start-up failed: ") + e.what());
   }
+}
+
+void LaunchGame::PreconnectServer(DevelopType type) {
+  const ProjectID* id = ProjectIDUtil::GetProjectID();
+  if (!id) return;
+  platform::net::Preconnect(type == DevelopType::Release ? id->ReleaseUri() : id->DebugUri());
 }
 
 void LaunchGame::InstallDeviceSources() {

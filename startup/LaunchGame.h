@@ -47,6 +47,8 @@ class LaunchGame : public platform::Component {
   static void ShowPA_View(std::function<void()> action);
   static void GetAndroidData();
   static void GetQD();
+  // Opens the connection to the app server of the given environment ahead of its first request.
+  static void PreconnectServer(ZarnGame::DevelopType type);
   // The device members of the sign-in body, from what the machine says about itself.
   static void InstallDeviceSources();
   // A data folder that cannot be written: the user is told once, the run goes on in memory.

@@ -94,6 +94,10 @@ class IHttpClient {
 std::shared_ptr<IHttpClient> Http();
 // Installs a client (tests); nullptr goes back to the default.
 void SetHttp(std::shared_ptr<IHttpClient> client);
+// Opens a connection to the host of `url` (http or https) ahead of the first request to it,
+// so that request does not wait for the handshake. Sends nothing; does nothing for another
+// kind of address or when a client other than the Qt one is installed.
+void Preconnect(const std::string& url);
 
 // A form field value as application/x-www-form-urlencoded wants it: the UTF-8 bytes,
 // letters, digits and "-._~" as they are, space as "+", every other byte as %XX.

@@ -190,6 +190,16 @@ void QtHttpClient::Finish(QNetworkReply* reply) {
   if (pending->done) pending->done(std::move(r));
 }
 
+void QtHttpClient::Preconnect(const std::string& url) {
+  if (!manager_) return;
+  const QUrl u(QString::fromStdString(url));
+  if (!u.isValid() || u.host().isEmpty()) return;
+  if (u.scheme() == QLatin1String("http"))
+    manager_->connectToHost(u.host(), static_cast<quint16>(u.port(80)));
+  else if (u.scheme() == QLatin1String("https"))
+    manager_->connectToHostEncrypted(u.host(), static_cast<quint16>(u.port(443)));
+}
+
 void QtHttpClient::AbortAll() {
   auto pending = std::move(pending_);
   pending_.clear();
@@ -227,6 +237,10 @@ std::shared_ptr<IHttpClient> Http() {
     if (QCoreApplication::instance()) qAddPostRoutine(&DropClient);
   }
   return g_client;
+}
+
+void Preconnect(const std::string& url) {
+  if (auto* qt = dynamic_cast<qt::QtHttpClient*>(Http().get())) qt->Preconnect(url);
 }
 
 void SetHttp(std::shared_ptr<IHttpClient> client) {

@@ -32,6 +32,8 @@ class QtHttpClient final : public net::IHttpClient {
                 net::HttpProgress progress = {}) override;
   void AbortAll() override;
   size_t InFlight() const override { return pending_.size(); }
+  // Opens a kept-alive connection to the host of `url` for the requests to come.
+  void Preconnect(const std::string& url);
 
  private:
   struct Pending;

@@ -9,6 +9,7 @@
 #include "account/NativeBridge.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"
+#include "app/MessageManager.h"
 #include "app/Global.h"
 #include "startup/GameInitFlow.h"
 #include "startup/LaunchGame.h"
@@ -168,6 +169,31 @@ TEST_F(StartupTest, AnArrivingOaidSignsInAtOnce) {
   EXPECT_LT(signInAt - watchBegan, 0.5);
 }
 
+// The loading view and the no-network cover stay while sign-in runs (a failed fetch or
+// sign-in shows its pop-up over them) and are destroyed once the tab shell shows.
+TEST_F(StartupTest, TheStartScreensGoOnceTheTabShellShows) {
+  DataManager::Inst()->SaveIntValue("GETPriv", 1);
+  uitest::WriteTemplate(UI::BaseViewExtend::PATH, kPlainView);
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url());
+  ASSERT_TRUE(ConfigAccepted());
+  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {70.0f});
+  EXPECT_FALSE(Shows(UI::LoadingViewExtend::PATH));
+  ASSERT_TRUE(Until([&] { return signInAt >= 0; }, 5));
+  engine->RunFor(1);
+  EXPECT_TRUE(UIManager::Inst()->GetViewInstance(UI::LoadingViewExtend::PATH).Valid());
+  EXPECT_TRUE(UIManager::Inst()->StartNoNetImg().Valid());
+
+  UIManager::Inst()->ShowView(UI::BaseViewExtend::PATH);
+  engine->RunFrames(2);
+  EXPECT_FALSE(UIManager::Inst()->GetViewInstance(UI::LoadingViewExtend::PATH).Valid());
+  EXPECT_FALSE(UIManager::Inst()->Canvas().Find("StartNoNetImg").Valid());
+  EXPECT_FALSE(UIManager::Inst()->StartNoNetImg().Valid());
+  // Later amounts find no view and change nothing.
+  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {30.0f});
+  EXPECT_TRUE(GameInit::LoadingSuccess());
+}
+
 TEST_F(StartupTest, ASecondEntryComponentDoesNothing) {
   sandbox_test::Harness sandbox;
   Launch(sandbox.url());
@@ -196,6 +222,11 @@ TEST_F(StartupTest, ReleaseTurnsTheFrameRateDisplayOffAndNoNetSendsNothing) {
     EXPECT_EQ(ZarnGame::EFPS::Exists(), c.fps);
     EXPECT_EQ(Global::RequestWeb, c.requestWeb);
     EXPECT_EQ(GameInit::getGameConfigTrue, !c.requestWeb);
+    // NoNet's outcome comes inside the call, before the loading view is up: the bar still
+    // gets its amount.
+    if (!c.requestWeb) {
+      EXPECT_NEAR(LoadingFill(), 0.30, 1e-6);
+    }
     UiTest::TearDown();
     LaunchGame::Reset();
     ProjectIDUtil::Reset();
