@@ -1,5 +1,7 @@
 #include "account/ClientStoredServerData.h"
 
+#include "account/EquipmentParametersData.h"
+#include "account/WXLoginInfoBD.h"
 #include "app/DataManager.h"
 
 namespace ZarnGame::Data {
@@ -32,5 +34,24 @@ void ClientStoredServerData::SetShareUrl(const std::string& value) {
 }
 
 bool ClientStoredServerData::IsNotHaveClientData() { return UserID().empty() || TokenID().empty(); }
+
+void ClientStoredServerData::ForgetAccount() {
+  using E = EquipmentParametersData;
+  struct Kept {
+    std::string (*get)();
+    void (*set)(const std::string&);
+    std::string value;
+  } kept[] = {{&E::Oaid, &E::SetOaid, {}}, {&E::Meid, &E::SetMeid, {}},   {&E::Imei1, &E::SetImei1, {}},
+              {&E::Imei2, &E::SetImei2, {}}, {&E::Mac, &E::SetMac, {}}, {&E::Android_ID, &E::SetAndroid_ID, {}}};
+  for (Kept& k : kept) k.value = k.get();
+  DataManager::Inst()->DeleteGameData();
+  for (const Kept& k : kept)
+    if (!k.value.empty()) k.set(k.value);
+  // The WeChat session of the deleted user lives in memory only.
+  WXLoginInfoBD::Access_token.clear();
+  WXLoginInfoBD::Refresh_token.clear();
+  WXLoginInfoBD::Openid.clear();
+  WXLoginInfoBD::Unionid.clear();
+}
 
 }  // namespace ZarnGame::Data

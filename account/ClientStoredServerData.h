@@ -23,6 +23,13 @@ class ClientStoredServerData {
 
   // True while the stored user id or token id is empty: the device must register.
   static bool IsNotHaveClientData();
+
+  // After the server deleted the account: wipes everything this device kept of its user
+  // (every stored preference and every file of the data directory: the identity, the
+  // WeChat profile, saved chats, a pending order, the agreement and guide flags), so the
+  // next sign-in registers a new user as on a first start. The device identifiers are the
+  // device's own, not the user's: they stay for that registration.
+  static void ForgetAccount();
 };
 
 }  // namespace ZarnGame::Data

@@ -29,6 +29,7 @@ enum class EventMsgID {
   PLAY_REWARD_VIDEO = 109,    // a button asks for a rewarded play (text: the event name the reward is claimed under)
   BIND_WECHAT = 110,          // a screen asks to bind WeChat (sign-in sheet); nothing more
   OPEN_MEMBERSHIP = 111,      // a button asks for the membership screen: the plans are fetched, then OPEN_PLANS_VIEW
+  ACCOUNT_DELETED = 112,      // the server deleted the account and the device forgot it: start afresh as a new user
 };
 
 // The fourth key kind; nothing in the app sends it.

@@ -262,6 +262,12 @@ void RequestWeb::RequestSubscribeClose(CallBack InitGameConfig) {
   Send<::SubscribeClose>(SAccount::subscribeClose(), &SerParaAppend::SubscribeClose, std::move(InitGameConfig));
 }
 
+void RequestWeb::RequestUserDel(CallBack callback, ErrorCallBack onError) {
+  if (Guarded()) return;
+  Send<ZarnGame::DataBase>(SAccount::UserDel(), &SerParaAppend::CustomDefaulVeryInfo, std::move(callback), false,
+                           std::move(onError), kUserDelRetry);
+}
+
 void RequestWeb::Reset() {
   canRequestFailAD = true;
   timeRequestAd = 0;

@@ -27,6 +27,7 @@ class RequestWeb {
   static constexpr int kConfigRetry = 5;
   static constexpr int kQuerySubscribeRetry = 3;
   static constexpr int kRewardClaimRetry = -1;  // a failed claim is sent once only
+  static constexpr int kUserDelRetry = -1;      // a deletion is sent once: a resend would find nobody
 
   // The throttle of the failed-play report: one report per consttimeRequestAd seconds.
   static inline bool canRequestFailAD = true;
@@ -79,6 +80,11 @@ class RequestWeb {
   static void RequestQuerySubscribeCallback(Args* args);
   // Guarded.
   static void RequestSubscribeClose(CallBack InitGameConfig);
+
+  // Guarded. Deletes the signed-in user's account on the server (verify info of the stored
+  // ids, sent once). Exactly one of callback and onError runs, as for every call with an
+  // onError; the stored identity is the caller's to clear.
+  static void RequestUserDel(CallBack callback, ErrorCallBack onError);
 
   // Tests: the catalogue's state back to its start.
   static void Reset();

@@ -1,9 +1,14 @@
 #include "popups/SettingView.h"
 
+#include "account/ClientStoredServerData.h"
+#include "account/WXLoginInfoBD.h"
 #include "app/Global.h"
 #include "app/MessageManager.h"
 #include "app/Notices.h"
 #include "chat/CheckChatMgr.h"
+#include "chat/SpriteWWWUtil.h"
+#include "platform/core/Task.h"
+#include "support/LoadManager.h"
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
 #include "popups/WebViewHost.h"
@@ -13,6 +18,9 @@
 #include "ui/ViewPaths.h"
 
 namespace ZarnGame::UI {
+
+using ZarnGame::HttpCallBackArgs;
+using ZarnGame::HttpFailureType;
 
 void SettingView::InitChild() {
   auto text = [this](const char* path) { return platform::ui::TextElement::Of(Util()->NodeAt(path)); };
@@ -27,6 +35,11 @@ void SettingView::InitChild() {
   m_cardName = text("bg/Mid/UserInfo/userName");
   m_cardSubs = text("bg/Mid/UserInfo/subsTimeTex");
   m_cardSuanli = text("bg/Mid/UserInfo/suanli");
+  m_card = platform::ui::ImageElement::Of(Util()->NodeAt("bg/Mid/UserInfo"));
+  m_cardFrame = platform::ui::ImageElement::Of(Util()->NodeAt("bg/Mid/UserInfo/iconImgBg"));
+  m_cardHead = platform::ui::ImageElement::Of(Util()->NodeAt("bg/Mid/UserInfo/Iconbg/wxheadIcon"));
+  m_delContinueBtn = Util()->ButtonAt("bg/DelUser/bg/continue_DelUserBtn");
+  m_delError = text("bg/DelUser/bg/errorTex");
 
   auto self = SelfHandle<SettingView>();
   auto bind = [this, self](const char* path, void (SettingView::*fn)(), bool scale = true) {
@@ -49,6 +62,7 @@ void SettingView::InitChild() {
   bind("bg/UserInfo/Mid/WXInfo/wxBindBtn", &SettingView::BindWXFun, false);
   bind("bg/AboutUS/Top/titleBg/aboutUsBackBtn", &SettingView::OnAboutUsBack);
   bind("bg/DelUser/bg/back_DelUserBtn", &SettingView::OnBackDelUser);
+  bind("bg/DelUser/bg/continue_DelUserBtn", &SettingView::OnContinueDelUser);
 
   if (auto name = platform::ui::TextElement::Of(Util()->NodeAt("bg/AboutUS/Mid/WXInfo/appName"))) name.SetText(kAppName);
   if (auto version = platform::ui::TextElement::Of(Util()->NodeAt("bg/AboutUS/Mid/WXInfo/versionTex")))
@@ -78,6 +92,18 @@ void SettingView::RefreshInfo() {
   const UserInfoSheet empty;
   const UserInfoSheet& u = user ? *user : empty;
   const bool bound = u.bind_weixin != 0;
+  // The WeChat head image once bound; a user without one keeps the guest head.
+  const std::string headUrl = WXLoginInfoBD::WxHeadImgurl();
+  if (u.bind_weixin == 1 && !headUrl.empty() && m_cardHead) {
+    platform::Spawn(SpriteWWWUtil::GetWWWSprite(
+        kHeadCacheName,
+        [head = m_cardHead](const platform::ui::Sprite& sprite) mutable {
+          if (head && sprite) head.SetSprite(sprite);
+        },
+        headUrl));
+  } else {
+    SetSpriteOf(m_cardHead, std::string(kSpriteFolder) + "HeadDefault");
+  }
   if (m_wxBindBtn) m_wxBindBtn.SetInteractable(!bound);
   if (m_wxDes) m_wxDes.SetText(bound ? kBound : kBind);
   if (m_infoId) m_infoId.SetText(u.userid);
@@ -88,6 +114,8 @@ void SettingView::RefreshInfo() {
   if (m_cardName) m_cardName.SetText(name);
   const bool member = CheckChatMgr::user_type != 0;
   if (m_cardSubs) m_cardSubs.SetText(member ? "会员时间:" + u.subscribe_end_day : std::string(kNotMember));
+  SetSpriteOf(m_card, std::string(kSpriteFolder) + (member ? "WX_VIP" : "WX_PT"));
+  SetSpriteOf(m_cardFrame, std::string(kSpriteFolder) + (member ? "BK_VIP" : "BK_PT"));
   if (m_cardSuanli)
     m_cardSuanli.SetText(member ? std::string("算力值:9999+") : "算力值:" + std::to_string(CheckChatMgr::Subscribe_Daily_Num * 50));
 }
@@ -116,8 +144,72 @@ void SettingView::OnAboutUsBack() {
   m_AboutPage.SetActive(false);
 }
 
-void SettingView::OnDelUser() { m_DelUserPage.SetActive(true); }
+void SettingView::SetSpriteOf(platform::ui::ImageElement image, const std::string& path) {
+  if (!image) return;
+  auto file = LoadManager::Inst()->ResolveSprite(path);
+  auto picture = file ? platform::ui::Sprite::FromFile(*file) : platform::ui::Sprite{};
+  if (picture)
+    image.SetSprite(picture);
+  else
+    Log::E("settings: the image {0} is missing", path);
+}
+
+void SettingView::OnDelUser() {
+  if (m_delError && !m_deleting) m_delError.SetText("");
+  m_DelUserPage.SetActive(true);
+}
 void SettingView::OnBackDelUser() { m_DelUserPage.SetActive(false); }
+
+std::string SettingView::DeleteFailureText(const HttpCallBackArgs& args) {
+  switch (args.Failure) {
+    case HttpFailureType::Transport:
+      return kDeleteNetworkFail;
+    case HttpFailureType::ServerError:
+      if (!args.DataMsg.empty()) return kDeleteRefused + args.DataMsg + "。账号未注销。";
+      return kDeleteServerFail;
+    default:
+      return kDeleteServerFail;
+  }
+}
+
+void SettingView::OnContinueDelUser() {
+  if (m_deleting) return;
+  if (!Global::RequestWeb) {
+    if (m_delError) m_delError.SetText(kDeleteNoNet);
+    return;
+  }
+  m_deleting = true;
+  if (m_delError) m_delError.SetText("");
+  if (m_delContinueBtn) m_delContinueBtn.SetInteractable(false);
+  auto self = SelfHandle<SettingView>();
+  RequestWeb::RequestUserDel(
+      [self](HttpCallBackArgs*) {
+        Log::I("settings: the server deleted the account; starting afresh");
+        // The view may be gone (the app going down); the device forgets the account anyway.
+        Data::ClientStoredServerData::ForgetAccount();
+        GlobalRecords::userData.sUserData = std::make_shared<UserInfoSheet>();
+        CheckChatMgr::Reset();
+        SpriteWWWUtil::chip_SP.erase(kHeadCacheName);  // the deleted user's WeChat head
+        Global::rewardRedCount = 0;
+        if (SettingView* v = self.Get()) {
+          v->m_deleting = false;
+          if (v->m_delContinueBtn) v->m_delContinueBtn.SetInteractable(true);
+          v->m_DelUserPage.SetActive(false);
+          v->OnBack();
+        }
+        Notices::ShowTip(kDeleted, 2.5f);
+        Notices::Announce(EventMsgID::ACCOUNT_DELETED, {}, "a fresh start after the account deletion");
+      },
+      [self](HttpCallBackArgs* args) {
+        SettingView* v = self.Get();
+        if (!v) return;
+        v->m_deleting = false;
+        if (v->m_delContinueBtn) v->m_delContinueBtn.SetInteractable(true);
+        const std::string why = args ? DeleteFailureText(*args) : std::string(kDeleteServerFail);
+        Log::W("settings: the account deletion failed; the account is kept");
+        if (v->m_delError) v->m_delError.SetText(why);
+      });
+}
 
 void SettingView::OnPrivacyPolicy() {
   auto self = SelfHandle<SettingView>();

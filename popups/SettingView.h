@@ -2,8 +2,11 @@
 // The settings screen: the user's card, WeChat binding, membership, the agreement pages,
 // "about" and account deletion, with its three sub-pages shown over it.
 #include <any>
+#include <string>
 
+#include "net/HttpCallBackArgs.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
 #include "ui/ViewBase.h"
@@ -16,6 +19,11 @@ class SettingView : public ViewBase {
   static constexpr const char* kBound = "已绑定";
   static constexpr const char* kBind = "点击绑定";
   static constexpr const char* kNotMember = "您暂时还不是会员";
+  static constexpr const char* kDeleted = "账号已注销";
+  static constexpr const char* kDeleteNetworkFail = "网络异常，账号未注销。请检查网络后重试。";
+  static constexpr const char* kDeleteServerFail = "服务器暂时无法完成注销，账号未注销。请稍后重试。";
+  static constexpr const char* kDeleteRefused = "服务器未能注销账号：";  // followed by the server's message
+  static constexpr const char* kDeleteNoNet = "当前版本不连接服务器，无法注销账号。";
 
   void RefreshInfo();
   void OnBack();
@@ -30,6 +38,12 @@ class SettingView : public ViewBase {
   void BindWXFun();
   void BindSuccessFun();
   void OnLineServer();
+  // The deletion page's confirmation: the server deletes the account; then this device
+  // forgets it and the app starts afresh as a new user. A failure keeps the account and
+  // says why on the page, where the user can confirm again or go back.
+  void OnContinueDelUser();
+  // The failure text of a deletion the server did not confirm.
+  static std::string DeleteFailureText(const ZarnGame::HttpCallBackArgs& args);
   // The membership screen, with OnBack for after it.
   void OnUserSubs();
 
@@ -42,6 +56,15 @@ class SettingView : public ViewBase {
   platform::ui::Node m_UserInfoPage, m_AboutPage, m_DelUserPage;
   platform::ui::Button m_wxBindBtn;
   platform::ui::TextElement m_wxDes, m_infoId, m_infoName, m_cardId, m_cardName, m_cardSubs, m_cardSuanli;
+  // The card's and the head frame's pictures, by membership.
+  static constexpr const char* kSpriteFolder = "Sprite/setting/";
+  static constexpr const char* kHeadCacheName = "userinfoIcon";
+  static void SetSpriteOf(platform::ui::ImageElement image, const std::string& path);
+
+  platform::ui::ImageElement m_card, m_cardFrame, m_cardHead;
+  platform::ui::Button m_delContinueBtn;
+  platform::ui::TextElement m_delError;
+  bool m_deleting = false;  // a deletion request is on its way
 };
 
 }  // namespace ZarnGame::UI

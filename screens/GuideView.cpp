@@ -46,8 +46,11 @@ void GuideView::InitChild() {
   bind(m_continueBtn_Button, &GuideView::OnContinue);
   SetCloseBtnListener(platform::ui::Button());
 
-  ShowStep(m_Step1_RectTransform, 0);
   platform::Spawn(LoadIcons(self));
+}
+
+void GuideView::Show(const std::any& /*data*/) {
+  if (!_finishing) ShowStep(m_Step1_RectTransform, 0);
 }
 
 void GuideView::ShowStep(const platform::ui::Node& panel, int index) {

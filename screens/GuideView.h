@@ -32,6 +32,8 @@ class GuideView : public ViewBase {
 
  protected:
   void InitChild() override;
+  // Every showing starts at the first step: the guide shows again after a fresh start.
+  void Show(const std::any& data) override;
 
  private:
   void ShowStep(const platform::ui::Node& panel, int index);

@@ -127,9 +127,9 @@ const std::vector<AppApi::Endpoint>& AppApi::Endpoints() {
       {"VVA", Access::Required, {}, &AppApi::Ticker},
       {"REQ", Access::Required, {"chatId", "qa_postion"}, &AppApi::PreAnswer},
       {"VEQ", Access::Required, {"question", "chat_user", "chatId", "skey"}, &AppApi::Answer},
-      // In the table without a caller: they answer an empty record.
+      {"udl", Access::Required, {}, &AppApi::DeleteAccount},
+      // In the table without a caller: it answers an empty record.
       {"jkl", Access::Required, {}, &AppApi::Unused},
-      {"udl", Access::Required, {}, &AppApi::Unused},
   };
   return table;
 }
@@ -483,6 +483,18 @@ void AppApi::FailKeyword(Call& call, Done done) {
 
 void AppApi::FailReward(Call& call, Done done) {
   RecordCall(call, "fail_reward");
+  done(Outcome{});
+}
+
+void AppApi::DeleteAccount(Call& call, Done done) {
+  const nlohmann::json* vi = VerifyInfo(call.body);
+  if (!vi || ExtendUtil::ToSelfString(*vi, "TokenID") != call.user->token) return done(Fail(ApiError::Unauthorized));
+  Store::Transaction tx(store_);
+  // A deletion racing another one of the same user finds nobody the second time.
+  if (!store_.DeleteUser(call.UserId())) return done(Fail(ApiError::UnknownUser));
+  store_.AddEvent(call.UserId(), call.path, "user_deleted", "{}", clock_.UnixSeconds());
+  tx.Commit();
+  SandboxLog::Info("user " + call.UserId() + " deleted with its devices");
   done(Outcome{});
 }
 

@@ -121,6 +121,8 @@ class AppApi {
   void Ticker(Call& call, Done done);
   void PreAnswer(Call& call, Done done);
   void Answer(Call& call, Done done);
+  // Deletes the signed-in user (the whole token must match); the user id is gone after it.
+  void DeleteAccount(Call& call, Done done);
   void Unused(Call& call, Done done);
 
   nlohmann::ordered_json UserSheet(const UserRow& user, const Call& call);

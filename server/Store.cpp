@@ -483,6 +483,15 @@ void Store::SetMembership(const std::string& userid, int userType, const std::st
   ForgetUser(userid);
 }
 
+bool Store::DeleteUser(const std::string& userid) {
+  std::lock_guard lock(mutex_);
+  Prepare("DELETE FROM users WHERE userid = ?1").Bind(1, userid).Run();
+  const bool deleted = sqlite3_changes(db_) > 0;
+  Prepare("DELETE FROM devices WHERE userid = ?1").Bind(1, userid).Run();
+  ForgetUser(userid);
+  return deleted;
+}
+
 // Under the lock: the counters as this thread sees them, cached when committed.
 DailyRow Store::ReadDaily(const std::string& key, const std::string& userid, const std::string& day) {
   if (inTransaction_) {

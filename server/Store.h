@@ -204,6 +204,9 @@ class Store {
   void BindWeixin(const std::string& userid, const std::string& openid, const std::string& unionid,
                   const std::string& nickname, const std::string& headurl);
   void SetMembership(const std::string& userid, int userType, const std::string& endDay, int status);
+  // Deletes the user and the devices linked to it; false when there was no such user.
+  // What the user did (counters, plays, orders, events) stays as the record of it.
+  bool DeleteUser(const std::string& userid);
 
   // Daily counters, keyed by the local day.
   DailyRow Daily(const std::string& userid, const std::string& day);

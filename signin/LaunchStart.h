@@ -36,7 +36,7 @@ class LaunchStart : public platform::Component {
   void Fail(SignInFailure why);
   // Non-empty ids of plain text: anything else is not stored as the identity.
   static bool IsValidIdentity(const UserInfoSheet& sheet);
-  // Tests: a new start.
+  // A new start: tests, and the fresh start after the account was deleted.
   static void ResetStart() { s_registeredAfterRefusal = false; }
   // Takes over a sign-in answer: the user record, the stored ids, the WeChat profile and
   // the allowance state. An answer without both ids stores none.

@@ -186,6 +186,15 @@ void LaunchGame::GetUMOaid(const std::string& id) {
 
 void LaunchGame::InitQDSDK() { ShowPA_View(&LaunchGame::GetAndroidData); }
 
+void LaunchGame::StartAfresh() {
+  ShowPA_View([] {
+    if (SignIn())
+      SignIn()();
+    else
+      Log::W("start-up: no sign-in installed; the fresh start ends here");
+  });
+}
+
 void LaunchGame::ShowPA_View(std::function<void()> action) {
   if (DataManager::Inst()->GetIntValue(DataKeys::GETPriv, 2) == 2) {
     UIManager::Inst()->ShowView(UI::PrivacyAgreementViewExtend::PATH, ApViewData{std::move(action)});

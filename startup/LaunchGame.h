@@ -44,6 +44,11 @@ class LaunchGame : public platform::Component {
   static platform::GameObject* CreateEntry(const ZarnGame::GameConfig& config);
 
   static void InitQDSDK();
+  // After the account was deleted (the data folder is empty now, the settings closed): the
+  // start-up goes on from its privacy gate as on a first start: the agreement, a new
+  // registration, the guide over the tab shell. The configuration, the loading, the
+  // native services and the screens made in this run stand.
+  static void StartAfresh();
   static void ShowPA_View(std::function<void()> action);
   static void GetAndroidData();
   static void GetQD();

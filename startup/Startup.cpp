@@ -3,6 +3,7 @@
 #include "app/GameConfig.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "app/MessageManager.h"
 #include "signin/LaunchStart.h"
 #include "startup/LaunchGame.h"
 #include "chat/ChatMsgDataMgr.h"
@@ -51,8 +52,17 @@ void RunStartUp(const AppOptions& options) {
   LaunchGame::SetSignIn([] {
     platform::GameObject* entry = platform::Engine::Inst().Find(LaunchGame::kObjectName);
     if (!entry) entry = platform::Engine::Inst().CreateGameObject("LaunchStart");
-    entry->AddComponent<LaunchStart>()->Init();
+    LaunchStart* start = entry->GetComponent<LaunchStart>();
+    if (!start) start = entry->AddComponent<LaunchStart>();
+    start->Init();
   });
+  // A deleted account: the device starts afresh as a new user.
+  static const Message::MsgCallback onAccountDeleted = Message::MakeCallback([](const Message::MsgArgs&) {
+    LaunchStart::ResetStart();
+    LaunchGame::StartAfresh();
+  });
+  Message::MessageManager::Inst()->RemoveListener(EventMsgID::ACCOUNT_DELETED, onAccountDeleted);
+  Message::MessageManager::Inst()->AddListener(EventMsgID::ACCOUNT_DELETED, onAccountDeleted);
   // The entry object starts the sequence on the first frame.
   LaunchGame::CreateEntry(Global::local_gameConfig);
 }

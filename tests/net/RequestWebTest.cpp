@@ -179,6 +179,53 @@ TEST_F(RequestWebTest, TheRewardClaimIsSentOnceAndEndsInOneCallbackHoweverItEnds
   EXPECT_THAT(client->sent, IsEmpty());
 }
 
+// The account deletion carries the stored ids and nothing else, goes out once however it
+// ends, and ends in exactly one callback; a server that is down gives a network failure
+// and no network pop-up (the caller tells the user).
+TEST_F(RequestWebTest, TheAccountDeletionSendsTheStoredIdsOnceAndEndsInOneCallback) {
+  using Kind = ZarnGame::HttpFailureType;
+  SignIn("12345678", "0123456789abcdef");
+  struct Case {
+    const char* name;
+    std::function<Reply(const ReceivedRequest&)> reply;  // null: the server is down
+    Kind failure;
+  } cases[] = {
+      {"deleted", [](auto& r) { return Answer(r, {{"code", 0}, {"data", nlohmann::json::object()}}); }, Kind::None},
+      {"refused", [](auto& r) { return Answer(r, {{"code", 1102}, {"msg", "用户不存在"}}); }, Kind::ServerError},
+      {"HTTP 500", [](auto&) { return Reply::Text("", 500); }, Kind::HttpStatus},
+      {"server down", nullptr, Kind::Transport},
+  };
+  http->Retry = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reply)
+      server->SetHandler(c.reply);
+    else
+      server->Close();
+    client->sent.clear();
+    int successes = 0, errors = 0;
+    Kind failure = Kind::None;
+    RequestWeb::RequestUserDel([&](HttpCallBackArgs*) { ++successes; },
+                               [&](HttpCallBackArgs* args) {
+                                 ++errors;
+                                 failure = args->Failure;
+                               });
+    RunFor(10);
+    ASSERT_EQ(client->sent.size(), 1u);
+    EXPECT_EQ(client->sent[0].request.url.substr(client->sent[0].request.url.rfind('/') + 1), "udl");
+    EXPECT_EQ(successes, c.failure == Kind::None ? 1 : 0);
+    EXPECT_EQ(errors, c.failure == Kind::None ? 0 : 1);
+    EXPECT_EQ(failure, c.failure);
+  }
+  EXPECT_THAT(popUps, IsEmpty());
+  const auto& seen = server->Requests();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(BodyOf(seen.front()).dump(), R"({"verifyinfo":{"UserID":"12345678","TokenID":"0123456789abcdef"}})");
+  // The call itself forgets nothing: that is the caller's, after a success.
+  EXPECT_EQ(ClientStoredServerData::UserID(), "12345678");
+  EXPECT_EQ(ClientStoredServerData::TokenID(), "0123456789abcdef");
+}
+
 TEST_F(RequestWebTest, TwoFailedPlayReportsWithinThreeSecondsSendOne) {
   AnswerAll({{"code", 0}});
   RequestWeb::RequestFailReward();

@@ -64,21 +64,22 @@ Item {
             width: parent.width
             height: parent.height - 200
 
+            // The card's and the frame's pictures follow the membership (set in code).
             ZImage {
                 objectName: "UserInfo"
                 x: 50; width: 980; height: 330
-                color: "#4C7CF3"
-                radius: 32
-                ZImage { objectName: "iconImgBg"; x: 50; y: 60; width: 200; height: 200; radius: 100; color: "#FFFFFF" }
+                source: "Sprite/setting/WX_PT"
+                color: "white"
                 Item {
                     objectName: "Iconbg"
-                    x: 60; y: 70; width: 180; height: 180
-                    ZImage { objectName: "wxheadIcon"; anchors.fill: parent; radius: 90; color: "#DDE4F5" }
+                    x: 60; y: 75; width: 180; height: 180
+                    ZImage { objectName: "wxheadIcon"; anchors.fill: parent; source: "Sprite/setting/HeadDefault"; color: "white" }
                 }
-                Text { objectName: "userName"; x: 290; y: 60; text: ""; color: "white"; font.pixelSize: 48; font.bold: true }
-                Text { objectName: "userID"; x: 290; y: 135; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
-                Text { objectName: "subsTimeTex"; x: 290; y: 195; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
-                Text { objectName: "suanli"; x: 290; y: 250; text: ""; color: "#FFE08A"; font.pixelSize: 36 }
+                ZImage { objectName: "iconImgBg"; x: 50; y: 65; width: 200; height: 200; source: "Sprite/setting/BK_PT"; color: "white" }
+                Text { objectName: "userName"; x: 290; y: 55; width: 520; elide: Text.ElideRight; text: ""; color: "white"; font.pixelSize: 48; font.bold: true }
+                Text { objectName: "userID"; x: 290; y: 130; width: 640; elide: Text.ElideRight; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
+                Text { objectName: "subsTimeTex"; x: 290; y: 190; width: 640; elide: Text.ElideRight; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
+                Text { objectName: "suanli"; x: 290; y: 250; width: 640; elide: Text.ElideRight; text: ""; color: "#FFE08A"; font.pixelSize: 36 }
             }
 
             Entry { objectName: "UserInfoBtn"; label: "个人信息"; y: 370 }
@@ -109,7 +110,7 @@ Item {
                 Item {
                     objectName: "HeadInfo"
                     width: parent.width; height: 240
-                    ZImage { objectName: "headIcon"; anchors.centerIn: parent; width: 200; height: 200; radius: 100; color: "#DDE4F5" }
+                    ZImage { objectName: "headIcon"; anchors.centerIn: parent; width: 200; height: 200; source: "Sprite/setting/HeadDefault"; color: "white" }
                 }
                 Line {
                     objectName: "userName"; label: "昵称"; y: 270
@@ -170,7 +171,7 @@ Item {
             raycastTarget: true
             ZImage {
                 objectName: "bg"
-                width: 900; height: 700
+                width: 900; height: 720
                 anchors.centerIn: parent
                 color: "#FFFFFF"
                 radius: 40
@@ -181,15 +182,24 @@ Item {
                     color: "#4A5573"; font.pixelSize: 38
                     text: "注销后，你的账号、会员权益和对话记录将被清除且无法恢复。确定要继续吗？"
                 }
+                // Why the last confirmation did not go through; empty until one failed.
+                Text {
+                    objectName: "errorTex"
+                    x: 70; y: 345; width: parent.width - 140
+                    wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
+                    color: "#E5484D"; font.pixelSize: 32
+                    text: ""
+                }
                 Button {
+                    id: delContinue
                     objectName: "continue_DelUserBtn"
-                    x: 80; y: 430; width: parent.width - 160; height: 120
-                    background: ZImage { color: "#E5484D"; radius: 60 }
-                    contentItem: Text { text: "确认注销"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    x: 80; y: 450; width: parent.width - 160; height: 120
+                    background: ZImage { color: delContinue.enabled ? "#E5484D" : "#F0A5A7"; radius: 60 }
+                    contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     objectName: "back_DelUserBtn"
-                    x: 80; y: 570; width: parent.width - 160; height: 90
+                    x: 80; y: 585; width: parent.width - 160; height: 90
                     flat: true
                     background: Item {}
                     contentItem: Text { text: "再想想"; color: "#9AA3B8"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
