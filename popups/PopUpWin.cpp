@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ADBase.h"
 #include "app/MessageManager.h"
 #include "platform/ui/Text.h"
 #include "popups/HyperLinkView.h"
@@ -39,6 +40,7 @@ void PopUpWin::HidePopUpView() {
 
 void PopUpWin::Reset() {
   IsShow = false;
+  ADBase::PopUpShowing = false;
   s_current = nullptr;
   s_pendingGoOn = nullptr;
   s_pendingExit = nullptr;
@@ -48,6 +50,7 @@ void PopUpWin::Reset() {
 void PopUpWin::ShowPopUpWin(PopUpData popUpData) {
   m_PopUpData = std::move(popUpData);
   IsShow = true;
+  ADBase::PopUpShowing = true;  // no banner while a server pop-up shows
   s_current = this;
   generatorBtns.m_goonCallBack = std::exchange(s_pendingGoOn, nullptr);
   generatorBtns.m_exitCallBack = std::exchange(s_pendingExit, nullptr);
@@ -92,5 +95,6 @@ void PopUpWin::SetButtonList(const platform::ui::Node& btnItem, const platform::
 void PopUpWin::HidePopWin() {
   GeneratorBtns::RemoveBtnListener();
   IsShow = false;
+  ADBase::PopUpShowing = false;
   if (s_current == this) s_current = nullptr;
 }

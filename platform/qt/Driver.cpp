@@ -129,19 +129,25 @@ Node Driver::Resolve(const std::string& path) {
       index = static_cast<int>(v);
       seg = seg.substr(0, b);
     }
-    cur = cur.Find(seg);
-    if (index >= 0) {
-      ListView list = ListView::Of(cur);
-      if (!list || index >= list.ItemCount()) return Node();
-      ListItem item = list.GetShownItemByItemIndex(index);
-      if (!item) {
-        list.MovePanelToItemIndex(index, 0);
-        item = list.GetShownItemByItemIndex(index);
-      }
-      cur = item.node();
+    // Plain names are looked up together: where several siblings share a name (two
+    // overlays called "Native"), the one that holds the rest of the path is taken.
+    if (index < 0) {
+      plain += (plain.empty() ? "" : "/") + seg;
+      continue;
     }
+    cur = cur.Find(plain.empty() ? seg : plain + "/" + seg);
+    plain.clear();
+    ListView list = ListView::Of(cur);
+    if (!list || index >= list.ItemCount()) return Node();
+    ListItem item = list.GetShownItemByItemIndex(index);
+    if (!item) {
+      list.MovePanelToItemIndex(index, 0);
+      item = list.GetShownItemByItemIndex(index);
+    }
+    cur = item.node();
     if (end == rest.size()) break;
   }
+  if (!plain.empty() && cur.Valid()) cur = cur.Find(plain);
   return cur;
 }
 
@@ -151,7 +157,7 @@ void Driver::Start(const std::string& scriptFile, std::ostream& out, std::functi
   std::ifstream in(scriptFile, std::ios::binary);
   if (!in) {
     out << "FAIL script: cannot read " << scriptFile << std::endl;
-    if (done) done(2);
+    platform::Spawn(Refuse(std::move(done)));
     return;
   }
   std::stringstream ss;

@@ -24,10 +24,29 @@ bool Internal(QQuickItem* c) { return c->objectName().startsWith(QStringLiteral(
 
 // Items that draw foreign content (the web view) keep their inner items to themselves:
 // those are the engine's, often of classes without run-time type information.
+// An element may draw in a later layer than its view (the tab shell's top bar above the tab
+// screens): its QML moves it there with `parent:` and names its own holder in `zHolder`. It
+// stays the holder's child for paths and look-ups, and is no child of the layer it draws in.
+QQuickItem* HolderOf(QQuickItem* c) {
+  const QVariant v = c->property("zHolder");
+  return v.isValid() ? qobject_cast<QQuickItem*>(v.value<QObject*>()) : nullptr;
+}
+
+// The items below `item` as paths see them: its own, less those held elsewhere, plus the
+// ones it holds that draw in another layer.
+std::vector<QQuickItem*> HeldChildren(QQuickItem* item) {
+  std::vector<QQuickItem*> out;
+  for (QQuickItem* c : item->childItems())
+    if (QQuickItem* h = HolderOf(c); !h || h == item) out.push_back(c);
+  for (QObject* o : item->children())
+    if (auto* c = qobject_cast<QQuickItem*>(o); c && c->parentItem() != item && HolderOf(c) == item) out.push_back(c);
+  return out;
+}
+
 std::vector<QQuickItem*> VisibleChildren(QQuickItem* item) {
   std::vector<QQuickItem*> out;
   if (item->property("zOpaque").toBool()) return out;
-  for (QQuickItem* c : item->childItems())
+  for (QQuickItem* c : HeldChildren(item))
     if (!Internal(c)) out.push_back(c);
   return out;
 }
@@ -107,7 +126,7 @@ QQuickItem* FindBelow(QQuickItem* cur, std::string_view path) {
   std::string_view rest = end < path.size() ? path.substr(end + 1) : std::string_view();
   if (seg == ".") return FindBelow(cur, rest);
   QString name = QString::fromUtf8(seg.data(), static_cast<qsizetype>(seg.size()));
-  for (QQuickItem* c : cur->childItems()) {
+  for (QQuickItem* c : HeldChildren(cur)) {
     if (c->objectName() != name) continue;
     if (NodeState* s = NodeState::Get(c); s && s->destroyed) continue;
     if (QQuickItem* found = FindBelow(c, rest)) return found;

@@ -9,6 +9,7 @@
 #include "ads/GromoreAsApi.h"
 #include "ads/RewardAd.h"
 #include "app/Global.h"
+#include "app/Notices.h"
 #include "chat/CheckChatMgr.h"
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
@@ -264,6 +265,37 @@ TEST_F(Ads, AFullWatchGrantsTheServersRewardOnce) {
   EXPECT_EQ(uiEvents, 1u);
   // The next video is loaded at once after the close.
   EXPECT_TRUE(layer->Ads().Call("isRewardReady", {}) == platform::NativeValue{true});
+}
+
+// A button asks over the bus, with its own callback (a pop-up's closes its window): the
+// reward reaches it once. Claiming the same play again is refused by the server and grants
+// nothing more.
+TEST_F(Ads, AButtonsPlayOverTheBusRunsItsCallbackOnTheRewardAndOnlyOnce) {
+  Start({{"fill", true}, {"reward_seconds", 2}, {"auto", "watch"}},
+        {{"allowance", {{"free_questions", 0}, {"questions_per_video", 3}}}});
+  CheckChatMgr::Subscribe_Daily_Num = 0;
+  GromoreAsApi::RewardAsApi::LoadAdReward();
+  Settle();
+  std::vector<int> landed;
+  const RewardCallBack onReward = [&landed](const RewardVideoCheckBack* r) { landed.push_back(r ? r->subscribe_daily_num : -1); };
+  ASSERT_TRUE(ZarnGame::Notices::Announce(ZarnGame::EventMsgID::PLAY_REWARD_VIDEO,
+                                          {std::string("UIRewardVideo"), onReward}, "rewarded play"));
+  ASSERT_TRUE(RunUntil([&landed] { return !landed.empty(); }, 30));
+  EXPECT_EQ(landed, std::vector<int>{3});
+  EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 3);
+  EXPECT_EQ(Global::rewardRedCount, 2);
+  size_t claims = 0;
+  for (const auto& r : client->SentTo("v1/XVX")) claims += BodyOf(r).value("Type", "") == "UIRewardVideo";
+  EXPECT_EQ(claims, 1u);
+
+  // The same play (its skey unchanged) claimed a second time.
+  tips.clear();
+  RewardUtil::CommonVideoReward(sEventType::UIRewardVideo, VideoRewardCallBackType::Common, onReward);
+  ASSERT_TRUE(RunUntil([this] { return client->CountTo("v1/XVX") == 2; }, 10));
+  Settle(2);
+  EXPECT_EQ(landed.size(), 1u);
+  EXPECT_EQ(Global::rewardRedCount, 2);
+  EXPECT_FALSE(Tipped("恭喜了你获得了3次免费提问次数"));
 }
 
 // Closing early grants nothing: no claim is sent, and the next video loads.

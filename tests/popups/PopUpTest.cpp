@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ADBase.h"
 #include "app/MessageManager.h"
 #include "app/Notices.h"
 #include "net/DataBaseUtil.h"
+#include "net/UserData.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollArea.h"
@@ -172,6 +174,30 @@ TEST_F(PopUpTest, ANoticeShowsTitleTextAndOneButtonThatCloses) {
   EXPECT_FALSE(Shows());
   EXPECT_FALSE(PopUpWin::IsShow);
   EXPECT_FALSE(Visible("bg/Btnparent/Btn0"));  // the pool's buttons wait idle
+}
+
+// Banners stay away while a server pop-up shows, from its showing until it is hidden,
+// also when it is hidden by another way than its buttons.
+TEST_F(PopUpTest, NoBannerWhileAPopUpShows) {
+  GlobalRecords::userData.sUserData = std::make_shared<UserInfoSheet>();
+  GlobalRecords::userData.sUserData->BannerStatus = 1;
+  EXPECT_TRUE(ADBase::OpenBanner());
+  Open({{"title", "公告"}, {"buttonList", {Entry("goto", "知道了")}}});
+  ASSERT_TRUE(Shows());
+  EXPECT_TRUE(ADBase::PopUpShowing);
+  EXPECT_FALSE(ADBase::OpenBanner());
+  Tap("bg/Btnparent/Btn0");
+  Frames(30);
+  EXPECT_FALSE(ADBase::PopUpShowing);
+  EXPECT_TRUE(ADBase::OpenBanner());
+
+  Open({{"title", "再次"}});
+  EXPECT_FALSE(ADBase::OpenBanner());
+  PopUpWin::HidePopUpView();
+  Frames(30);
+  EXPECT_FALSE(Shows());
+  EXPECT_TRUE(ADBase::OpenBanner());
+  GlobalRecords::userData.sUserData.reset();
 }
 
 TEST_F(PopUpTest, AnUntitledPopUpHidesTheTitleAndAButtonWithShowFalseIsReusedForTheNext) {

@@ -4,32 +4,49 @@ import QtQuick.Controls
 import Zarn
 
 Item {
+    id: shell
     objectName: "BaseView"
     property point anchorMin: Qt.point(0, 0)
     property point anchorMax: Qt.point(1, 1)
     anchors.fill: parent
 
+    // The layer of the tab screens, the next above the shell's.
+    readonly property Item screensLayer: {
+        const canvas = shell.parent ? shell.parent.parent : null
+        if (!canvas) return null
+        for (let i = 0; i < canvas.children.length; ++i)
+            if (canvas.children[i].objectName === "MIDDLE_UI") return canvas.children[i]
+        return null
+    }
+
     ZImage {
+        id: bg
         objectName: "bg"
         anchors.fill: parent
         color: "#F5F7FB"
         raycastTarget: true
 
+        // The shell's top bar: the tab screens cover the shell's page area, so it draws in
+        // their layer, above them, while it stays the shell's (zHolder) for look-ups. Its ad
+        // button sits between the screens' title and their right-hand button.
         Item {
             objectName: "CanvasTop"
-            width: parent.width
+            property Item zHolder: bg
+            parent: shell.screensLayer ? shell.screensLayer : bg
+            z: 1
+            visible: bg.visible
+            width: bg.width
             height: 200
 
             Button {
                 objectName: "ADBtn"
                 Accessible.name: "福利"
-                visible: false
-                x: parent.width - 200
-                y: 230
-                width: 160
-                height: 160
-                background: ZImage { source: "Sprites/round"; color: "#FFB547" }
-                contentItem: Text { text: "福利"; color: "white"; font.pixelSize: 40; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                x: 744
+                y: 82
+                width: 170
+                height: 84
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFB547"; radius: 42 }
+                contentItem: Text { text: "福利"; color: "white"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
 

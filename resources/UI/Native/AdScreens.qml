@@ -65,7 +65,7 @@ Item {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: stage.bottom; anchors.topMargin: 50
-                    text: "🔇 静音播放"
+                    text: "静音播放"
                     color: "#BBBBBB"; font.pixelSize: 38
                 }
             }
