@@ -4,7 +4,9 @@
 //    shell, with an empty history, with the 10 saved pairs the app keeps (asked through the
 //    app itself) and with 10,000 stored pairs; the app and the bare window start turn about;
 //  - resident memory before and after 200 questions asked through the input field, each
-//    answer typed to its end.
+//    answer typed to its end;
+//  - start-up and memory with the 10 saved pairs, their answers of 20,000 and 200,000
+//    characters, each beside the same pairs with short answers.
 // Both timers run from the fork to the same event, the first frame put on screen that shows
 // the target (the drive's "wait-frame" line, the bare window's "first frame" line). Memory,
 // current (VmRSS) and peak (VmHWM), is read from /proc the moment that line arrives, while
@@ -430,6 +432,95 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
   }
 }
 
+// An answer of about `chars` characters as the assistant writes a long one: paragraphs of
+// varied sentences with bold lead-ins, now and then a list, with a blank line between blocks.
+std::string LongAnswer(int chars, int seed) {
+  static const char* const kSentences[] = {
+      "先把目标拆成每天能完成的小步骤，坚持一周再回头看效果。", "遇到困难的时候，记下具体卡在哪里，再针对性地找资料。",
+      "每天留出固定的时间练习，比偶尔突击更有用。", "可以请朋友一起监督，互相分享进度和心得。",
+      "不要追求一次做到完美，先完成再慢慢改进。", "定期复盘，把有效的方法保留下来，把无效的去掉。",
+      "休息同样重要，保证睡眠才能保持专注。", "把学到的内容讲给别人听，是检验理解的好办法。"};
+  std::string out;
+  int count = 0, block = 0;
+  auto add = [&](const std::string& s) {
+    out += s;
+    for (unsigned char c : s) count += (c & 0xC0) != 0x80;
+  };
+  while (count < chars) {
+    if (block % 5 == 3) {
+      for (int i = 0; i < 4; ++i) add(std::to_string(i + 1) + ". " + kSentences[(seed + block + i) % 8] + "\n");
+    } else {
+      add("**第" + std::to_string(block + 1) + "点：**");
+      for (int i = 0; i < 6; ++i) add(kSentences[(seed * 3 + block * 5 + i) % 8]);
+      add("\n");
+    }
+    add("\n");
+    ++block;
+  }
+  return out;
+}
+
+// Start-up and memory with the 10 saved pairs, their answers long, against the same 10
+// pairs with answers of 200 characters: the two start turn about.
+void BM_StartWithLongAnswers(benchmark::State& state) {
+  World& w = World::Get();
+  if (!w.error.empty()) {
+    state.SkipWithError(w.error.c_str());
+    return;
+  }
+  const int chars = static_cast<int>(state.range(0));
+  const fs::path drive = w.dir / "tab-shell.drive";
+  WriteFile(drive, std::string("wait-frame ") + kChat + " 60\nwait 0.5\nquit\n");
+  auto makeStore = [&](int answerChars) {
+    const fs::path dir = w.dir / ("answers-" + std::to_string(answerChars));
+    CopyDir(w.returning.at(kKeptPairs), dir);
+    auto pairs = StoredPairs(dir);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      auto pair = std::make_shared<QuestionAppend::QuestionQueue>(*pairs[k]);
+      pair->answer = LongAnswer(answerChars, static_cast<int>(k));
+      pairs[k] = std::move(pair);
+    }
+    return StorePairs(dir, pairs) ? dir : fs::path();
+  };
+  const fs::path shortStore = makeStore(200), longStore = makeStore(chars);
+  if (shortStore.empty() || longStore.empty()) {
+    state.SkipWithError("the stores of long answers could not be written");
+    return;
+  }
+  const fs::path data = w.dir / "run-data";
+  Figures shortRuns, longRuns;
+  int turn = 0;
+  for (auto _ : state) {
+    std::optional<Start> s, l;
+    auto run = [&](const fs::path& store, std::optional<Start>& out) {
+      CopyDir(store, data);
+      Child app(w.AppArgs(data, drive), w.dir);
+      out = Measure(app, std::string("ok wait-frame ") + kChat, 120);
+    };
+    if (turn++ % 2 == 0) {
+      run(shortStore, s);
+      run(longStore, l);
+    } else {
+      run(longStore, l);
+      run(shortStore, s);
+    }
+    if (!s || !l) {
+      state.SkipWithError("the app did not show the main chat");
+      return;
+    }
+    shortRuns.Add(*s);
+    longRuns.Add(*l);
+    state.SetIterationTime(l->ms / 1000);
+  }
+  state.counters["answer_chars"] = chars;
+  state.counters["short_ms"] = Median(shortRuns.ms);
+  state.counters["long_ms"] = Median(longRuns.ms);
+  Counters(state, "short", shortRuns);
+  Counters(state, "long", longRuns);
+  state.counters["long_minus_short_rss_MiB"] = Median(longRuns.rss) - Median(shortRuns.rss);
+  state.counters["target_MiB"] = 10;
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartToTabShell)
@@ -438,6 +529,13 @@ BENCHMARK(BM_StartToTabShell)
     ->Arg(kKeptPairs)
     ->Arg(kStoredPairs)
     ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWithLongAnswers)
+    ->ArgName("answer_chars")
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryAfter200Questions)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -90,9 +90,13 @@ bool ToStyled(const std::string& raw, std::string& out, std::string* plain) {
 
 void NodeState::ApplyText(const std::string& shown) {
   if (markdown) {
-    item_->setProperty("textFormat", shown.empty() ? kPlainText : kRichText);
-    item_->setProperty("text", shown.empty() ? QString() : MarkdownToRichText(shown));
+    // The element itself stays empty: its blocks show the text.
+    item_->setProperty("textFormat", kPlainText);
+    item_->setProperty("text", QString());
+    if (!blocks) blocks = new MarkdownBlocks(item_);
+    blocks->Show(shown);
   } else {
+    delete blocks.data();
     std::string styled;
     bool rich = richText && ToStyled(shown, styled, nullptr);
     item_->setProperty("textFormat", rich ? kStyledText : kPlainText);
@@ -238,12 +242,22 @@ bool TextElement::HasOutline() const {
   return i && i->property("style").toInt() == 1;
 }
 
+namespace {
+MarkdownBlocks* BlocksOf(QQuickItem* i) {
+  NodeState* s = NodeState::Get(i);
+  return s && s->markdown ? s->blocks.data() : nullptr;
+}
+}  // namespace
+
 float TextElement::PreferredWidth() const {
   QQuickItem* i = ItemOf(node_);
+  if (MarkdownBlocks* b = BlocksOf(i)) return static_cast<float>(b->ImplicitWidth());
   return i ? static_cast<float>(i->implicitWidth()) : 0;
 }
 float TextElement::PreferredHeight() const {
   QQuickItem* i = ItemOf(node_);
+  if (MarkdownBlocks* b = BlocksOf(i))
+    if (const qreal h = b->ImplicitHeight(); h > 0) return static_cast<float>(h);
   return i ? static_cast<float>(i->implicitHeight()) : 0;
 }
 float TextElement::MinWidth() const {
@@ -258,6 +272,7 @@ float TextElement::MinHeight() const {
 }
 int TextElement::LineCount() const {
   QQuickItem* i = ItemOf(node_);
+  if (MarkdownBlocks* b = BlocksOf(i)) return b->LineCount();
   return i ? i->property("lineCount").toInt() : 0;
 }
 

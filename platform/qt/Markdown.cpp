@@ -8,6 +8,11 @@
 #include <functional>
 
 #include <QColor>
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/qt/QtBridge.h"
+#include "platform/qt/UiHub.h"
 #include "platform/ui/Text.h"
 
 namespace platform::ui::qt {
@@ -120,6 +127,342 @@ QString MarkdownToRichText(const std::string& markdown) {
     if (end > body) html.replace(body, end - body + 1, "<body>");
   }
   return html;
+}
+
+
+// ---------------------------------------------------------------- blocks
+
+namespace {
+std::string_view TrimLeft(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+bool Blank(std::string_view line) { return TrimLeft(line).empty() || TrimLeft(line) == "\r"; }
+
+// "- ", "* ", "+ ", "1. ", "1) " (or the mark alone at the end of the line).
+bool ListItemLine(std::string_view line) {
+  const std::string_view t = TrimLeft(line);
+  if (t.empty()) return false;
+  if (t[0] == '-' || t[0] == '*' || t[0] == '+') return t.size() == 1 || t[1] == ' ' || t[1] == '\t';
+  size_t digits = 0;
+  while (digits < t.size() && digits < 10 && t[digits] >= '0' && t[digits] <= '9') ++digits;
+  if (digits == 0 || digits >= t.size() || (t[digits] != '.' && t[digits] != ')')) return false;
+  return digits + 1 == t.size() || t[digits + 1] == ' ' || t[digits + 1] == '\t';
+}
+bool Indented(std::string_view line) { return line.starts_with("  ") || line.starts_with("\t"); }
+
+// The fence a line opens or closes: its character and length, or 0.
+size_t FenceRun(std::string_view line, char* ch) {
+  const std::string_view t = TrimLeft(line);
+  if (t.size() < 3 || (t[0] != '`' && t[0] != '~')) return 0;
+  const size_t run = std::min(t.find_first_not_of(t[0]), t.size());
+  if (run < 3) return 0;
+  *ch = t[0];
+  return run;
+}
+
+std::vector<MarkdownBlocks*>& LiveElements() {
+  static auto* all = new std::vector<MarkdownBlocks*>();
+  return *all;
+}
+}  // namespace
+
+std::vector<std::string_view> MarkdownBlocksOf(std::string_view md) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= md.size();) {
+    const size_t nl = md.find('\n', start);
+    const size_t end = nl == std::string_view::npos ? md.size() : nl;
+    lines.push_back(md.substr(start, end - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  std::vector<std::string_view> blocks;
+  const char* const base = md.data();
+  size_t i = 0;
+  while (i < lines.size()) {
+    while (i < lines.size() && Blank(lines[i])) ++i;
+    if (i >= lines.size()) break;
+    const size_t first = i;
+    const bool list = ListItemLine(lines[first]);
+    size_t last = i;  // the last line that belongs to the block
+    char fenceChar = 0;
+    size_t fenceLen = 0;
+    for (; i < lines.size(); ++i) {
+      const std::string_view line = lines[i];
+      char ch = 0;
+      const size_t run = FenceRun(line, &ch);
+      if (fenceLen > 0) {
+        if (run >= fenceLen && ch == fenceChar && TrimLeft(TrimLeft(line).substr(run)).empty()) fenceLen = 0;
+        // Blank lines at the end of a fence still open are not code yet.
+        if (fenceLen == 0 || !Blank(line)) last = i;
+        continue;
+      }
+      if (run > 0) {
+        fenceChar = ch;
+        fenceLen = run;
+        last = i;
+        continue;
+      }
+      if (!Blank(line)) {
+        last = i;
+        continue;
+      }
+      // A blank line ends the block, unless the list goes on after it.
+      size_t next = i;
+      while (next < lines.size() && Blank(lines[next])) ++next;
+      if (!list || next >= lines.size() || !(ListItemLine(lines[next]) || Indented(lines[next]))) break;
+      i = next - 1;
+    }
+    const char* from = lines[first].data();
+    const char* to = lines[last].data() + lines[last].size();
+    blocks.emplace_back(base + (from - base), static_cast<size_t>(to - from));
+  }
+  return blocks;
+}
+
+MarkdownBlocks::MarkdownBlocks(QQuickItem* host) : QObject(host), host_(host) {
+  LiveElements().push_back(this);
+  UiHub::Ensure();
+  connect(host, &QQuickItem::visibleChanged, this, [this] { Cull(); });
+  connect(host, &QQuickItem::widthChanged, this, [this] { Layout(); });
+}
+
+MarkdownBlocks::~MarkdownBlocks() { std::erase(LiveElements(), this); }
+
+void MarkdownBlocks::CullAll() {
+  const auto all = LiveElements();
+  for (MarkdownBlocks* b : all) b->Cull();
+}
+
+int MarkdownBlocks::LiveBlocks() const {
+  int n = 0;
+  for (const Block& b : blocks_) n += b.item ? 1 : 0;
+  return n;
+}
+
+namespace {
+QQmlComponent* BlockComponent() {
+  return InlineComponent("MarkdownBlock", "import QtQuick\nText { textFormat: Text.RichText; wrapMode: Text.Wrap }");
+}
+
+// One text item outside any window that sizes the blocks out of reach: it draws nothing
+// and holds its layout only while it measures.
+QQuickItem* Measurer() {
+  static QPointer<QQuickItem> measurer;
+  if (!measurer)
+    if (QQmlComponent* c = BlockComponent()) measurer = qobject_cast<QQuickItem*>(c->create());
+  return measurer;
+}
+}  // namespace
+
+const QString& MarkdownBlocks::Html(Block& b) {
+  if (b.html.isEmpty() && !b.source.empty()) b.html = MarkdownToRichText(b.source);
+  return b.html;
+}
+
+void MarkdownBlocks::Look(QQuickItem* item) const {
+  for (const char* p : {"font", "color", "wrapMode", "horizontalAlignment", "linkColor"})
+    if (host_->metaObject()->indexOfProperty(p) >= 0) item->setProperty(p, host_->property(p));
+}
+
+QQuickItem* MarkdownBlocks::Make(Block& b) {
+  if (!host_) return nullptr;
+  while (!spare_.empty()) {
+    QPointer<QQuickItem> item = spare_.back();
+    spare_.pop_back();
+    if (!item) continue;
+    Look(item);
+    item->setWidth(host_->width());
+    item->setProperty("text", Html(b));
+    item->setVisible(true);
+    return item;
+  }
+  QQmlComponent* c = BlockComponent();
+  if (!c) return nullptr;
+  QQmlContext* ctx = qmlContext(host_);
+  QObject* o = c->beginCreate(ctx ? ctx : c->engine()->rootContext());
+  auto* item = qobject_cast<QQuickItem*>(o);
+  if (!item) {
+    delete o;
+    return nullptr;
+  }
+  item->setObjectName(QStringLiteral("__markdownBlock"));
+  item->setParent(this);
+  item->setParentItem(host_);
+  Look(item);
+  item->setWidth(host_->width());
+  item->setProperty("text", Html(b));
+  c->completeCreate();
+  connect(item, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
+  return item;
+}
+
+void MarkdownBlocks::Measure(Block& b) {
+  const qreal w = host_->width();
+  if (b.item) {
+    if (b.item->width() != w) b.item->setWidth(w);
+    b.height = b.item->implicitHeight();
+    b.lines = b.item->property("lineCount").toInt();
+  } else if (b.measuredWidth == w) {
+    return;
+  } else if (auto* known = std::find_if(std::begin(b.sizes), std::end(b.sizes), [w](const Size& s) { return s.width == w; });
+             known != std::end(b.sizes)) {
+    b.height = known->height;
+    b.lines = known->lines;
+  } else {
+    QQuickItem* m = Measurer();
+    if (!m) return;
+    Look(m);
+    m->setWidth(w);
+    m->setProperty("text", Html(b));
+    b.height = m->implicitHeight();
+    b.lines = m->property("lineCount").toInt();
+    m->setProperty("text", QString());
+  }
+  b.measuredWidth = w;
+  if (std::none_of(std::begin(b.sizes), std::end(b.sizes), [w](const Size& s) { return s.width == w; })) {
+    std::move_backward(std::begin(b.sizes), std::end(b.sizes) - 1, std::end(b.sizes));
+    b.sizes[0] = {w, b.height, b.lines};
+  }
+}
+
+void MarkdownBlocks::Release(Block& b) {
+  if (!b.item) return;
+  constexpr size_t kSpare = 2;
+  if (spare_.size() < kSpare && host_ && host_->isVisible()) {
+    b.item->setVisible(false);
+    b.item->setProperty("text", QString());
+    spare_.push_back(b.item);
+  } else {
+    delete b.item.data();
+  }
+  b.item = nullptr;
+}
+
+void MarkdownBlocks::ApplyLook() {
+  for (Block& b : blocks_)
+    if (b.item) Look(b.item);
+}
+
+// Each block in its place; the ones in reach of the window live, the others are only sizes.
+void MarkdownBlocks::Layout() {
+  if (!host_ || layingOut_) return;
+  layingOut_ = true;
+  // The look may have changed since the sizes were taken: a new face or size is a new layout.
+  const QFont font = host_->property("font").value<QFont>();
+  const QColor color = host_->property("color").value<QColor>();
+  if (font != font_) {
+    font_ = font;
+    for (Block& b : blocks_) {
+      b.measuredWidth = -1;
+      b.naturalWidth = -1;
+      for (Size& size : b.sizes) size = {};
+    }
+    ApplyLook();
+  } else if (color != color_) {
+    ApplyLook();
+  }
+  color_ = color;
+  QRectF reach;
+  if (QQuickWindow* w = host_->window(); w && host_->isVisible()) {
+    reach = host_->mapRectFromScene(QRectF(0, 0, w->width(), w->height()));
+    reach.adjust(0, -reach.height() / 2, 0, reach.height() / 2);
+  }
+  if (reach.isEmpty()) {
+    for (QPointer<QQuickItem>& item : spare_) delete item.data();
+    spare_.clear();
+  }
+  qreal y = 0;
+  for (Block& b : blocks_) {
+    Measure(b);
+    const bool inReach = !reach.isEmpty() && y < reach.bottom() && y + b.height > reach.top();
+    if (inReach && !b.item) {
+      b.item = Make(b);
+      if (b.item) Measure(b);
+    } else if (!inReach && b.item) {
+      Release(b);
+    }
+    if (b.item) b.item->setY(y);
+    y += b.height;
+  }
+  // Sized and placed: the rich text of a block out of reach is made again when it comes back.
+  for (Block& b : blocks_)
+    if (!b.item) b.html = QString();
+  laidOutShown_ = !reach.isEmpty();
+  laidOutAt_ = laidOutShown_ ? host_->mapToScene(QPointF(0, 0)) : QPointF();
+  if (QQuickWindow* w = host_->window()) laidOutWindow_ = QSizeF(w->width(), w->height());
+  layingOut_ = false;
+}
+
+void MarkdownBlocks::Show(const std::string& markdown) {
+  std::vector<std::string_view> parts = MarkdownBlocksOf(markdown);
+  // A fence that opens the last block and holds no code yet shows nothing until its first
+  // line: an empty code block would stand taller than one line of code.
+  if (char ch = 0; !parts.empty() && parts.back().find('\n') == std::string_view::npos && FenceRun(parts.back(), &ch) > 0)
+    parts.pop_back();
+  std::vector<Block> next(parts.size());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k < blocks_.size() && blocks_[k].source == parts[k]) {
+      next[k] = std::move(blocks_[k]);
+      continue;
+    }
+    next[k].source.assign(parts[k]);
+    if (k < blocks_.size() && blocks_[k].item) {
+      // The block being typed: the same item, its new text.
+      next[k].item = blocks_[k].item;
+      blocks_[k].item = nullptr;
+      next[k].item->setProperty("text", Html(next[k]));
+    }
+  }
+  for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
+  blocks_ = std::move(next);
+  Layout();
+}
+
+void MarkdownBlocks::Cull() {
+  if (!host_) return;
+  QQuickWindow* w = host_->window();
+  const bool shown = w && host_->isVisible();
+  const QPointF at = shown ? host_->mapToScene(QPointF(0, 0)) : QPointF();
+  const QSizeF window = w ? QSizeF(w->width(), w->height()) : QSizeF();
+  if (shown == laidOutShown_ && at == laidOutAt_ && window == laidOutWindow_) return;
+  Layout();
+}
+
+qreal MarkdownBlocks::NaturalWidth(Block& b) {
+  if (b.naturalWidth >= 0) return b.naturalWidth;
+  if (b.item) {
+    b.naturalWidth = b.item->implicitWidth();
+  } else if (QQuickItem* m = Measurer()) {
+    Look(m);
+    m->setWidth(host_->width());
+    m->setProperty("text", Html(b));
+    b.naturalWidth = m->implicitWidth();
+    m->setProperty("text", QString());
+  }
+  return std::max<qreal>(b.naturalWidth, 0);
+}
+
+qreal MarkdownBlocks::ImplicitWidth() {
+  Layout();
+  qreal w = 0;
+  for (Block& b : blocks_) w = std::max(w, NaturalWidth(b));
+  return w;
+}
+
+qreal MarkdownBlocks::ImplicitHeight() {
+  Layout();
+  qreal h = 0;
+  for (const Block& b : blocks_) h += b.height;
+  return h;
+}
+
+int MarkdownBlocks::LineCount() {
+  Layout();
+  int n = 0;
+  for (const Block& b : blocks_) n += b.lines;
+  return n;
 }
 
 }  // namespace platform::ui::qt

@@ -1,10 +1,87 @@
 #pragma once
-// Markdown for the scene's text items: the rich text a Markdown text is shown as.
+// Markdown for the scene's text items. A Markdown text is shown block by block: each
+// top-level block (a paragraph, a list, a code block, a table, a quote) is converted to rich
+// text and laid out in a text item of its own below the element, so a block that does not
+// change is never converted or laid out again (while an answer types, only its last block
+// is), and a block far from the window holds no layout and no glyphs, only its size.
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
+#include <QQuickItem>
 #include <QString>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::ui::qt {
 
 QString MarkdownToRichText(const std::string& markdown);
+
+// The top-level blocks of a Markdown text, in order, each without its trailing blank lines.
+// A list stays one block across the blank lines between its items; a fenced code block is
+// one block whatever blank lines it holds. Concatenating the blocks with "\n\n" between them
+// gives a text that reads as the original.
+std::vector<std::string_view> MarkdownBlocksOf(std::string_view markdown);
+
+// The blocks of one Markdown text element (its `host`, whose own text stays empty).
+class MarkdownBlocks : public QObject {
+ public:
+  explicit MarkdownBlocks(QQuickItem* host);
+  ~MarkdownBlocks() override;
+
+  // Shows `markdown`: the blocks whose source is unchanged keep their items.
+  void Show(const std::string& markdown);
+  // The stacked blocks' natural width (the widest unwrapped block), height and lines.
+  qreal ImplicitWidth();
+  qreal ImplicitHeight();
+  int LineCount();
+  // Blocks within reach of the window get their items, the others give theirs up.
+  void Cull();
+  // Every live element's Cull() (once a frame).
+  static void CullAll();
+  // How many blocks have an item now (for tests and benchmarks).
+  int LiveBlocks() const;
+
+ private:
+  struct Size {
+    qreal width = -1, height = 0;
+    int lines = 0;
+  };
+  struct Block {
+    std::string source;
+    QString html;  // kept only while the block is being sized or shown
+    QPointer<QQuickItem> item;
+    qreal naturalWidth = -1;  // unwrapped; taken when asked (it lays the text out again)
+    qreal measuredWidth = -1;  // the width `height` and `lines` are for
+    qreal height = 0;
+    int lines = 0;
+    Size sizes[3];  // the last widths it was sized at (a bubble tries a few while it fits)
+  };
+  const QString& Html(Block& b);
+  QQuickItem* Make(Block& b);
+  void Look(QQuickItem* item) const;
+  void Measure(Block& b);
+  qreal NaturalWidth(Block& b);
+  void Release(Block& b);
+  void Layout();
+  void ApplyLook();
+
+  QQuickItem* host_;
+  std::vector<Block> blocks_;
+  QFont font_;
+  QColor color_;
+  // Items of blocks that went away, kept empty for the next block that needs one (while
+  // an answer types, its last block comes and goes with the marks still open).
+  std::vector<QPointer<QQuickItem>> spare_;
+  bool layingOut_ = false;
+  // Where the element was on the scene at the last layout: an element that has not moved
+  // keeps its blocks as they are.
+  QPointF laidOutAt_;
+  QSizeF laidOutWindow_;
+  bool laidOutShown_ = false;
+};
 
 }  // namespace platform::ui::qt

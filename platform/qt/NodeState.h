@@ -42,6 +42,7 @@ int Listeners<Fn>::Add(std::function<Fn> fn) {
 }
 
 class ListViewState;
+class MarkdownBlocks;
 class InputBlocker;
 class PointerArea;
 
@@ -103,6 +104,7 @@ class NodeState : public QObject {
   bool richText = true;
   bool markdown = false;
   bool linkConnected = false;
+  QPointer<MarkdownBlocks> blocks;  // the shown blocks of a Markdown text
   void ApplyText(const std::string& shown);
   float outlineWidth = 0;
   FitMode fitH = FitMode::Unconstrained, fitV = FitMode::Unconstrained;

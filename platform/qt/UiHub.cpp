@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/qt/ListViewState.h"
+#include "platform/qt/Markdown.h"
 #include "platform/qt/NodeState.h"
 #include "platform/ui/Tween.h"
 
@@ -60,6 +61,9 @@ void UiHub::Update() {
     for (auto& l : lists)
       if (l && l->dirty) l->Update();
   }
+
+  // Blocks of long texts that scrolled into reach get their items, the others let go.
+  MarkdownBlocks::CullAll();
 
   if (!Presses().empty()) {
     double now = e.Time();

@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include "platform/qt/Markdown.h"
+#include "platform/qt/NodeState.h"
+#include "platform/qt/QtBridge.h"
+#include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
 #include "tests/ui/UiTest.h"
 
 using platform::ui::MarkdownPlainText;
@@ -137,6 +142,92 @@ TEST_F(MarkdownTest, ATypedAnswerOnlyEverGrows) {
   EXPECT_GT(steps, 100u);
   t.SetText(answer);
   EXPECT_NEAR(t.PreferredHeight(), last, 0.5f) << "the finished answer looks as its last typed step";
+}
+
+// A text is shown block by block; the blocks joined again read as the text.
+TEST(MarkdownBlocks, ATextSplitsIntoItsTopLevelBlocks) {
+  struct Case {
+    const char* markdown;
+    std::vector<std::string> blocks;
+  } cases[] = {
+      {"", {}},
+      {"\n\n  \n", {}},
+      {"一段", {"一段"}},
+      {"第一段\n接着\n\n\n第二段\n", {"第一段\n接着", "第二段"}},
+      {"# 标题\n正文\n\n> 引用", {"# 标题\n正文", "> 引用"}},
+      // A loose list stays one list (its numbering), with the lines that continue an item.
+      {"1. 甲\n\n2. 乙\n   续\n\n之后", {"1. 甲\n\n2. 乙\n   续", "之后"}},
+      {"- 甲\n\n段落", {"- 甲", "段落"}},
+      // Blank lines inside a fence belong to the code; an open fence runs to the end.
+      {"```py\na = 1\n\n\nb = 2\n```\n\n完", {"```py\na = 1\n\n\nb = 2\n```", "完"}},
+      {"~~~\nx\n\n```\ny", {"~~~\nx\n\n```\ny"}},
+      {"```\nx\n\n", {"```\nx"}},
+      {"| a | b |\n| - | - |\n| 1 | 2 |\n\n尾", {"| a | b |\n| - | - |\n| 1 | 2 |", "尾"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (std::string_view b : platform::ui::qt::MarkdownBlocksOf(c.markdown)) got.emplace_back(b);
+    EXPECT_EQ(got, c.blocks) << c.markdown;
+  }
+}
+
+// A long answer holds layouts only for the blocks in reach of the window; the others are
+// sizes. Scrolled into reach, a block gets its layout back, in its place.
+TEST_F(MarkdownTest, ALongTextLaysOutOnlyTheBlocksNearTheWindow) {
+  using platform::ui::qt::NodeState;
+  platform::ui::Window::Main().Resize(540, 1170);
+  Node flick = uitest::MakeQml("import QtQuick\nItem { objectName: \"Scroller\"; width: 540; height: 1170 }");
+  TextElement t = Make(500);
+  t.node().SetParent(flick);
+  std::string source;
+  for (int k = 0; k < 300; ++k) source += "第" + std::to_string(k) + "段：先把目标拆成每天能完成的小步骤。\n\n";
+  t.SetText(source);
+  Frames(1);
+  auto* blocks = NodeState::Get(platform::ui::qt::ItemOf(t.node()))->blocks.data();
+  ASSERT_NE(blocks, nullptr);
+  const float height = t.PreferredHeight();
+  EXPECT_GT(height, 300 * 40.f) << "every block counts in the height";
+  EXPECT_GE(t.LineCount(), 300);
+  const int live = blocks->LiveBlocks();
+  EXPECT_GT(live, 0);
+  EXPECT_LT(live, 100) << "blocks far below the window hold no layout";
+  EXPECT_EQ(t.Text(), source) << "the element keeps the whole source";
+  EXPECT_NE(t.PlainText().find("第299段"), std::string::npos);
+
+  // Scrolled to its end: the last blocks live, the first let go, the size is the same.
+  QQuickItem* scroller = platform::ui::qt::ItemOf(flick);
+  scroller->setY(-(height - 1000));
+  Frames(1);
+  EXPECT_LT(blocks->LiveBlocks(), 100);
+  EXPECT_NEAR(t.PreferredHeight(), height, 0.5f);
+  QQuickItem* lastItem = nullptr;
+  for (QQuickItem* c : platform::ui::qt::ItemOf(t.node())->childItems())
+    if (c->isVisible() && (!lastItem || c->y() > lastItem->y())) lastItem = c;
+  ASSERT_NE(lastItem, nullptr);
+  EXPECT_NE(lastItem->property("text").toString().indexOf("299"), -1);
+  EXPECT_NEAR(lastItem->y() + lastItem->implicitHeight(), height, 0.5f);
+
+  // Hidden, nothing is laid out.
+  t.node().SetActive(false);
+  Frames(1);
+  EXPECT_EQ(blocks->LiveBlocks(), 0);
+}
+
+// While an answer types, the finished blocks keep their items: only the last one changes.
+TEST_F(MarkdownTest, TypingChangesOnlyTheLastBlock) {
+  TextElement t = Make(600);
+  t.SetTypingText("第一段。\n\n- 甲\n- 乙\n\n第三段");
+  QQuickItem* host = platform::ui::qt::ItemOf(t.node());
+  const QList<QQuickItem*> before = host->childItems();
+  ASSERT_EQ(before.size(), 3);
+  const QString first = before[0]->property("text").toString();
+  t.SetTypingText("第一段。\n\n- 甲\n- 乙\n\n第三段继续");
+  const QList<QQuickItem*> after = host->childItems();
+  ASSERT_EQ(after.size(), 3);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(after[0]->property("text").toString(), first);
+  EXPECT_NE(after[2]->property("text").toString().indexOf("继续"), -1);
 }
 
 }  // namespace
