@@ -8,6 +8,7 @@
 #include "startup/LaunchGame.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/CheckChatMgr.h"
+#include "chat/ChatServerMsgMgr.h"
 #include "platform/core/Engine.h"
 #include "startup/ViewBindings.h"
 #include "net/ProjectID.h"
@@ -58,6 +59,13 @@ void RunStartUp(const AppOptions& options) {
   });
   // A deleted account: the device starts afresh as a new user.
   static const Message::MsgCallback onAccountDeleted = Message::MakeCallback([](const Message::MsgArgs&) {
+    // The screens that hold the deleted user's conversations are built anew when the
+    // fresh start shows the tab shell again: nothing of the old chats stays on screen.
+    for (const std::string* path :
+         {&UI::BaseViewExtend::PATH, &UI::ChatAIMainViewExtend::PATH, &UI::ChatAIMainMidViewExtend::PATH,
+          &UI::ChatAISecondViewExtend::PATH, &UI::ChatAIMainRightViewExtend::PATH, &UI::ChatAIThirdViewExtend::PATH})
+      UIManager::Inst()->DestroyView(*path);
+    ChatServerMsgMgr::m_chat_chatID.clear();
     LaunchStart::ResetStart();
     LaunchGame::StartAfresh();
   });

@@ -133,6 +133,18 @@ void UIManager::HideAllView() {
       for (IHide* h : Parts<IHide>(view)) h->BaseHide({});
 }
 
+void UIManager::DestroyView(const std::string& path) {
+  auto it = _views.find(path);
+  if (it == _views.end()) return;
+  platform::ui::Node view = it->second;
+  _views.erase(it);
+  if (UILayer layer = GetLayer(path); layer != UILayer::COUNT) {
+    auto& stack = StackOf(layer);
+    stack.erase(std::remove(stack.begin(), stack.end(), path), stack.end());
+  }
+  if (view.Valid()) view.Destroy();
+}
+
 bool UIManager::IsShow(const std::string& path) {
   auto it = _views.find(path);
   return it != _views.end() && IsOpen(it->second);

@@ -29,6 +29,9 @@ class UIManager : public ZarnGame::NormalSingleton<UIManager> {
   platform::ui::Node ShowView(const std::string& path, const std::any& data = {});
   void HideView(const std::string& path, const std::any& data = {});
   void HideAllView();
+  // Takes the view off its layer and destroys its instance with its controllers: the next
+  // ShowView builds it anew from its template. A view never built is left alone.
+  void DestroyView(const std::string& path);
   bool IsShow(const std::string& path);
   bool HasOpening(const std::string& path) { return IsShow(path); }
   bool HasView(const std::string& path) const { return _views.count(path) > 0; }
