@@ -9,7 +9,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,31 +21,6 @@ namespace fs = std::filesystem;
 using platform::ui::Node;
 
 namespace {
-
-// Controls that still have no name: "template/path/from/its/root". Each leaves this list
-// when its template names it; anything else without a name fails.
-const std::set<std::string> kNotYetNamed = {
-    "Native/AdScreens/RewardVideo/Creative",
-    "Native/AdScreens/RewardVideo/CountDown",
-    "Native/AdScreens/RewardVideo/CloseBtn",
-    "Native/AdScreens/RewardVideo/ConfirmCloseBtn",
-    "Native/AdScreens/RewardVideo/CancelCloseBtn",
-    "Native/AdScreens/Banner",
-    "Native/AdScreens/Interstitial/CloseBtn",
-    "TOP_UI/SettingView/bg/Top/titleBg/backBtn",
-    "TOP_UI/SettingView/bg/Mid/UserInfoBtn",
-    "TOP_UI/SettingView/bg/Mid/UserSubsBtn",
-    "TOP_UI/SettingView/bg/Mid/UserAgreementBtn",
-    "TOP_UI/SettingView/bg/Mid/PrivacyPolicyBtn",
-    "TOP_UI/SettingView/bg/Mid/OnLineServiceBtn",
-    "TOP_UI/SettingView/bg/Mid/AboutUSBtn",
-    "TOP_UI/SettingView/bg/Mid/DelUserBtn",
-    "TOP_UI/SettingView/bg/UserInfo/Top/userinfobackBtn",
-    "TOP_UI/SettingView/bg/UserInfo/Mid/WXInfo/wxBindBtn",
-    "TOP_UI/SettingView/bg/AboutUS/Top/titleBg/aboutUsBackBtn",
-    "TOP_UI/SettingView/bg/DelUser/bg/continue_DelUserBtn",
-    "TOP_UI/SettingView/bg/DelUser/bg/back_DelUserBtn",
-};
 
 QString AttachedName(QObject* item) {
   for (QObject* child : item->children())
@@ -109,7 +83,6 @@ TEST_F(AccessibleNamesTest, EveryButtonAndInputOfEveryTemplateHasAName) {
   const std::vector<std::string> templates = Templates();
   ASSERT_GT(templates.size(), 20u) << "the shipped templates were not found";
   int controls = 0;
-  std::set<std::string> stillUnnamed;
   for (const std::string& file : templates) {
     SCOPED_TRACE(file);
     Node root = Node::Instantiate(uitest::ResourceDir() + "/UI/" + file, platform::ui::Window::Main().Root());
@@ -122,18 +95,11 @@ TEST_F(AccessibleNamesTest, EveryButtonAndInputOfEveryTemplateHasAName) {
     for (const Control& c : found) {
       ++controls;
       const std::string key = fs::path(file).replace_extension().string() + "/" + c.path;
-      if (kNotYetNamed.count(key)) {
-        stillUnnamed.insert(key);
-        EXPECT_FALSE(c.named) << key << " has a name now: take it off the list";
-      } else {
-        EXPECT_TRUE(c.named) << key << " has no accessible name";
-      }
+      EXPECT_TRUE(c.named) << key << " has no accessible name";
     }
     root.Destroy();
   }
   EXPECT_GT(controls, 50) << "the walk found too few controls to mean anything";
-  for (const std::string& key : kNotYetNamed)
-    EXPECT_TRUE(stillUnnamed.count(key)) << key << " is listed but is no control of the templates";
 }
 
 // The check itself: an unnamed button, an unnamed field, and the names Qt derives.

@@ -13,6 +13,7 @@ Item {
         property color tint: "#FFFFFF"
         property color ink: "#111111"
         property string label: ""
+        Accessible.name: label
         height: 120
         background: ZImage { color: parent.tint; radius: 60 }
         contentItem: Text {
@@ -31,6 +32,7 @@ Item {
 
         Button {
             objectName: "Creative"
+            Accessible.name: "广告内容"
             anchors.fill: parent
             background: Item {}
             Item {
@@ -80,9 +82,11 @@ Item {
 
         Button {
             objectName: "CountDown"
+            Accessible.name: countDownLabel.text !== "" ? countDownLabel.text : "倒计时"
             x: 560; y: 50; width: 480; height: 88
             background: ZImage { color: "#80000000"; radius: 44 }
             contentItem: Text {
+                id: countDownLabel
                 objectName: "Label"
                 text: ""
                 color: "white"; font.pixelSize: 38
@@ -92,6 +96,7 @@ Item {
 
         Button {
             objectName: "CloseBtn"
+            Accessible.name: "关闭广告"
             x: 920; y: 50; width: 110; height: 110
             visible: false
             background: ZImage { color: "#CC000000"; radius: 55 }
@@ -137,6 +142,7 @@ Item {
     // A banner strip at the top or the bottom, of the height the app asked for.
     Button {
         objectName: "Banner"
+        Accessible.name: "横幅广告"
         property real stripRatio: 0.3
         property bool atTop: false
         visible: false
@@ -183,6 +189,7 @@ Item {
         }
         Button {
             objectName: "CloseBtn"
+            Accessible.name: "关闭广告"
             x: 880; y: 480; width: 110; height: 110
             background: ZImage { color: "#CC000000"; radius: 55 }
             contentItem: Text {

@@ -12,6 +12,7 @@ Item {
 
     component Entry: Button {
         property string label: ""
+        Accessible.name: label
         width: 980
         height: 140
         x: 50
@@ -29,6 +30,7 @@ Item {
         Text { anchors.centerIn: parent; text: title; color: "#1F2A44"; font.pixelSize: 52; font.bold: true }
     }
     component BackButton: Button {
+        Accessible.name: "返回"
         x: 20; y: 35; width: 100; height: 100
         flat: true
         background: Item {}
@@ -125,9 +127,10 @@ Item {
                     Button {
                         id: wxBind
                         objectName: "wxBindBtn"
+                        Accessible.name: wxBindLabel.text
                         x: parent.width - width - 30; y: 20; width: 240; height: 90
                         background: ZImage { color: wxBind.enabled ? "#07C160" : "#C9CED8"; radius: 45 }
-                        contentItem: Text { objectName: "wxDes"; text: "点击绑定"; color: "white"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                        contentItem: Text { id: wxBindLabel; objectName: "wxDes"; text: "点击绑定"; color: "white"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                     }
                 }
             }
@@ -193,12 +196,14 @@ Item {
                 Button {
                     id: delContinue
                     objectName: "continue_DelUserBtn"
+                    Accessible.name: delContinue.enabled ? "确认注销" : "注销中…"
                     x: 80; y: 450; width: parent.width - 160; height: 120
                     background: ZImage { color: delContinue.enabled ? "#E5484D" : "#F0A5A7"; radius: 60 }
                     contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     objectName: "back_DelUserBtn"
+                    Accessible.name: "再想想"
                     x: 80; y: 585; width: parent.width - 160; height: 90
                     flat: true
                     background: Item {}
