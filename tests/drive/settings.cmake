@@ -13,10 +13,4 @@ set_tests_properties(drive.settings_delete PROPERTIES
 
 # Start-up with no server yet: the network pop-up; a server starts at that address and
 # 重试 reaches the main chat.
-add_test(NAME drive.startup_late_sandbox
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/late-sandbox.sh ${ZARN_BIN_DIR}/zarn-sandbox ${ZARN_BIN_DIR}/zarn-assistant
-          ${CMAKE_CURRENT_BINARY_DIR}/startup_late_sandbox ${CMAKE_CURRENT_SOURCE_DIR}/late-sandbox.drive)
-set_tests_properties(drive.startup_late_sandbox PROPERTIES
-  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
-  TIMEOUT 180
-  LABELS drive)
+zarn_add_scripted_drive_test(startup_late_sandbox late-sandbox.sh late-sandbox.drive 180)
