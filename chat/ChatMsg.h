@@ -44,6 +44,7 @@ class ChatMsg {
   std::function<void()> mReasonLengthFun;
   bool m_Stop = false;  // asks the typing task to stop
   bool complete = false;
+  bool typing = false;  // mSrtMsg is the part of the answer typed so far (its Markdown may be open)
   platform::ui::Tween mTween;  // the placeholder animation on the bubble
   bool mIsExpand = false;
   nlohmann::json sort;  // the card order key

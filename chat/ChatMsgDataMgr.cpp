@@ -1,5 +1,8 @@
 #include "chat/ChatMsgDataMgr.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/MessageManager.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/QuestionAllData.h"
@@ -73,10 +76,45 @@ void ChatMsgDataMgr::AddLocalData() {
     history = QuestionAllData::Inst()->GetProChatQuestion(mCurrentProModel);
   else if (mQuestionPostionEnum == QuestionPostionEnum::chat)
     history = QuestionAllData::Inst()->GetChatQuestion();
-  for (const auto& pair : history) AddOneQe_Answer(pair);
+  mHistoryStart = TotalItemCount();
+  // Only the newest page becomes messages now; the older pairs wait for the user to scroll up.
+  const size_t first = history.size() > static_cast<size_t>(kHistoryPage) ? history.size() - kHistoryPage : 0;
+  mOlderPairs.assign(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(first));
+  for (size_t k = first; k < history.size(); ++k) AddOneQe_Answer(history[k]);
 }
 
-void ChatMsgDataMgr::AddOneQe_Answer(const QuestionQueuePtr& questionQueue) {
+int ChatMsgDataMgr::AddOlderPairs() {
+  if (mOlderPairs.empty() || isAnswer) return 0;
+  const size_t first = mOlderPairs.size() > static_cast<size_t>(kHistoryPage) ? mOlderPairs.size() - kHistoryPage : 0;
+  std::vector<ChatMsgPtr> page;
+  for (size_t k = first; k < mOlderPairs.size(); ++k) AddPairMessages(mOlderPairs[k], page);
+  mOlderPairs.resize(first);
+  const int at = std::clamp(mHistoryStart, 0, TotalItemCount());
+  mChatMsgList.insert(mChatMsgList.begin() + at, page.begin(), page.end());
+  return static_cast<int>(page.size());
+}
+
+void ChatMsgDataMgr::ShowOlderPairsNearTop(float scrollY) {
+  // Only a move up towards the top: the list scrolling itself to its end while it is set up
+  // passes the top on the way down.
+  const bool up = scrollY < mLastScrollY;
+  mLastScrollY = scrollY;
+  if (!up || mAddingOlder || mOlderPairs.empty() || !mListView) return;
+  platform::ui::ScrollArea scroll = mListView.Scroll();
+  const float reach = scroll ? scroll.ViewportHeight() / 2 : 0;
+  if (scrollY > mListView.ItemTop(mHistoryStart) + reach) return;
+  mAddingOlder = true;
+  if (const int added = AddOlderPairs(); added > 0) {
+    mListView.InsertItems(mHistoryStart, added);
+    // The items shown were bound to their old indices.
+    mListView.RefreshAllShownItem();
+  }
+  mAddingOlder = false;
+}
+
+void ChatMsgDataMgr::AddOneQe_Answer(const QuestionQueuePtr& questionQueue) { AddPairMessages(questionQueue, mChatMsgList); }
+
+void ChatMsgDataMgr::AddPairMessages(const QuestionQueuePtr& questionQueue, std::vector<ChatMsgPtr>& out) const {
   if (!questionQueue) return;
   auto question = std::make_shared<ChatMsg>();
   question->mMsgType = MsgTypeEnum::Str;
@@ -84,7 +122,7 @@ void ChatMsgDataMgr::AddOneQe_Answer(const QuestionQueuePtr& questionQueue) {
   question->mSrtMsg = questionQueue->question;
   question->mAnswerMsg = questionQueue->answer;
   question->localPreAnswer->question = questionQueue->question;
-  mChatMsgList.push_back(std::move(question));
+  out.push_back(std::move(question));
 
   auto answer = std::make_shared<ChatMsg>();
   answer->mMsgType = MsgTypeEnum::Str;
@@ -93,11 +131,14 @@ void ChatMsgDataMgr::AddOneQe_Answer(const QuestionQueuePtr& questionQueue) {
   answer->mSrtMsg = questionQueue->answer;
   answer->mAnswerMsg = questionQueue->answer;
   answer->localPreAnswer->answer = questionQueue->answer;
-  mChatMsgList.push_back(std::move(answer));
+  out.push_back(std::move(answer));
 }
 
 void ChatMsgDataMgr::RefreshChatDataSource() {
   mChatMsgList.clear();
+  mOlderPairs.clear();
+  mHistoryStart = 0;
+  mLastScrollY = std::numeric_limits<float>::lowest();
   isAnswer = false;
 }
 

@@ -8,6 +8,7 @@
 // configuration (the main chat's preset cards and the experts) and the loader that makes
 // them while the loading bar fills.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,21 @@ class ChatMsgDataMgr {
   void AddOneQe_Answer(const QuestionQueuePtr& questionQueue);
   void RefreshChatDataSource();
   void RefreshChatDataSource(const QuestionQueuePtr& questionQueues);
+
+  // ---- the saved history a page at a time: the list gets the newest kHistoryPage pairs at
+  // first and the next older page each time the user scrolls to its top.
+  static constexpr int kHistoryPage = 20;
+  // Saved pairs not in the list yet (all older than those it shows).
+  int OlderPairCount() const { return static_cast<int>(mOlderPairs.size()); }
+  // Index of the first saved message in the list (after the preset cards).
+  int HistoryStart() const { return mHistoryStart; }
+  // Puts the next older page before the saved messages shown and returns how many messages
+  // it added: none when no older pair is left or an answer is on its way (an answer being
+  // typed keeps its index).
+  int AddOlderPairs();
+  // The list is scrolled to `scrollY` (from its top): near the top, the next older page goes
+  // in above what is shown, which stays where it is on screen.
+  void ShowOlderPairsNearTop(float scrollY);
 
   // ---- reading
   int TotalItemCount() const { return static_cast<int>(mChatMsgList.size()); }
@@ -116,4 +132,10 @@ class ChatMsgDataMgr {
   // The model key of this store's context and history: "" in the main chat.
   std::string ContextKey() const;
   bool KeepsContext() const;
+  void AddPairMessages(const QuestionQueuePtr& questionQueue, std::vector<ChatMsgPtr>& out) const;
+
+  QuestionAppend::QueueList mOlderPairs;  // oldest first
+  int mHistoryStart = 0;
+  bool mAddingOlder = false;
+  float mLastScrollY = std::numeric_limits<float>::lowest();
 };

@@ -52,6 +52,10 @@ void ChatAIMainView::InitFun() {
                            });
     mListView.SetItemSpacing(24);
     mListView.SetPadding(24, 24);
+    // Older saved pairs come in a page at a time as the user scrolls up to them.
+    m_ChatScrollView_ScrollRect.AddValueChanged([self](platform::ui::Vec2) {
+      if (ChatAIMainView* v = self.Get(); v && v->mChatMsgDataMgr) v->mChatMsgDataMgr->ShowOlderPairsNearTop(v->m_ChatScrollView_ScrollRect.ScrollY());
+    });
   } else {
     Log::E("ChatAIMainView: no chat list at bg/Middle/ChatScrollView");
   }

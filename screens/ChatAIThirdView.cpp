@@ -49,6 +49,10 @@ void ChatAIThirdView::InitFun() {
                            });
     mListView.SetItemSpacing(24);
     mListView.SetPadding(24, 24);
+    // Older saved pairs come in a page at a time as the user scrolls up to them.
+    m_ChatScrollView_ScrollRect.AddValueChanged([self](platform::ui::Vec2) {
+      if (ChatAIThirdView* v = self.Get(); v && v->chatMsgDataMgr) v->chatMsgDataMgr->ShowOlderPairsNearTop(v->m_ChatScrollView_ScrollRect.ScrollY());
+    });
   } else {
     Log::E("ChatAIThirdView: no chat list at bg/Middle/ChatScrollView");
   }

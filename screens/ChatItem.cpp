@@ -163,7 +163,7 @@ void ChatItem::SetData(const ChatMsgPtr& itemData, int itemIndex, bool isAni) {
       mMsgRoot.SetActive(true);
       mBtnBgRoot.SetActive(false);
     }
-    SetSize(itemData->mSrtMsg, nullptr, isAni);
+    SetSize(itemData->mSrtMsg, nullptr, isAni, itemData->typing);
     OnExpandChanged();
   }
 }
@@ -451,6 +451,7 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
     // A pair's first unit shows nothing new; the whole character comes with its second.
     for (size_t u = 0; u < units; ++u) {
       if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
+        itemData->typing = false;  // what was typed stays as it is
         StopQuietly(store, itemIndex, itemData);
         co_return;
       }
@@ -458,8 +459,18 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
       store->RefreshMsg(stringBuilder, itemIndex);
       itemData->mSrtMsg = stringBuilder;
       const bool last = u + 1 == units && pos + cp.length >= answer.size();
-      if (ChatItem* shown = Showing(item, itemIndex, itemData)) shown->SetSize(stringBuilder, nullptr, false, !last);
-      if (listView && store) listView.RefreshItemByItemIndex(store->TotalItemCount() - 1);
+      itemData->typing = !last;
+      // The text reaches the bubble once a frame: the item showing the answer takes it and
+      // the list its new height; an item bound to it later takes it from the message.
+      const int newest = store->TotalItemCount() - 1;
+      if (ChatItem* shown = Showing(item, itemIndex, itemData)) {
+        shown->SetSize(stringBuilder, nullptr, false, !last);
+        shown->OnExpandChanged();
+        if (listView) listView.OnItemSizeChanged(itemIndex);
+        if (listView && newest != itemIndex) listView.RefreshItemByItemIndex(newest);
+      } else if (listView) {
+        listView.RefreshItemByItemIndex(newest);
+      }
       if (store) store->ChatScrollView_ScrollRect().ScrollToBottom();
       co_await WaitForSecondsUtil::WaitForTaskDailyTime(exchange ? exchange->m_Show_Font_Speed : 0.1);
     }

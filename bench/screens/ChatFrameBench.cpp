@@ -2,7 +2,8 @@
 // its message items and the real typing task at the default pace (0.05 s a character, 60
 // frames a second on a virtual clock). The history is stored and loaded as the app does it:
 // varied pairs saved to the preferences, read back as sign-in reads them, and put on screen
-// by the view's own set-up; the answer being typed is appended as a question with its
+// by the view's own set-up (the newest page, then the older ones as the list is scrolled up
+// to its top); the answer being typed is appended as a question with its
 // placeholder. Each sample is one frame: the engine's update and the offscreen window
 // rendered. Reported for the frames that do work (a character typed), p50 / p99 / worst,
 // the update alone, and the p99 of all frames.
@@ -135,6 +136,18 @@ void TypingIntoLongChat(benchmark::State& state, Screen screen, Kind kind) {
     state.SkipWithError("the chat screen did not open");
     return;
   }
+  engine.RunFrames(2);
+  // The list shows the newest page of the history at first: scrolled up to its top again and
+  // again, it has it all, as a user who read back through it does.
+  for (int page = 0; view.store->OlderPairCount() > 0 && page < messages; ++page) {
+    view.list.Scroll().ScrollToTop();
+    engine.RunFrames(1);
+  }
+  if (view.store->OlderPairCount() > 0) {
+    state.SkipWithError("scrolling to the top did not bring the older messages");
+    return;
+  }
+  view.list.MovePanelToItemIndex(view.store->TotalItemCount() - 1);
   engine.RunFrames(2);
 
   auto& store = *view.store;

@@ -207,6 +207,46 @@ void ListViewState::SetCount(int n, bool resetPos) {
   Update();
 }
 
+void ListViewState::Insert(int index, int n) {
+  if (n <= 0) return;
+  index = std::clamp(index, 0, count);
+  const double fill = estimate + spacing;
+  // Inserted where the viewport shows or above it: the items from the insertion point on stay
+  // where they are on screen (what lay above them moves up); below it nothing moves.
+  const bool above = flick && Top(index) <= flick->property("contentY").toDouble() + ViewportH();
+  std::vector<double> values(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) values[static_cast<size_t>(i)] = extents.Get(static_cast<size_t>(i));
+  values.insert(values.begin() + index, static_cast<size_t>(n), fill);
+  extents.Resize(0, 0);
+  extents.Resize(values.size(), fill);
+  for (size_t i = 0; i < values.size(); ++i) extents.Set(i, values[i]);
+  measured.insert(measured.begin() + index, static_cast<size_t>(n), 0);
+  count += n;
+  for (Shown& s : shown) {
+    if (s.index < index) continue;
+    s.index += n;
+    if (NodeState* ns = s.item ? NodeState::Get(s.item) : nullptr; ns && ns->listItem) ns->listItem->index = s.index;
+  }
+  UpdateContentHeight();
+  if (!above) {
+    PlaceShown();
+    Update();
+    return;
+  }
+  const int anchor = index + n;
+  const double onScreen = Top(index) - flick->property("contentY").toDouble();  // where the anchor was
+  flick->setProperty("contentY", Top(anchor) - onScreen);
+  PlaceShown();
+  Update();
+  // The new items near the viewport were measured: the anchor keeps its place all the same.
+  for (int pass = 0; pass < 3; ++pass) {
+    const double y = Top(anchor) - onScreen;
+    if (std::abs(y - flick->property("contentY").toDouble()) < 0.5) break;
+    flick->setProperty("contentY", y);
+    Update();
+  }
+}
+
 void ListViewState::UpdateContentHeight() {
   if (!flick) return;
   double total = padTop + extents.Total() - (count > 0 ? spacing : 0) + padBottom;
@@ -415,6 +455,7 @@ ListItem ListView::NewListViewItem(const std::string& templateName) {
 
 int ListView::ItemCount() const { ListViewState* s = State(node_); return s ? s->count : 0; }
 void ListView::SetListItemCount(int count, bool resetPos) { if (ListViewState* s = State(node_)) s->SetCount(count, resetPos); }
+void ListView::InsertItems(int index, int count) { if (ListViewState* s = State(node_)) s->Insert(index, count); }
 void ListView::RefreshAllShownItem() { if (ListViewState* s = State(node_)) s->RefreshAll(); }
 void ListView::RefreshItemByItemIndex(int index) { if (ListViewState* s = State(node_)) s->RefreshOne(index); }
 void ListView::MovePanelToItemIndex(int index, float offset) { if (ListViewState* s = State(node_)) s->MoveTo(index, offset); }

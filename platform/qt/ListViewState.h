@@ -67,6 +67,7 @@ class ListViewState : public QObject {
   QQuickItem* Take(const std::string& name);
   void Recycle(QQuickItem* item);
   void SetCount(int n, bool resetPos);
+  void Insert(int index, int n);
   void Update();
   void RefreshAll();
   void RefreshOne(int index);

@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextOption>
 #include <QTextTable>
 #include <string_view>
 #include <vector>
@@ -224,8 +225,11 @@ std::vector<std::string_view> MarkdownBlocksOf(std::string_view md) {
 MarkdownBlocks::MarkdownBlocks(QQuickItem* host) : QObject(host), host_(host) {
   LiveElements().push_back(this);
   UiHub::Ensure();
-  connect(host, &QQuickItem::visibleChanged, this, [this] { Cull(); });
-  connect(host, &QQuickItem::widthChanged, this, [this] { Layout(); });
+  // Nothing is laid out until a size is asked for or the frame is drawn: an element set up
+  // in several steps (its text, then its width) measures its blocks once. Shown or hidden,
+  // the blocks follow at the frame's cull, so an item hidden and shown again within a frame
+  // (a list refreshing it) keeps them.
+  connect(host, &QQuickItem::widthChanged, this, [this] { dirty_ = true; });
 }
 
 MarkdownBlocks::~MarkdownBlocks() { std::erase(LiveElements(), this); }
@@ -303,7 +307,7 @@ void MarkdownBlocks::Measure(Block& b) {
   if (b.item) {
     if (b.item->width() != w) b.item->setWidth(w);
     b.height = b.item->implicitHeight();
-    b.lines = b.item->property("lineCount").toInt();
+    b.lines = -1;  // counted when asked: the item's own count is not the document's
   } else if (b.measuredWidth == w) {
     return;
   } else if (auto* known = std::find_if(std::begin(b.sizes), std::end(b.sizes), [w](const Size& s) { return s.width == w; });
@@ -311,20 +315,28 @@ void MarkdownBlocks::Measure(Block& b) {
     b.height = known->height;
     b.lines = known->lines;
   } else {
-    QQuickItem* m = Measurer();
-    if (!m) return;
-    Look(m);
-    m->setWidth(w);
-    m->setProperty("text", Html(b));
-    b.height = m->implicitHeight();
-    b.lines = m->property("lineCount").toInt();
-    m->setProperty("text", QString());
+    const Size size = LayOut(b, w);
+    b.height = size.height;
+    b.lines = size.lines;
   }
   b.measuredWidth = w;
   if (std::none_of(std::begin(b.sizes), std::end(b.sizes), [w](const Size& s) { return s.width == w; })) {
     std::move_backward(std::begin(b.sizes), std::end(b.sizes) - 1, std::end(b.sizes));
     b.sizes[0] = {w, b.height, b.lines};
   }
+}
+
+// The block laid out once at the width as its text item would lay it out, without an item.
+MarkdownBlocks::Size MarkdownBlocks::LayOut(Block& b, qreal width) {
+  QTextDocument doc;
+  doc.setDocumentMargin(0);
+  doc.setDefaultFont(font_);
+  QTextOption option = doc.defaultTextOption();
+  option.setWrapMode(static_cast<QTextOption::WrapMode>(host_->property("wrapMode").toInt()));
+  doc.setDefaultTextOption(option);
+  doc.setHtml(Html(b));
+  doc.setTextWidth(width);
+  return {width, doc.size().height(), doc.lineCount()};
 }
 
 void MarkdownBlocks::Release(Block& b) {
@@ -389,6 +401,7 @@ void MarkdownBlocks::Layout() {
   // Sized and placed: the rich text of a block out of reach is made again when it comes back.
   for (Block& b : blocks_)
     if (!b.item) b.html = QString();
+  dirty_ = false;
   laidOutShown_ = !reach.isEmpty();
   laidOutAt_ = laidOutShown_ ? host_->mapToScene(QPointF(0, 0)) : QPointF();
   if (QQuickWindow* w = host_->window()) laidOutWindow_ = QSizeF(w->width(), w->height());
@@ -417,7 +430,7 @@ void MarkdownBlocks::Show(const std::string& markdown) {
   }
   for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
   blocks_ = std::move(next);
-  Layout();
+  dirty_ = true;
 }
 
 void MarkdownBlocks::Cull() {
@@ -426,8 +439,15 @@ void MarkdownBlocks::Cull() {
   const bool shown = w && host_->isVisible();
   const QPointF at = shown ? host_->mapToScene(QPointF(0, 0)) : QPointF();
   const QSizeF window = w ? QSizeF(w->width(), w->height()) : QSizeF();
-  if (shown == laidOutShown_ && at == laidOutAt_ && window == laidOutWindow_) return;
-  Layout();
+  if (dirty_ || shown != laidOutShown_ || at != laidOutAt_ || window != laidOutWindow_ || LookChanged()) Layout();
+}
+
+bool MarkdownBlocks::LookChanged() const {
+  return host_->property("font").value<QFont>() != font_ || host_->property("color").value<QColor>() != color_;
+}
+
+void MarkdownBlocks::Settle() {
+  if (host_ && (dirty_ || LookChanged())) Layout();
 }
 
 qreal MarkdownBlocks::NaturalWidth(Block& b) {
@@ -445,23 +465,30 @@ qreal MarkdownBlocks::NaturalWidth(Block& b) {
 }
 
 qreal MarkdownBlocks::ImplicitWidth() {
-  Layout();
+  Settle();
   qreal w = 0;
   for (Block& b : blocks_) w = std::max(w, NaturalWidth(b));
   return w;
 }
 
 qreal MarkdownBlocks::ImplicitHeight() {
-  Layout();
+  Settle();
   qreal h = 0;
   for (const Block& b : blocks_) h += b.height;
   return h;
 }
 
 int MarkdownBlocks::LineCount() {
-  Layout();
+  Settle();
   int n = 0;
-  for (const Block& b : blocks_) n += b.lines;
+  for (Block& b : blocks_) {
+    if (b.lines < 0 && host_) {
+      b.lines = LayOut(b, host_->width()).lines;
+      for (Size& size : b.sizes)
+        if (size.width == b.measuredWidth) size.lines = b.lines;
+    }
+    n += std::max(b.lines, 0);
+  }
   return n;
 }
 

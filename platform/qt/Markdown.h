@@ -38,9 +38,10 @@ class MarkdownBlocks : public QObject {
   qreal ImplicitWidth();
   qreal ImplicitHeight();
   int LineCount();
-  // Blocks within reach of the window get their items, the others give theirs up.
+  // Blocks within reach of the window get their items, the others give theirs up (and a
+  // text or width changed since is laid out).
   void Cull();
-  // Every live element's Cull() (once a frame).
+  // Every live element's Cull() (once a frame, before it is drawn).
   static void CullAll();
   // How many blocks have an item now (for tests and benchmarks).
   int LiveBlocks() const;
@@ -57,16 +58,20 @@ class MarkdownBlocks : public QObject {
     qreal naturalWidth = -1;  // unwrapped; taken when asked (it lays the text out again)
     qreal measuredWidth = -1;  // the width `height` and `lines` are for
     qreal height = 0;
-    int lines = 0;
+    int lines = 0;  // -1: not counted yet
     Size sizes[3];  // the last widths it was sized at (a bubble tries a few while it fits)
   };
   const QString& Html(Block& b);
   QQuickItem* Make(Block& b);
   void Look(QQuickItem* item) const;
   void Measure(Block& b);
+  Size LayOut(Block& b, qreal width);
   qreal NaturalWidth(Block& b);
   void Release(Block& b);
   void Layout();
+  // Lays out when the text, the width or the look changed since the last layout.
+  void Settle();
+  bool LookChanged() const;
   void ApplyLook();
 
   QQuickItem* host_;
@@ -82,6 +87,8 @@ class MarkdownBlocks : public QObject {
   QPointF laidOutAt_;
   QSizeF laidOutWindow_;
   bool laidOutShown_ = false;
+  // The text or the width changed since the last layout.
+  bool dirty_ = true;
 };
 
 }  // namespace platform::ui::qt

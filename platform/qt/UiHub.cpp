@@ -62,9 +62,6 @@ void UiHub::Update() {
       if (l && l->dirty) l->Update();
   }
 
-  // Blocks of long texts that scrolled into reach get their items, the others let go.
-  MarkdownBlocks::CullAll();
-
   if (!Presses().empty()) {
     double now = e.Time();
     auto presses = Presses();
@@ -83,6 +80,10 @@ void UiHub::Update() {
     std::erase_if(Presses(), [](const auto& p) { return !p || !p->pressed; });
   }
 }
+
+// After the frame's tasks, before it is drawn: blocks of long texts that scrolled into reach
+// get their items, the others let go, and a text set during the frame is laid out.
+void UiHub::LateUpdate() { MarkdownBlocks::CullAll(); }
 
 void UiHub::OnDestroy() {
   Tween::Reset();

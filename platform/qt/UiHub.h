@@ -20,6 +20,7 @@ class UiHub : public platform::Component {
 
  protected:
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 };
 

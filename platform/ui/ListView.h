@@ -59,6 +59,9 @@ class ListView {
   int ItemCount() const;
   // resetPos: scroll back to the top.
   void SetListItemCount(int count, bool resetPos = true);
+  // `count` new items before `index` (older messages arriving above the ones shown): the
+  // items shown keep their place on screen, their indices move up by `count`.
+  void InsertItems(int index, int count);
   void RefreshAllShownItem();
   void RefreshItemByItemIndex(int index);
   // Scrolls so that the item's top lies `offset` units below the viewport's top.

@@ -105,6 +105,59 @@ TEST_F(Histories, ANextRunReadsBothHistoriesBackUnchanged) {
   EXPECT_EQ(Stored("PRO_DATA_KEY"), proText);
 }
 
+// A store far larger than the list shows at first: the newest page, then older pages in
+// front of it, each pair once, in the stored order; an answer on its way holds them back.
+TEST_F(Histories, ALongStoredHistoryComesIntoTheListAPageAtATime) {
+  QuestionAllData::QueueList many;
+  const int total = 2 * ChatMsgDataMgr::kHistoryPage + 5;
+  for (int k = 0; k < total; ++k)
+    many.push_back(std::make_shared<QuestionAppend::QuestionQueue>(
+        QuestionAppend::QuestionQueue{"问" + std::to_string(k), "答" + std::to_string(k)}));
+  ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", QuestionAllData::WritePairs(many));
+  Restart();
+
+  ChatMsgDataMgr screen(QuestionPostionEnum::chat);
+  screen.Init(true);
+  auto questions = [&] {
+    std::vector<std::string> out;
+    for (int i = screen.HistoryStart(); i < screen.TotalItemCount(); i += 2) {
+      EXPECT_EQ(screen.GetChatMsgByIndex(i)->mPersonId, 1);
+      EXPECT_EQ(screen.GetChatMsgByIndex(i + 1)->mSrtMsg, "答" + screen.GetChatMsgByIndex(i)->mSrtMsg.substr(3));
+      out.push_back(screen.GetChatMsgByIndex(i)->mSrtMsg);
+    }
+    return out;
+  };
+  auto range = [](int from, int to) {
+    std::vector<std::string> out;
+    for (int k = from; k < to; ++k) out.push_back("问" + std::to_string(k));
+    return out;
+  };
+  const int page = ChatMsgDataMgr::kHistoryPage;
+  EXPECT_EQ(questions(), range(total - page, total)) << "the newest page first";
+  EXPECT_EQ(screen.OlderPairCount(), total - page);
+  const int cards = screen.HistoryStart();
+
+  screen.isAnswer = true;
+  EXPECT_EQ(screen.AddOlderPairs(), 0) << "an answer on its way keeps every index";
+  screen.isAnswer = false;
+  EXPECT_EQ(screen.AddOlderPairs(), 2 * page);
+  EXPECT_EQ(questions(), range(total - 2 * page, total));
+  EXPECT_EQ(screen.AddOlderPairs(), 2 * 5);
+  EXPECT_EQ(questions(), range(0, total)) << "every pair once, oldest first";
+  EXPECT_EQ(screen.AddOlderPairs(), 0);
+  EXPECT_EQ(screen.HistoryStart(), cards) << "the older pages go after the preset cards";
+  EXPECT_EQ(screen.GetQuestionTotalCount(), total) << "the context sees the whole history";
+  EXPECT_EQ(screen.GetLastQuestion()->question, "问" + std::to_string(total - 1));
+
+  // A history that fits one page is all there at once, as before.
+  ChatMsgDataMgr expert(QuestionPostionEnum::pro);
+  expert.mCurrentProModel = "健身教练";
+  (*QuestionAllData::Inst()->pro_questionQueues)["健身教练"] = {many.begin(), many.begin() + 3};
+  expert.Init(false);
+  EXPECT_EQ(expert.TotalItemCount(), 6);
+  EXPECT_EQ(expert.OlderPairCount(), 0);
+}
+
 TEST_F(Histories, UnreadableStoredTextsStartEmptyAndAreOverwritten) {
   struct Case {
     const char* chat;

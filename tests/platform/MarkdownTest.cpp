@@ -213,6 +213,34 @@ TEST_F(MarkdownTest, ALongTextLaysOutOnlyTheBlocksNearTheWindow) {
   EXPECT_EQ(blocks->LiveBlocks(), 0);
 }
 
+// A block out of reach is sized without an item: the size it gets is the one its item has
+// once it comes into reach, whatever kind of block it is.
+TEST_F(MarkdownTest, BlocksSizedOutOfReachKeepTheirSizeInReach) {
+  platform::ui::Window::Main().Resize(540, 1170);
+  Node holder = uitest::MakeQml("import QtQuick\nItem { objectName: \"Holder\"; width: 540; height: 1170 }");
+  TextElement t = Make(500);
+  t.node().SetParent(holder);
+  QQuickItem* host = platform::ui::qt::ItemOf(holder);
+  host->setY(100000);
+  const std::string source =
+      "## 标题\n\n先说**重点**，再看 `code` 的用法。\n\n- 第一项\n- 第二项很长很长很长很长很长很长很长很长很长很长很长很长\n\n"
+      "```cpp\nint main() { return 0; }\n```\n\n| 名称 | 说明 |\n| --- | --- |\n| 甲 | 很长的说明文字很长的说明文字 |\n\n"
+      "> 引用的一段话\n\nhttps://example.com/a/very/long/path/without/any/break/that/must/wrap/somewhere/in/the/middle\n\n"
+      "1. 一\n2. 二\n3. 三";
+  t.SetText(source);
+  Frames(1);
+  auto* blocks = platform::ui::qt::NodeState::Get(platform::ui::qt::ItemOf(t.node()))->blocks.data();
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_EQ(blocks->LiveBlocks(), 0) << "far below the window";
+  const float far = t.PreferredHeight();
+  const int farLines = t.LineCount();
+  host->setY(0);
+  Frames(1);
+  EXPECT_EQ(blocks->LiveBlocks(), 8);
+  EXPECT_NEAR(t.PreferredHeight(), far, 0.5f);
+  EXPECT_EQ(t.LineCount(), farLines);
+}
+
 // While an answer types, the finished blocks keep their items: only the last one changes.
 TEST_F(MarkdownTest, TypingChangesOnlyTheLastBlock) {
   TextElement t = Make(600);

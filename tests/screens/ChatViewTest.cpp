@@ -16,6 +16,7 @@
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/DetectLineWrap.h"
+#include "chat/QuestionAllData.h"
 #include "platform/core/Engine.h"
 #include "screens/ChatAIMainView.h"
 #include "startup/ViewBindings.h"
@@ -70,6 +71,49 @@ class ChatViewTest : public uitest::UiTest {
   ChatAIMainView* view = nullptr;
   platform::ui::InputField input;
 };
+
+// A history longer than the first page: scrolled up to the top of the list, the next older
+// page arrives above, and the message that was at the top stays where it was on screen.
+class ChatHistoryPagingTest : public uitest::UiTest {};
+
+TEST_F(ChatHistoryPagingTest, OlderMessagesArriveAboveAtTheTopWithoutMovingWhatIsShown) {
+  ChatMsgDataMgr::ResetCatalogues();
+  ChatServerMsgMgr::ResetStatics();
+  const int page = ChatMsgDataMgr::kHistoryPage;
+  const int total = 2 * page + 3;
+  auto& saved = *QuestionAllData::Inst()->chat_questionQueues;
+  for (int k = 0; k < total; ++k)
+    saved.push_back(std::make_shared<QuestionAppend::QuestionQueue>(
+        QuestionAppend::QuestionQueue{"问" + std::to_string(k), "第" + std::to_string(k) + "个回答。"}));
+  ZarnGame::UI::InitUI();
+  ASSERT_TRUE(UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH));
+  auto* view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+  ASSERT_NE(view, nullptr);
+  Frames(2);
+  auto store = view->ChatMsgDataMgr();
+  platform::ui::ListView list = view->mListView;
+  platform::ui::ScrollArea scroll = list.Scroll();
+  ASSERT_EQ(store->HistoryStart(), 0) << "no preset cards";
+  EXPECT_EQ(store->TotalItemCount(), 2 * page) << "the newest page only";
+  EXPECT_EQ(store->GetChatMsgByIndex(0)->mSrtMsg, "问" + std::to_string(total - page));
+  EXPECT_GT(scroll.ScrollY(), 0) << "opened at its end";
+
+  const std::vector<int> counts = {4 * page, 2 * total, 2 * total};
+  for (int count : counts) {
+    SCOPED_TRACE(count);
+    const int before = store->TotalItemCount();
+    const std::string topMessage = store->GetChatMsgByIndex(0)->mSrtMsg;
+    scroll.ScrollToTop();
+    Frames(1);
+    ASSERT_EQ(store->TotalItemCount(), count);
+    const int moved = count - before;
+    EXPECT_EQ(store->GetChatMsgByIndex(moved)->mSrtMsg, topMessage);
+    if (moved > 0) EXPECT_NEAR(list.ItemTop(moved) - scroll.ScrollY(), list.ItemTop(0), 1.0) << "still where it was";
+  }
+  for (int i = 0; i < store->TotalItemCount(); i += 2)
+    EXPECT_EQ(store->GetChatMsgByIndex(i)->mSrtMsg, "问" + std::to_string(i / 2)) << "each pair once, in order";
+  QuestionAllData::Inst()->chat_questionQueues->clear();
+}
 
 TEST_F(ChatViewTest, AQuestionOfTwoHundredCharactersTipsAndALongOneGrowsTheInputUpwards) {
   platform::ui::Node field = input.node(), bg = view->m_msgInputBg_RectTransform;
