@@ -42,6 +42,13 @@ void BaseView::InitChild() {
     ZarnGame::Notices::Announce(ZarnGame::EventMsgID::PLAY_REWARD_VIDEO, {std::string("UIRewardVideo")}, "rewarded play");
   });
 
+  // The main chat is made with the shell and opens when the shell first shows.
+  UIManager::Inst()->PrepareView(ChatAIMainViewExtend::PATH);
+}
+
+void BaseView::Show(const std::any& /*data*/) {
+  if (_mainChatOpened) return;
+  _mainChatOpened = true;
   UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);
 }
 

@@ -25,11 +25,13 @@ class BaseView : public ViewBase {
 
  protected:
   void InitChild() override;
+  void Show(const std::any& data) override;
 
  private:
   // The main chat awaits an answer or its continuation is pending.
   static bool MainChatBusy();
   bool _restoring = false;
+  bool _mainChatOpened = false;
 };
 
 // The middle and right tabs until their screens exist: a titled blank page.

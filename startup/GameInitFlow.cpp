@@ -10,6 +10,7 @@
 #include "startup/GameInitFlow.h"
 #include "app/Global.h"
 #include "app/MessageManager.h"
+#include "chat/QuestionAllData.h"
 #include "startup/LaunchGame.h"
 #include "startup/LoadingView.h"
 #include "net/CustomWebRequest.h"
@@ -73,9 +74,23 @@ platform::Task<> GameInitFlow::Init() {
   next.push_back(UI::BaseViewExtend::PATH);
   next.push_back(UI::ChatAIMainViewExtend::PATH);
   platform::Spawn(UIManager::Inst()->PreloadViews(std::move(next)));
+  platform::Spawn(PrepareTabShell());
   co_await platform::WaitSeconds(0.7);
   LaunchGame::InitQDSDK();
   platform::Spawn(ReleaseStartScreens());
+}
+
+platform::Task<> GameInitFlow::PrepareTabShell() {
+  // The preset cards are complete once the loading has filled (their icon downloads are
+  // its last 70); sign-in may open the shell first, and then there is nothing to do.
+  co_await platform::WaitUntil(
+      [] { return GameInit::LoadingSuccess() || UIManager::Inst()->HasView(UI::BaseViewExtend::PATH); });
+  UIManager* ui = UIManager::Inst();
+  if (ui->HasView(UI::BaseViewExtend::PATH)) co_return;
+  // The saved history is stored on the device, whoever signs in; sign-in reads it again
+  // from the same store before the shell opens.
+  QuestionAllData::Inst()->LoadChat_ProData();
+  ui->PrepareView(UI::BaseViewExtend::PATH);
 }
 
 platform::Task<> GameInitFlow::ReleaseStartScreens() {

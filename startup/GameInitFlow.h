@@ -19,6 +19,10 @@ class GameInitFlow {
   static void GameConfigFailed(ZarnGame::HttpCallBackArgs* args);
   // The installer step after the update package has downloaded.
   static void updateCallBack();
+  // The tab shell and the main chat are built and laid out closed while the loading view
+  // waits, so that opening them after sign-in only shows them. What depends on the user
+  // (allowance, membership, chat ids) is read when it is used, after sign-in.
+  static platform::Task<> PrepareTabShell();
   // Once the tab shell shows and the loading view has closed, neither the loading view nor
   // the no-network cover is needed again in this run: both are destroyed, their items and
   // images freed. The network pop-up of a failed fetch comes before that and keeps them.

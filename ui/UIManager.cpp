@@ -75,6 +75,36 @@ platform::Task<> UIManager::PreloadViews(std::vector<std::string> paths) {
   }
 }
 
+platform::ui::Node UIManager::Build(const std::string& path) {
+  auto file = ZarnGame::LoadManager::Inst()->LoadTemplate(path);
+  if (!file) return {};
+  platform::ui::Node view = platform::ui::Node::Instantiate(*file, Canvas());
+  if (!view) return {};
+  size_t slash = path.find_last_of('/');
+  view.SetName(slash == std::string::npos ? path : path.substr(slash + 1));
+  view.SetLocalScale({1, 1, 1});
+  UILayerMgr::Inst()->SetParent(path, view);
+  platform::GameObject* o = view.Object();
+  if (!o) return {};
+  for (const BoundClass& c : BindUtil::GetType(path)) c.add(o);
+  for (IInit* i : o->GetComponents<IInit>()) i->Init();
+  return view;
+}
+
+platform::ui::Node UIManager::PrepareView(const std::string& path) {
+  if (auto it = _views.find(path); it != _views.end() && it->second.Valid()) return it->second;
+  if (!ison || GetLayer(path) == UILayer::COUNT) return {};
+  platform::ui::Node view = Build(path);
+  if (!view) return {};
+  // Built but closed: nothing of it shows or takes a touch until ShowView opens it.
+  platform::ui::CanvasGroup group = platform::ui::CanvasGroup::Of(view);
+  group.SetAlpha(0);
+  group.SetInteractable(false);
+  group.SetBlocksRaycasts(false);
+  _views[path] = view;
+  return view;
+}
+
 platform::ui::Node UIManager::ShowView(const std::string& path, const std::any& data) {
   if (!ison) return {};
   if (auto it = _views.find(path); it != _views.end() && IsOpen(it->second)) {
@@ -95,18 +125,8 @@ platform::ui::Node UIManager::ShowView(const std::string& path, const std::any& 
   if (auto it = _views.find(path); it != _views.end() && it->second.Valid()) {
     view = it->second;
   } else {
-    auto file = ZarnGame::LoadManager::Inst()->LoadTemplate(path);
-    if (!file) return {};
-    view = platform::ui::Node::Instantiate(*file, Canvas());
+    view = Build(path);
     if (!view) return {};
-    size_t slash = path.find_last_of('/');
-    view.SetName(slash == std::string::npos ? path : path.substr(slash + 1));
-    view.SetLocalScale({1, 1, 1});
-    UILayerMgr::Inst()->SetParent(path, view);
-    platform::GameObject* o = view.Object();
-    if (!o) return {};
-    for (const BoundClass& c : BindUtil::GetType(path)) c.add(o);
-    for (IInit* i : o->GetComponents<IInit>()) i->Init();
   }
   for (IShow* s : Parts<IShow>(view)) s->BaseShow(data);
   if (std::find(stack.begin(), stack.end(), path) == stack.end()) stack.push_back(path);

@@ -45,6 +45,10 @@ class UIManager : public ZarnGame::NormalSingleton<UIManager> {
   // Compiles the templates of views about to open, one a frame, so that opening them later
   // does not wait for it. Views already made are skipped; a missing template is reported.
   platform::Task<> PreloadViews(std::vector<std::string> paths);
+  // Builds and initialises the view at path without opening it: it stays closed (hidden,
+  // off its layer's stack) until ShowView opens it, which then only has to show it. A view
+  // already made is returned as it is.
+  platform::ui::Node PrepareView(const std::string& path);
   ZarnGame::UI::UILayer GetLayer(const std::string& path);
   // The path on top of a layer's stack, or "".
   std::string OpenPathOf(ZarnGame::UI::UILayer layer) const;
@@ -68,6 +72,8 @@ class UIManager : public ZarnGame::NormalSingleton<UIManager> {
   UIManager() = default;
   std::vector<std::string>& StackOf(ZarnGame::UI::UILayer layer);
   static bool IsOpen(const platform::ui::Node& view);
+  // Instantiates the view's template on its layer, binds its classes and initialises them.
+  platform::ui::Node Build(const std::string& path);
 
   platform::ui::Node _canvas;
   platform::ui::Node startNoNetImg;

@@ -76,6 +76,31 @@ TEST_F(ShellTest, TabsSwitchOnlyWhileTheMainChatIsIdle) {
   EXPECT_FALSE(ui->IsTipShowing(BaseView::kWaitTip));
 }
 
+TEST_F(ShellTest, APreparedShellKeepsTheMainChatClosedUntilItFirstShows) {
+  UIManager* ui = UIManager::Inst();
+  ASSERT_TRUE(ui->PrepareView(BaseViewExtend::PATH));
+  Frames(2);
+  auto* chat = ui->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+  ASSERT_NE(chat, nullptr);
+  EXPECT_NE(chat->ChatMsgDataMgr(), nullptr);
+  EXPECT_FALSE(ui->IsShow(BaseViewExtend::PATH));
+  EXPECT_FALSE(ui->IsShow(ChatAIMainViewExtend::PATH));
+  EXPECT_EQ(ui->OpenPathOf(ZarnGame::UI::UILayer::MIDDLE_UI), "");
+
+  ASSERT_TRUE(ui->ShowView(BaseViewExtend::PATH));
+  EXPECT_TRUE(ui->IsShow(ChatAIMainViewExtend::PATH));
+  EXPECT_EQ(ui->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH), chat);
+  // Showing the shell again later leaves the open tab alone.
+  auto* shell = ui->GetViewInstance<BaseView>(BaseViewExtend::PATH);
+  shell->m_MidBtn_Toggle.SetIsOn(true);
+  Frames(2);
+  ASSERT_TRUE(ui->IsShow(ChatAIMainMidViewExtend::PATH));
+  ui->HideView(BaseViewExtend::PATH);
+  ui->ShowView(BaseViewExtend::PATH);
+  EXPECT_TRUE(ui->IsShow(ChatAIMainMidViewExtend::PATH));
+  EXPECT_FALSE(ui->IsShow(ChatAIMainViewExtend::PATH));
+}
+
 TEST_F(ShellTest, GuideStepsAdvanceInOrderAndFinishingMarksItDone) {
   UIManager* ui = UIManager::Inst();
   ASSERT_TRUE(ui->ShowView(GuideViewExtend::PATH));

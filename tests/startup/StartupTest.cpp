@@ -29,6 +29,7 @@
 #include "platform/core/Files.h"
 #include "platform/native/DesktopNativeLayer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "popups/PopUpWin.h"
@@ -192,6 +193,31 @@ TEST_F(StartupTest, TheStartScreensGoOnceTheTabShellShows) {
   // Later amounts find no view and change nothing.
   Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {30.0f});
   EXPECT_TRUE(GameInit::LoadingSuccess());
+}
+
+TEST_F(StartupTest, TheTabShellIsBuiltClosedDuringTheWaitAndSignInOnlyShowsIt) {
+  DataManager::Inst()->SaveIntValue("GETPriv", 1);
+  DataManager::Inst()->SaveIntValue("GUIDE_KEY_OVER", 1);
+  uitest::WriteTemplate(UI::BaseViewExtend::PATH, kPlainView);
+  sandbox_test::Harness sandbox;
+  Launch(sandbox.url());
+  ASSERT_TRUE(ConfigAccepted());
+  UIManager* ui = UIManager::Inst();
+  engine->RunFrames(2);
+  // Not before the loading has filled: the preset cards are not all there yet.
+  EXPECT_FALSE(ui->HasView(UI::BaseViewExtend::PATH));
+  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {70.0f});
+  engine->RunFrames(2);
+  ASSERT_LT(signInAt, 0);
+  ASSERT_TRUE(ui->HasView(UI::BaseViewExtend::PATH));
+  EXPECT_FALSE(Shows(UI::BaseViewExtend::PATH));
+  EXPECT_EQ(ui->OpenPathOf(UI::UILayer::BASE_UI), "");
+  platform::ui::Node shell = ui->GetViewInstance(UI::BaseViewExtend::PATH);
+  EXPECT_FALSE(platform::ui::CanvasGroup::Of(shell).BlocksRaycasts());
+
+  ASSERT_TRUE(Until([&] { return signInAt >= 0; }, 5));
+  EXPECT_EQ(ui->ShowView(UI::BaseViewExtend::PATH), shell);
+  EXPECT_TRUE(Shows(UI::BaseViewExtend::PATH));
 }
 
 TEST_F(StartupTest, ASecondEntryComponentDoesNothing) {

@@ -69,6 +69,35 @@ TEST_F(ViewManagerTest, OpeningAnOpenViewRefreshesAndInitRunsOnce) {
   EXPECT_EQ(v->shows, 2);
 }
 
+TEST_F(ViewManagerTest, APreparedViewIsInitialisedClosedAndShowViewOnlyOpensIt) {
+  Node made = ui->PrepareView(kA);
+  ASSERT_TRUE(made);
+  RecordingView* v = View(kA);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->inits, 1);
+  EXPECT_EQ(v->shows, 0);
+  EXPECT_FALSE(ui->IsShow(kA));
+  EXPECT_EQ(ui->OpenPathOf(UILayer::MIDDLE_UI), "");
+  EXPECT_TRUE(made.IsChildOf(ui->Canvas().Find("MIDDLE_UI")));
+  platform::ui::CanvasGroup group = platform::ui::CanvasGroup::Of(made);
+  EXPECT_EQ(group.Alpha(), 0.f);
+  EXPECT_FALSE(group.BlocksRaycasts());
+  // Preparing again, or while it is open, changes nothing.
+  EXPECT_EQ(ui->PrepareView(kA), made);
+  EXPECT_EQ(ui->ShowView(kA, 7), made);
+  EXPECT_EQ(ui->PrepareView(kA), made);
+  EXPECT_TRUE(ui->IsShow(kA));
+  EXPECT_EQ(v->inits, 1);
+  EXPECT_EQ(v->shows, 1);
+  EXPECT_EQ(ui->OpenPathOf(UILayer::MIDDLE_UI), kA);
+  // A path without a layer, and a view manager switched off, make nothing.
+  EXPECT_FALSE(ui->PrepareView("UI/NO_LAYER/TestViewA"));
+  ui->SetIson(false);
+  EXPECT_FALSE(ui->PrepareView(kB));
+  EXPECT_FALSE(ui->HasView(kB));
+  ui->SetIson(true);
+}
+
 TEST_F(ViewManagerTest, HideViewAfterTheCloseButtonTakesItOffWithoutASecondHide) {
   Node a = ui->ShowView(kA);
   RecordingView* v = View(kA);
