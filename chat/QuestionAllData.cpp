@@ -68,23 +68,29 @@ bool QuestionAllData::ReadProPairs(const std::string& text, QueueMap* out) {
 
 void QuestionAllData::LoadChat_ProData() {
   auto* data = DataManager::Inst();
+  const std::string chat = data->GetStringValue(Chat_Data_KEY, "");
+  const std::string pro = data->GetStringValue(Pro_Data_KEY, "");
+  const std::hash<std::string> hash;
+  const Read read{chat.size(), hash(chat), pro.size(), hash(pro)};
+  if (lastRead_ == read) return;
+  lastRead_ = read;
   // Refilled in place: the context keepers of open screens hold these very containers.
   chat_questionQueues->clear();
   pro_questionQueues->clear();
-  const std::string chat = data->GetStringValue(Chat_Data_KEY, "");
   if (!chat.empty() && !ReadPairs(chat, chat_questionQueues.get()))
     Log::E("QuestionAllData: the stored main chat history is unreadable; it starts empty");
-  const std::string pro = data->GetStringValue(Pro_Data_KEY, "");
   if (!pro.empty() && !ReadProPairs(pro, pro_questionQueues.get()))
     Log::E("QuestionAllData: the stored expert histories are unreadable; they start empty");
 }
 
 void QuestionAllData::SaveChatData(const QuestionAppend::QuestionQueuePtr&) {
+  lastRead_.reset();  // the lists changed since the last load
   DataManager::Inst()->SaveStringValue(Chat_Data_KEY, WritePairs(*chat_questionQueues));
 }
 
 void QuestionAllData::SaveProData(const std::string& model, const QuestionAppend::QuestionQueuePtr&) {
   if (model.empty()) return;
+  lastRead_.reset();
   DataManager::Inst()->SaveStringValue(Pro_Data_KEY, WriteProPairs(*pro_questionQueues));
 }
 

@@ -3,6 +3,8 @@
 // the preferences. Loaded once after sign-in, before any chat screen exists; written
 // after every appended pair. Each history holds at most the last 10 pairs.
 #include <memory>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "support/Singletons.h"
@@ -21,6 +23,8 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   std::shared_ptr<QueueMap> pro_questionQueues = std::make_shared<QueueMap>();
 
   // A stored text that cannot be read leaves that history empty; the next save replaces it.
+  // Stored texts the last load read already (the start-up prepares the main chat before
+  // sign-in loads again) leave the lists and their pairs as they are.
   void LoadChat_ProData();
   void SaveChatData(const QuestionAppend::QuestionQueuePtr& questionQueue = nullptr);
   // Nothing when model is empty.
@@ -40,4 +44,11 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
  private:
   friend class ZarnGame::NormalSingleton<QuestionAllData>;
   QuestionAllData() = default;
+
+  // What the last load read: the length and hash of each stored text.
+  struct Read {
+    size_t chatSize = 0, chatHash = 0, proSize = 0, proHash = 0;
+    bool operator==(const Read&) const = default;
+  };
+  std::optional<Read> lastRead_;
 };

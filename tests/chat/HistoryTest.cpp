@@ -158,6 +158,39 @@ TEST_F(Histories, ALongStoredHistoryComesIntoTheListAPageAtATime) {
   EXPECT_EQ(expert.OlderPairCount(), 0);
 }
 
+// The start-up loads the histories for the main chat it prepares, and sign-in loads again:
+// the same stored texts keep the very pairs the prepared screen holds; changed texts (the
+// account deleted, the store emptied) are read anew.
+TEST_F(Histories, ALoadOfUnchangedStoredTextsKeepsThePairs) {
+  ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", R"([{"question":"q1","answer":"a1"}])");
+  Restart();
+  auto* all = QuestionAllData::Inst();
+  ASSERT_EQ(all->GetChatQuestion().size(), 1u);
+  const auto first = all->GetChatQuestion()[0];
+  all->LoadChat_ProData();
+  ASSERT_EQ(all->GetChatQuestion().size(), 1u);
+  EXPECT_EQ(all->GetChatQuestion()[0], first);
+
+  ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", R"([{"question":"q2","answer":"a2"}])");
+  all->LoadChat_ProData();
+  ASSERT_EQ(all->GetChatQuestion().size(), 1u);
+  EXPECT_EQ(all->GetChatQuestion()[0]->question, "q2");
+
+  ZarnGame::DataManager::Inst()->DeleteGameData();
+  all->LoadChat_ProData();
+  EXPECT_TRUE(all->GetChatQuestion().empty());
+
+  // A pair answered and saved, then the store emptied: the next load reads the empty store.
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  exchange.m_ChatMsgDataMgr = store;
+  Answer(exchange, *store, "问", "答");
+  ASSERT_EQ(all->GetChatQuestion().size(), 1u);
+  ZarnGame::DataManager::Inst()->DeleteGameData();
+  all->LoadChat_ProData();
+  EXPECT_TRUE(all->GetChatQuestion().empty());
+}
+
 TEST_F(Histories, UnreadableStoredTextsStartEmptyAndAreOverwritten) {
   struct Case {
     const char* chat;
