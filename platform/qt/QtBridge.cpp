@@ -10,6 +10,7 @@
 
 #include "platform/core/Diagnostics.h"
 #include "platform/qt/NodeState.h"
+#include "platform/qt/ZButton.h"
 #include "platform/qt/ZImage.h"
 
 namespace platform::ui {
@@ -94,8 +95,7 @@ NodeKind KindOf(QQuickItem* item) {
   if (item->inherits("QQuickText")) return NodeKind::Text;
   if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) return NodeKind::InputField;
   if (item->inherits("QQuickSlider")) return NodeKind::Slider;
-  if (item->inherits("QQuickAbstractButton"))
-    return item->property("checkable").toBool() ? NodeKind::Toggle : NodeKind::Button;
+  if (auto* button = qobject_cast<ZButton*>(item)) return button->checkable() ? NodeKind::Toggle : NodeKind::Button;
   if (item->inherits("QQuickMouseArea")) return NodeKind::Button;
   if (item->inherits("QQuickFlickable")) return NodeKind::ScrollArea;
   if (item->metaObject() == &QQuickItem::staticMetaObject) return NodeKind::Empty;
@@ -103,7 +103,7 @@ NodeKind KindOf(QQuickItem* item) {
 }
 
 bool IsButtonLike(QQuickItem* item) {
-  return item && (item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea"));
+  return item && (qobject_cast<ZButton*>(item) || item->inherits("QQuickMouseArea"));
 }
 
 void RunInstantiateHook(QQuickItem* root) {

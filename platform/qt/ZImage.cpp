@@ -14,6 +14,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/qt/ImageTextures.h"
+#include "platform/qt/ZButton.h"
 #include "platform/qt/QtBridge.h"
 
 namespace platform::ui {
@@ -24,6 +25,10 @@ void RegisterTypes() {
   if (done) return;
   done = true;
   qmlRegisterType<ZImage>("Zarn", 1, 0, "ZImage");
+  qmlRegisterType<ZButton>("Zarn", 1, 0, "Button");
+  qmlRegisterType<ZCheckBox>("Zarn", 1, 0, "CheckBox");
+  qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextArea.qml")), "Zarn", 1, 0, "TextArea");
+  qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextField.qml")), "Zarn", 1, 0, "TextField");
 }
 
 std::string ResolveSpriteSource(const std::string& source) {

@@ -1,7 +1,6 @@
 // The in-app page panel: the page fills the screen under a title bar with a close button
 // and a thin load bar; a page that cannot load shows why and a retry.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

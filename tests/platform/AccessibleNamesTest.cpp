@@ -35,7 +35,7 @@ bool IsInput(QQuickItem* item) {
 
 QString NameOf(QQuickItem* item) {
   QString name = AttachedName(item);
-  if (name.isEmpty() && item->inherits("QQuickAbstractButton")) name = item->property("text").toString();
+  if (name.isEmpty() && platform::ui::qt::IsButtonLike(item)) name = item->property("text").toString();
   if (name.isEmpty() && IsInput(item)) name = item->property("placeholderText").toString();
   return name.trimmed();
 }
@@ -121,7 +121,7 @@ TEST_F(AccessibleNamesTest, TheCheckSeesWhatAScreenReaderWouldSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qml);
-    Node n = uitest::MakeQml(std::string("import QtQuick\nimport QtQuick.Controls\nItem {\n") + c.qml + "\n}");
+    Node n = uitest::MakeQml(std::string("import QtQuick\nimport Zarn\nItem {\n") + c.qml + "\n}");
     ASSERT_TRUE(n.Valid());
     QQuickItem* item = platform::ui::qt::ItemOf(n);
     FillEmptyLabels(item);

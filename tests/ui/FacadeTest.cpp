@@ -123,7 +123,7 @@ Text { objectName: "T"; width: 300; wrapMode: Text.Wrap; font.pixelSize: 30 })")
 
 TEST_F(FacadeTest, InputFieldAppliesLimitTypeAndLines) {
   Node n = uitest::MakeQml(R"(import QtQuick
-import QtQuick.Controls
+import Zarn
 TextArea { objectName: "F"; width: 500; height: 200 })");
   InputField f = InputField::Of(n);
   ASSERT_TRUE(f);
@@ -154,7 +154,7 @@ TextArea { objectName: "F"; width: 500; height: 200 })");
 
 TEST_F(FacadeTest, InputFieldReportsChangesAndTheEndOfAnEdit) {
   Node n = uitest::MakeQml(R"(import QtQuick
-import QtQuick.Controls
+import Zarn
 TextField { objectName: "F"; width: 500; height: 100; placeholderText: "请输入" })");
   InputField f = InputField::Of(n);
   std::vector<std::string> changes, ends;
@@ -175,7 +175,7 @@ TextField { objectName: "F"; width: 500; height: 100; placeholderText: "请输�
 
 TEST_F(FacadeTest, ReturnBreaksTheLineOnlyInAMultiLineField) {
   Node n = uitest::MakeQml(R"(import QtQuick
-import QtQuick.Controls
+import Zarn
 TextArea { objectName: "F"; width: 500; height: 200 })");
   InputField f = InputField::Of(n);
   int ends = 0;
@@ -198,7 +198,7 @@ TextArea { objectName: "F"; width: 500; height: 200 })");
 
 TEST_F(FacadeTest, ToggleGroupKeepsOneOn) {
   Node root = uitest::MakeQml(R"(import QtQuick
-import QtQuick.Controls
+import Zarn
 Item { objectName: "G"
   CheckBox { objectName: "A" } CheckBox { objectName: "B" } CheckBox { objectName: "C" } })");
   ToggleGroup group = ToggleGroup::Of(root);
@@ -220,7 +220,7 @@ Item { objectName: "G"
 
 TEST_F(FacadeTest, CanvasGroupDecidesWhoGetsATap) {
   Node root = uitest::MakeQml(R"(import QtQuick
-import QtQuick.Controls
+import Zarn
 Item { objectName: "R"; width: 540; height: 1170
   Button { objectName: "Below"; width: 200; height: 200 }
   Item { objectName: "Cover"; width: 540; height: 1170

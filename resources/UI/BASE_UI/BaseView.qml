@@ -1,6 +1,5 @@
 // The tab shell: the page area above (the tab screens lie over it) and the tab bar below.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

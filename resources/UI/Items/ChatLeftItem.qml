@@ -2,7 +2,6 @@
 // and the preset card (hidden outside the main chat). The message item (ChatItem) finds
 // its parts by these names.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,7 +1,6 @@
 // A user message of a chat list: the bubble on the right with the avatar beside it. The
 // message item (ChatItem) finds its parts by these names.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,7 +1,6 @@
 // One entry of a pop-up's hyperlink list: a text (plain or link) or an image, covered by
 // a button that opens a link.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,6 +1,5 @@
 // One button of a server pop-up: its image (by type) with the label over it.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Button {

@@ -1,6 +1,5 @@
 // One plan of the membership screen: a toggle showing the plan's name, prices and line.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 CheckBox {

@@ -2,7 +2,6 @@
 // a row. Each row of the list is one "GridRow" item; each of its tiles is a button with the
 // template's icon, title and description.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

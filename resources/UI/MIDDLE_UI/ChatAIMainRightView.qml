@@ -1,7 +1,6 @@
 // The expert tab: one row per expert, each row a button with the expert's icon, title and
 // description, and a button of its own to start the chat.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,7 +1,6 @@
 // The main chat: title bar, the message list (assistant bubbles and preset cards on the
 // left, the user's bubbles on the right), the continue panel and the question input.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

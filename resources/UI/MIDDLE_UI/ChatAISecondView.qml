@@ -2,7 +2,6 @@
 // generate button below; after generating, the result panel takes the button's place with
 // the whole text (scrollable) and the copy and share buttons.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -2,7 +2,6 @@
 // (assistant bubbles on the left, the user's on the right), the continue panel and the
 // question input.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 import "../Items"
 

@@ -1,6 +1,5 @@
 // A view for trying the framework: a title, a close button, an input field and a list.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

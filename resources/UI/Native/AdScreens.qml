@@ -1,7 +1,6 @@
 // What the ad SDK shows over the app on the desktop: the rewarded video player, a banner
 // strip and the interstitial. The ad SDK stand-in decides what is up; this only lays it out.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,7 +1,6 @@
 // What WeChat shows over the app on the desktop: the authorisation, share and payment
 // sheets. The native stand-in decides which one is up; this only lays them out.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

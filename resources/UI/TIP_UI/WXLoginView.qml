@@ -1,6 +1,5 @@
 // WeChat sign-in: asks to bind WeChat before a purchase, with the agreements to accept.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

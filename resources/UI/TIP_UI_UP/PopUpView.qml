@@ -1,7 +1,6 @@
 // A server pop-up: a centred card with the title, the hyperlink content, the freeze line
 // and the buttons in a row, over a dimmed screen that takes every touch.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 import "../Items"
 
@@ -78,15 +77,29 @@ Item {
                     objectName: "Item"
                     visible: false
                 }
+                // Where the shown part lies in the whole list; the view shows it only when the list scrolls.
+                Item {
+                    id: scrollbar
+                    objectName: "Scrollbar"
+                    x: scrollRoot.width - width
+                    width: 10
+                    height: scrollRoot.height
+                    ZImage {
+                        x: 2
+                        y: 2 + Math.min(Math.max(scrollRoot.visibleArea.yPosition, 0), 1 - handleRatio) * (parent.height - 4)
+                        width: 6
+                        height: handleRatio * (parent.height - 4)
+                        radius: 3
+                        color: "#A0A0A0"
+                        opacity: 0.75
+                        property real handleRatio: Math.min(1, Math.max(scrollRoot.visibleArea.heightRatio, parent.width / Math.max(parent.height, 1)))
+                    }
+                }
                 Component.onCompleted: {
                     viewport.parent = scrollRoot;
+                    scrollbar.parent = scrollRoot;
                     contentItem.objectName = "Content";
                     contentItem.parent = viewport;
-                }
-                ScrollBar.vertical: ScrollBar {
-                    objectName: "Scrollbar"
-                    policy: ScrollBar.AlwaysOn
-                    width: 10
                 }
             }
         }

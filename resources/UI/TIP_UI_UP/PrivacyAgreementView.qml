@@ -1,6 +1,5 @@
 // The first-run agreement prompt: a card over a dimmed screen.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

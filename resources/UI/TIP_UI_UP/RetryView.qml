@@ -1,6 +1,5 @@
 // A failure that the user can answer: what went wrong, and retry or quit.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

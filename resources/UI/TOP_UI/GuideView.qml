@@ -1,7 +1,6 @@
 // The first-run guide: three steps over a dimmed screen; each step's panel covers the
 // others, so only the front step's button can be pressed.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,7 +1,6 @@
 // The settings screen: the user's card, the list of entries, and three sub-pages over it
 // (user information, about, account deletion).
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

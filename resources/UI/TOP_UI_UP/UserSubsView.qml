@@ -1,7 +1,6 @@
 // The membership store: who you are, the plans, the ticker of recent subscribers, and the
 // pay button.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

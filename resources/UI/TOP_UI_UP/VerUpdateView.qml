@@ -1,6 +1,5 @@
 // The update screen: the server's message, the download bar, update and close.
 import QtQuick
-import QtQuick.Controls
 import Zarn
 
 Item {

@@ -1,0 +1,34 @@
+// The one-line input of the templates: a text input with a placeholder and an optional
+// background, padded like the inputs the templates were drawn with.
+import QtQuick
+
+TextInput {
+    id: control
+    property string placeholderText
+    property color placeholderTextColor: "#7F7F7F"
+    property Item background
+
+    padding: 4
+    selectByMouse: true
+    verticalAlignment: TextInput.AlignVCenter
+
+    onBackgroundChanged: {
+        if (!background) return
+        background.parent = control
+        background.z = -1
+        background.anchors.fill = control
+    }
+
+    Text {
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.width - (control.leftPadding + control.rightPadding)
+        height: control.height - (control.topPadding + control.bottomPadding)
+        text: control.placeholderText
+        font: control.font
+        color: control.placeholderTextColor
+        verticalAlignment: control.verticalAlignment
+        visible: !control.length && !control.preeditText && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
+        elide: Text.ElideRight
+    }
+}
