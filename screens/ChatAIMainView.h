@@ -65,6 +65,8 @@ class ChatAIMainView : public ViewBase {
  private:
   void InitComponent();
   void InitFun();
+  // Scrolls to the newest message of a history that has one.
+  void ShowNewest();
   bool Busy();
   // The continue panel goes, and with it the pending continuation: the two never part.
   void EndContinueOffer();
