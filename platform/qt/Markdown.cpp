@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -48,7 +49,11 @@ bool IsCodeBlock(const QTextBlock& b) {
 QTextCharFormat CodeFormat(QTextCharFormat f, bool ground) {
   f.clearProperty(QTextFormat::FontPointSize);
   f.clearProperty(QTextFormat::FontPixelSize);
-  f.setFontFamilies(QStringList{"monospace"});
+  // Chinese in code takes the app's own face, not whichever CJK face the system would pick
+  // for the fixed font (a Japanese one here, with other forms of some characters).
+  QStringList families{QStringLiteral("monospace")};
+  if (const QString own = QGuiApplication::font().family(); !own.isEmpty()) families << own;
+  f.setFontFamilies(families);
   f.setFontFixedPitch(true);
   if (ground) f.setBackground(kCodeGround);
   return f;

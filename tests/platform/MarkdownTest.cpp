@@ -2,6 +2,8 @@
 // that is typed character by character without its layout turning over.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <string>
 
 #include "platform/qt/Markdown.h"
@@ -66,6 +68,10 @@ TEST_F(MarkdownTest, AnElementKeepsTheSourceAndShowsCodeTablesAndNothingThatLoad
   const std::string shown = platform::ui::MarkdownRichText(source);
   EXPECT_NE(shown.find("font-weight"), std::string::npos) << "bold";
   EXPECT_NE(shown.find("monospace"), std::string::npos) << "code in a monospace face";
+  // Chinese in code falls back to the app's own face, not to a CJK face of the system's choice.
+  const std::string family = QGuiApplication::font().family().toStdString();
+  ASSERT_FALSE(family.empty());
+  EXPECT_NE(shown.find("'monospace','" + family + "'"), std::string::npos) << shown;
   EXPECT_NE(shown.find("background-color:#eef1f7"), std::string::npos) << "on a tinted ground";
   EXPECT_NE(shown.find("<table"), std::string::npos);
   EXPECT_EQ(shown.find("<img"), std::string::npos) << "images are never loaded";
