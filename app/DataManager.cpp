@@ -73,6 +73,8 @@ std::string DataManager::GetStringValue(const std::string& key) {
   return GetStringValue(key, fallback ? *fallback : std::string());
 }
 
+uint64_t DataManager::StoredVersion(const std::string& key) { return platform::PrefsStore::Default().Version(key); }
+
 void DataManager::SaveIntValue(const std::string& key, int value) { platform::PrefsStore::Default().SetInt(key, value); }
 
 void DataManager::SaveFloatValue(const std::string& key, float value) {

@@ -1,6 +1,7 @@
 #pragma once
 // Typed access to the stored preferences, the table of every stored key with its
 // default, the encrypted save files, and wiping all stored data.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -32,6 +33,9 @@ class DataManager : public NormalSingleton<DataManager> {
   void SaveIntValue(const std::string& key, int value);
   void SaveFloatValue(const std::string& key, float value);
   void SaveStringValue(const std::string& key, const std::string& value);
+  // Changes whenever the stored value of `key` may have changed: equal numbers mean the
+  // value read before is still the stored one.
+  uint64_t StoredVersion(const std::string& key);
 
   void SetEncryptKey(const std::string& key) { data->SetDES_KEY(key); }
   // Deletes every directory and file under the persistent data directory (the store's

@@ -68,12 +68,12 @@ bool QuestionAllData::ReadProPairs(const std::string& text, QueueMap* out) {
 
 void QuestionAllData::LoadChat_ProData() {
   auto* data = DataManager::Inst();
-  const std::string chat = data->GetStringValue(Chat_Data_KEY, "");
-  const std::string pro = data->GetStringValue(Pro_Data_KEY, "");
-  const std::hash<std::string> hash;
-  const Read read{chat.size(), hash(chat), pro.size(), hash(pro)};
+  // Unchanged stored texts are not read again (a long history is megabytes).
+  const Read read{data->StoredVersion(Chat_Data_KEY), data->StoredVersion(Pro_Data_KEY)};
   if (lastRead_ == read) return;
   lastRead_ = read;
+  const std::string chat = data->GetStringValue(Chat_Data_KEY, "");
+  const std::string pro = data->GetStringValue(Pro_Data_KEY, "");
   // Refilled in place: the context keepers of open screens hold these very containers.
   chat_questionQueues->clear();
   pro_questionQueues->clear();

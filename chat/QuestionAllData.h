@@ -2,8 +2,9 @@
 // The saved histories of the main chat and of every expert chat, and their storage in
 // the preferences. Loaded once after sign-in, before any chat screen exists; written
 // after every appended pair. Each history holds at most the last 10 pairs.
-#include <memory>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,9 +46,9 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   friend class ZarnGame::NormalSingleton<QuestionAllData>;
   QuestionAllData() = default;
 
-  // What the last load read: the length and hash of each stored text.
+  // What the last load read: the store's versions of the two stored texts.
   struct Read {
-    size_t chatSize = 0, chatHash = 0, proSize = 0, proHash = 0;
+    uint64_t chat = 0, pro = 0;
     bool operator==(const Read&) const = default;
   };
   std::optional<Read> lastRead_;

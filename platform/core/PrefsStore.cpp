@@ -18,7 +18,13 @@ PrefsStore& PrefsStore::Default() {
   return store;
 }
 
+uint64_t PrefsStore::Version(const std::string& key) const {
+  auto it = versions_.find(key);
+  return it == versions_.end() ? allChanged_ : it->second;
+}
+
 void PrefsStore::Close() {
+  ChangedAll();
   if (select_) sqlite3_finalize(select_);
   if (upsert_) sqlite3_finalize(upsert_);
   select_ = upsert_ = nullptr;
@@ -174,6 +180,7 @@ bool PrefsStore::Put(const std::string& key, Type type, const void* value) {
     Report(LogLevel::Error, "preferences store is not open; " + key + " not stored");
     return false;
   }
+  Changed(key);
   sqlite3_reset(upsert_);
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(upsert_, 2, static_cast<int>(type));
@@ -204,6 +211,7 @@ bool PrefsStore::SetString(const std::string& key, const std::string& value) {
 
 bool PrefsStore::DeleteKey(const std::string& key) {
   if (!db_) return false;
+  Changed(key);
   sqlite3_stmt* del = nullptr;
   if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) != SQLITE_OK) return false;
   sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -214,6 +222,7 @@ bool PrefsStore::DeleteKey(const std::string& key) {
 
 bool PrefsStore::DeleteAll() {
   if (!db_) return false;
+  ChangedAll();
   return sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

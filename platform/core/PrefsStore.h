@@ -5,8 +5,10 @@
 // corrupt is moved aside (logged) and a fresh one is made. Any other failure to open
 // (permissions, a read-only disk, I/O errors) leaves the file alone: the run keeps its
 // values in memory and InMemoryReason() says why. Never a crash.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +48,11 @@ class PrefsStore {
   bool DeleteKey(const std::string& key);
   bool DeleteAll();
 
+  // Changes whenever `key` may have been written or deleted through this store (the store
+  // reopened or emptied included), so a reader that saw a version knows whether the value
+  // is still the one it read without reading it again. The store's file is this app's own.
+  uint64_t Version(const std::string& key) const;
+
  private:
   enum class Type { Int = 1, Float = 2, String = 3 };
   bool OpenOnce(const std::string& path, std::string* problem, bool* corrupt);
@@ -53,6 +60,14 @@ class PrefsStore {
   bool Put(const std::string& key, Type type, const void* value);
   sqlite3_stmt* Lookup(const std::string& key, Type type);
 
+  void Changed(const std::string& key) { versions_[key] = ++changes_; }
+  void ChangedAll() {
+    versions_.clear();
+    allChanged_ = ++changes_;
+  }
+
+  uint64_t changes_ = 0, allChanged_ = 0;
+  std::unordered_map<std::string, uint64_t> versions_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;

@@ -58,6 +58,31 @@ TEST_F(PrefsStoreTest, KeysAreDataNotSql) {
   EXPECT_EQ(s.GetInt("other"), 3);
 }
 
+TEST_F(PrefsStoreTest, AKeysVersionMovesWithEveryChangeThatCanTouchItAndOnlyThen) {
+  platform::PrefsStore s;
+  ASSERT_TRUE(s.Open(path));
+  ASSERT_TRUE(s.SetString("history", "[]"));
+  uint64_t seen = s.Version("history");
+  auto moved = [&] {
+    const uint64_t now = s.Version("history");
+    const bool changed = now != seen;
+    seen = now;
+    return changed;
+  };
+  ASSERT_TRUE(s.GetString("history"));
+  ASSERT_TRUE(s.SetString("userID", "1"));
+  ASSERT_TRUE(s.DeleteKey("token"));
+  EXPECT_FALSE(moved()) << "reads and other keys leave it";
+  ASSERT_TRUE(s.SetString("history", "[]"));
+  EXPECT_TRUE(moved()) << "written, even with the same text";
+  ASSERT_TRUE(s.DeleteKey("history"));
+  EXPECT_TRUE(moved()) << "deleted";
+  ASSERT_TRUE(s.DeleteAll());
+  EXPECT_TRUE(moved()) << "the store emptied";
+  ASSERT_TRUE(s.Open(path));
+  EXPECT_TRUE(moved()) << "the store opened again";
+}
+
 TEST_F(PrefsStoreTest, DeleteAllEmptiesTheStore) {
   PrefsStore s;
   ASSERT_TRUE(s.Open(path));
