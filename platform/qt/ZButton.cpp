@@ -48,12 +48,23 @@ void ZButton::ConnectAccessible() {
   }
 }
 
-void ZButton::Adopt(QQuickItem* item, qreal z) {
-  if (!item) return;
-  item->setParentItem(this);
-  item->setZ(z);
-  connect(item, &QQuickItem::implicitWidthChanged, this, &ZButton::UpdateImplicitSize);
-  connect(item, &QQuickItem::implicitHeightChanged, this, &ZButton::UpdateImplicitSize);
+// Puts `item` in `slot`, in place of the part there before: a child of the button at
+// depth `z` whose implicit size the button follows. False when it was there already.
+bool ZButton::Adopt(QPointer<QQuickItem>& slot, QQuickItem* item, qreal z) {
+  if (slot == item) return false;
+  if (slot) {
+    disconnect(slot, nullptr, this, nullptr);
+    slot->setParentItem(nullptr);
+  }
+  slot = item;
+  if (item) {
+    item->setParentItem(this);
+    item->setZ(z);
+    connect(item, &QQuickItem::implicitWidthChanged, this, &ZButton::UpdateImplicitSize);
+    connect(item, &QQuickItem::implicitHeightChanged, this, &ZButton::UpdateImplicitSize);
+  }
+  UpdateImplicitSize();
+  return true;
 }
 
 // Without a size of its own the button is as big as its background, or its content and
@@ -73,43 +84,23 @@ void ZButton::UpdateImplicitSize() {
 }
 
 void ZButton::setBackground(QQuickItem* item) {
-  if (background_ == item) return;
-  if (background_) {
-    disconnect(background_, nullptr, this, nullptr);
-    background_->setParentItem(nullptr);
-  }
-  background_ = item;
-  backgroundOwnWidth_ = item && SizeOf::OwnWidth(item);
-  backgroundOwnHeight_ = item && SizeOf::OwnHeight(item);
-  Adopt(item, -1);
-  UpdateImplicitSize();
+  // Whether it came with a size of its own, before the button sizes it.
+  const bool ownWidth = item && SizeOf::OwnWidth(item), ownHeight = item && SizeOf::OwnHeight(item);
+  if (!Adopt(background_, item, -1)) return;
+  backgroundOwnWidth_ = ownWidth;
+  backgroundOwnHeight_ = ownHeight;
   Place();
   emit backgroundChanged();
 }
 
 void ZButton::setContentItem(QQuickItem* item) {
-  if (content_ == item) return;
-  if (content_) {
-    disconnect(content_, nullptr, this, nullptr);
-    content_->setParentItem(nullptr);
-  }
-  content_ = item;
-  Adopt(item, 0);
-  UpdateImplicitSize();
+  if (!Adopt(content_, item, 0)) return;
   Place();
   emit contentItemChanged();
 }
 
 void ZButton::setIndicator(QQuickItem* item) {
-  if (indicator_ == item) return;
-  if (indicator_) {
-    disconnect(indicator_, nullptr, this, nullptr);
-    indicator_->setParentItem(nullptr);
-  }
-  indicator_ = item;
-  Adopt(item, 1);
-  UpdateImplicitSize();
-  emit indicatorChanged();
+  if (Adopt(indicator_, item, 1)) emit indicatorChanged();
 }
 
 void ZButton::setText(const QString& text) {

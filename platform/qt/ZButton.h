@@ -82,7 +82,7 @@ class ZButton : public QQuickItem {
   explicit ZButton(bool checkBox, QQuickItem* parent);
 
  private:
-  void Adopt(QQuickItem* item, qreal z);
+  bool Adopt(QPointer<QQuickItem>& slot, QQuickItem* item, qreal z);
   void Place();
   void UpdateImplicitSize();
   void SetPressed(bool on);
