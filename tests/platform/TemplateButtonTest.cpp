@@ -3,6 +3,7 @@
 // edit of the input being typed in, as tapping "send" must.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -64,6 +65,12 @@ struct Pointer {
   void Release(QPointF at) { Send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
 };
 
+int AccessibleRole(QQuickItem* item) {
+  for (QObject* child : item->children())
+    if (child->inherits("QQuickAccessibleAttached")) return child->property("role").toInt();
+  return -1;
+}
+
 QPointF CentreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
 
 TEST_F(TemplateButtonTest, OnlyAPressAndReleaseInsideAnEnabledButtonClicks) {
@@ -107,6 +114,7 @@ TEST_F(TemplateButtonTest, OnlyAPressAndReleaseInsideAnEnabledButtonClicks) {
   EXPECT_EQ(clicks(), 2) << "disabled";
 
   EXPECT_EQ(platform::ui::qt::KindOf(button), platform::ui::NodeKind::Button);
+  EXPECT_EQ(AccessibleRole(button), QAccessible::Button) << "what a screen reader calls it";
 }
 
 TEST_F(TemplateButtonTest, ACheckBoxFlipsBeforeItsClickAndIsAToggle) {
@@ -115,6 +123,7 @@ TEST_F(TemplateButtonTest, ACheckBoxFlipsBeforeItsClickAndIsAToggle) {
   QQuickItem* scene = platform::ui::qt::ItemOf(root);
   QQuickItem* box = platform::ui::qt::ItemOf(root.Find("C"));
   EXPECT_EQ(platform::ui::qt::KindOf(box), platform::ui::NodeKind::Toggle);
+  EXPECT_EQ(AccessibleRole(box), QAccessible::CheckBox);
   EXPECT_TRUE(platform::ui::Window::Main().Tap(root.Find("C")));
   EXPECT_TRUE(platform::ui::Window::Main().Tap(root.Find("C")));
   EXPECT_EQ(scene->property("seen").toList(), (QVariantList{true, false}));
