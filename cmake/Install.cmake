@@ -27,10 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zarn.invalid/")
 # The shared libraries the programs link come from dpkg-shlibdeps (runtime packages only);
 # what is loaded at run time by name is listed here: the QML modules, the media back end,
-# the fonts and the Mandarin voice data.
+# the fonts, and the speech library (opened on first use) with its Mandarin voice data.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-window, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-templates, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, \
-qml6-module-qtwebengine, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk, espeak-ng-data")
+qml6-module-qtwebengine, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk, libespeak-ng1, espeak-ng-data")
 include(CPack)

@@ -2,6 +2,7 @@
 // library plays nothing itself) on a worker thread, played from memory by a QAudioSink.
 #include "platform/ui/Speech.h"
 
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <QAudioDevice>
@@ -40,17 +41,50 @@ int OnSamples(short* wav, int count, espeak_EVENT* events) {
   return 0;
 }
 
+// The library and the codecs it brings are loaded when something is first read aloud, not
+// with the app: a start that reads nothing aloud maps none of them.
+struct Library {
+  decltype(&espeak_Initialize) initialize = nullptr;
+  decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+  decltype(&espeak_SetVoiceByName) setVoiceByName = nullptr;
+  decltype(&espeak_Synth) synth = nullptr;
+};
+
+// The library, loaded on the first call; nothing (and on the first call, why) when it
+// cannot be used.
+const Library* Load(std::string* why) {
+  static Library lib;
+  static bool tried = false, ok = false;
+  if (tried) return ok ? &lib : nullptr;
+  tried = true;
+  void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = dlerror();
+    *why = std::string("espeak-ng's library could not be loaded") + (reason ? std::string(": ") + reason : "");
+    return nullptr;
+  }
+  lib.initialize = reinterpret_cast<decltype(lib.initialize)>(dlsym(handle, "espeak_Initialize"));
+  lib.setSynthCallback = reinterpret_cast<decltype(lib.setSynthCallback)>(dlsym(handle, "espeak_SetSynthCallback"));
+  lib.setVoiceByName = reinterpret_cast<decltype(lib.setVoiceByName)>(dlsym(handle, "espeak_SetVoiceByName"));
+  lib.synth = reinterpret_cast<decltype(lib.synth)>(dlsym(handle, "espeak_Synth"));
+  ok = lib.initialize && lib.setSynthCallback && lib.setVoiceByName && lib.synth;
+  if (!ok) *why = "espeak-ng's library lacks its functions";
+  return ok ? &lib : nullptr;
+}
+
 // Sets the library up once; the sample rate, or 0 with the reason.
 int Initialised(std::string* error) {
   static int rate = -2;
   static std::string why;
   if (rate == -2) {
-    rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, 0);
-    if (rate <= 0) {
+    const Library* lib = Load(&why);
+    if (!lib) {
+      rate = -1;
+    } else if ((rate = lib->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 200, nullptr, 0)) <= 0) {
       why = "espeak-ng could not start (its data missing)";
     } else {
-      espeak_SetSynthCallback(OnSamples);
-      if (espeak_SetVoiceByName("cmn") != EE_OK) {
+      lib->setSynthCallback(OnSamples);
+      if (lib->setVoiceByName("cmn") != EE_OK) {
         why = "espeak-ng has no Mandarin voice \"cmn\"";
         rate = -1;
       }
@@ -72,7 +106,8 @@ Pcm SynthesizeLocked(const std::string& text, const std::atomic<bool>* cancel, s
   const int rate = Initialised(error);
   if (rate == 0) return pcm;
   Collect collect{&pcm.samples, cancel};
-  const espeak_ERROR rc = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
+  std::string unused;
+  const espeak_ERROR rc = Load(&unused)->synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
                                        espeakCHARS_UTF8, nullptr, &collect);
   if (rc != EE_OK) {
     if (error) *error = "espeak-ng refused the text";
