@@ -1,5 +1,7 @@
+#include <QCoreApplication>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <mutex>
 
 #include "platform/net/Reachability.h"
@@ -19,6 +21,27 @@ NetworkReachability FromInterfaces() {
   }
   return NetworkReachability::NotReachable;
 }
+
+// Loading the system's network information back end takes milliseconds (its plugins are
+// looked for and tried). The first check of a run comes right at the start, before the
+// first request: until a moment after it the interfaces answer, then the back end is loaded.
+constexpr int kBackendDelayMs = 2000;
+
+QNetworkInformation* Backend() {
+  enum class State { NotAsked, Waiting, Loaded, Missing };
+  static State state = State::NotAsked;
+  if (state == State::NotAsked) {
+    if (QCoreApplication::instance()) {
+      state = State::Waiting;
+      QTimer::singleShot(kBackendDelayMs, QCoreApplication::instance(), [] {
+        state = QNetworkInformation::loadDefaultBackend() ? State::Loaded : State::Missing;
+      });
+    } else {
+      state = QNetworkInformation::loadDefaultBackend() ? State::Loaded : State::Missing;
+    }
+  }
+  return state == State::Loaded ? QNetworkInformation::instance() : nullptr;
+}
 }  // namespace
 
 NetworkReachability InternetReachability() {
@@ -26,8 +49,7 @@ NetworkReachability InternetReachability() {
     std::lock_guard lock(g_mutex);
     if (g_override) return *g_override;
   }
-  static const bool loaded = QNetworkInformation::loadDefaultBackend();
-  QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
+  QNetworkInformation* info = Backend();
   if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown) return FromInterfaces();
   if (info->reachability() == QNetworkInformation::Reachability::Disconnected) return NetworkReachability::NotReachable;
   if (info->transportMedium() == QNetworkInformation::TransportMedium::Cellular)
