@@ -70,8 +70,6 @@ class ChatMsgDataMgr {
   // The list is scrolled to `scrollY` (from its top): near the top, the next older page goes
   // in above what is shown, which stays where it is on screen.
   void ShowOlderPairsNearTop(float scrollY);
-  // Where the app itself put the list; a move made while the view is set up is not reported.
-  void NoteScrollY(float scrollY) { mLastScrollY = scrollY; }
 
   // ---- reading
   int TotalItemCount() const { return static_cast<int>(mChatMsgList.size()); }

@@ -52,13 +52,13 @@ void ChatAIMainView::InitFun() {
                            });
     mListView.SetItemSpacing(24);
     mListView.SetPadding(24, 24);
-    // The chat opens at its newest pair. The list goes there while the view is set up, which
-    // may be long before it opens, so opening it only checks the items already laid out.
-    ShowNewest();
     // Older saved pairs come in a page at a time as the user scrolls up to them.
     m_ChatScrollView_ScrollRect.AddValueChanged([self](platform::ui::Vec2) {
       if (ChatAIMainView* v = self.Get(); v && v->mChatMsgDataMgr) v->mChatMsgDataMgr->ShowOlderPairsNearTop(v->m_ChatScrollView_ScrollRect.ScrollY());
     });
+    // The chat opens at its newest pair. The list goes there while the view is set up, which
+    // may be long before it opens, so opening it only checks the items already laid out.
+    ShowNewest();
   } else {
     Log::E("ChatAIMainView: no chat list at bg/Middle/ChatScrollView");
   }
@@ -108,8 +108,6 @@ void ChatAIMainView::ShowNewest() {
   if (QuestionAllData::Inst()->chat_questionQueues->empty()) return;
   mListView.MovePanelToItemIndex(mChatMsgDataMgr->TotalItemCount() - 1);
   m_ChatScrollView_ScrollRect.ScrollToBottom();
-  // The move is the app's own: the next move up, the user's, is measured from here.
-  mChatMsgDataMgr->NoteScrollY(m_ChatScrollView_ScrollRect.ScrollY());
 }
 
 bool ChatAIMainView::Busy() {
