@@ -328,20 +328,32 @@ struct Figures {
   }
 };
 
+// The shared world, or nothing when it could not be made (the benchmark is skipped then).
+World* ReadyWorld(benchmark::State& state) {
+  World& w = World::Get();
+  if (w.error.empty()) return &w;
+  state.SkipWithError(w.error.c_str());
+  return nullptr;
+}
+
+// The drive of a start to the tab shell: the line at its first frame, half a second idle, quit.
+fs::path TabShellDrive(const World& w) {
+  const fs::path drive = w.dir / "tab-shell.drive";
+  WriteFile(drive, std::string("wait-frame ") + kChat + " 60\nwait 0.5\nquit\n");
+  return drive;
+}
+
 void Counters(benchmark::State& state, const std::string& prefix, const Figures& f) {
   state.counters[prefix + "_rss_MiB"] = Median(f.rss);
   state.counters[prefix + "_peak_MiB"] = Median(f.peak);
 }
 
 void BM_StartToTabShell(benchmark::State& state) {
-  World& w = World::Get();
-  if (!w.error.empty()) {
-    state.SkipWithError(w.error.c_str());
-    return;
-  }
+  World* world = ReadyWorld(state);
+  if (!world) return;
+  World& w = *world;
   const int pairs = static_cast<int>(state.range(0));
-  const fs::path drive = w.dir / "tab-shell.drive";
-  WriteFile(drive, std::string("wait-frame ") + kChat + " 60\nwait 0.5\nquit\n");
+  const fs::path drive = TabShellDrive(w);
   const fs::path data = w.dir / "run-data";
   Figures bare, app;
   int turn = 0;
@@ -383,11 +395,9 @@ void BM_StartToTabShell(benchmark::State& state) {
 }
 
 void BM_MemoryAfter200Questions(benchmark::State& state) {
-  World& w = World::Get();
-  if (!w.error.empty()) {
-    state.SkipWithError(w.error.c_str());
-    return;
-  }
+  World* world = ReadyWorld(state);
+  if (!world) return;
+  World& w = *world;
   WriteFile(w.dir / "questions.drive",
             std::string("wait-frame ") + kChat + " 60\nwait 2\n" + AskQuestions(kQuestions) + "wait 2\nquit\n");
 
@@ -463,14 +473,11 @@ std::string LongAnswer(int chars, int seed) {
 // Start-up and memory with the 10 saved pairs, their answers long, against the same 10
 // pairs with answers of 200 characters: the two start turn about.
 void BM_StartWithLongAnswers(benchmark::State& state) {
-  World& w = World::Get();
-  if (!w.error.empty()) {
-    state.SkipWithError(w.error.c_str());
-    return;
-  }
+  World* world = ReadyWorld(state);
+  if (!world) return;
+  World& w = *world;
   const int chars = static_cast<int>(state.range(0));
-  const fs::path drive = w.dir / "tab-shell.drive";
-  WriteFile(drive, std::string("wait-frame ") + kChat + " 60\nwait 0.5\nquit\n");
+  const fs::path drive = TabShellDrive(w);
   auto makeStore = [&](int answerChars) {
     const fs::path dir = w.dir / ("answers-" + std::to_string(answerChars));
     CopyDir(w.returning.at(kKeptPairs), dir);
