@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlProperty>
 
 namespace platform::ui::qt {
@@ -24,7 +23,6 @@ ZButton::ZButton(bool checkBox, QQuickItem* parent) : QQuickItem(parent), checka
   if (checkBox) padding_ = 6;
   setAcceptedMouseButtons(Qt::LeftButton);
   setActiveFocusOnTab(true);
-  setFlag(ItemIsFocusScope, false);
 }
 
 void ZButton::componentComplete() {
