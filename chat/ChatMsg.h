@@ -1,12 +1,11 @@
 #pragma once
-// One message of a chat screen, its preset details and a chat participant.
-#include <functional>
+// One message of a chat screen, its preset details and a chat participant: data only;
+// how it is shown and typed belongs to the screen and its items.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "chat/ChatEnums.h"
-#include "platform/ui/Tween.h"
 
 class ChatMsg {
  public:
@@ -31,21 +30,13 @@ class ChatMsg {
   std::string mSrtMsg;  // shown text; "." while the answer is still to come
   std::string mAnswerMsg;
   std::string mPicMsgSpriteName;
-  bool isGetServerMsg = false;       // the answer text is available
-  bool isStartGetServerMsg = false;  // the typing task of this message has been started
-  std::function<void()> completeFun;
-  std::function<void()> startFun;
-  std::function<void()> getDataFun;
-  std::function<void()> outTimeFun;  // never set or called
+  bool isGetServerMsg = false;  // the answer text is available
   bool localData = false;  // the answer is local: no server wait, shown whole after a pause
   std::shared_ptr<LocalPreAnswer> localPreAnswer = std::make_shared<LocalPreAnswer>();
   AnswerReasonEnum mReason = AnswerReasonEnum::NONE;
-  std::function<void()> mReasonStopFun;
-  std::function<void()> mReasonLengthFun;
   bool m_Stop = false;  // asks the typing task to stop
   bool complete = false;
   bool typing = false;  // mSrtMsg is the part of the answer typed so far (its Markdown may be open)
-  platform::ui::Tween mTween;  // the placeholder animation on the bubble
   bool mIsExpand = false;
   nlohmann::json sort;  // the card order key
 };

@@ -207,10 +207,6 @@ void ChatMsgDataMgr::ShowNewMessages() {
 
 // ---- per-message setters
 
-void ChatMsgDataMgr::RefreshStartGetServerMsg(bool start, int index) {
-  if (auto msg = GetChatMsgByIndex(index)) msg->isStartGetServerMsg = start;
-}
-
 void ChatMsgDataMgr::RefreshMsg(const std::string& message, int index) {
   if (auto msg = GetChatMsgByIndex(index)) msg->mSrtMsg = message;
 }
@@ -229,7 +225,6 @@ void ChatMsgDataMgr::StopAllItemPrintTask() {
   for (const auto& msg : mChatMsgList) {
     if (!msg) continue;
     msg->m_Stop = true;
-    if (msg->mTween) msg->mTween.Kill(false);
   }
 }
 

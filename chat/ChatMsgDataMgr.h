@@ -43,7 +43,6 @@ class ChatMsgDataMgr {
   int m_PersonId = 1;
   bool isAnswer = false;  // an answer of this screen is awaited or typed
   AnswerReasonEnum currentAnswerType = AnswerReasonEnum::NONE;
-  std::function<void()> m_CustomOutTimeCallBack;  // called when an exchange times out
 
   // The expert model key of an expert title: the title without any white space.
   static std::string ProModelKey(const std::string& title);
@@ -91,12 +90,11 @@ class ChatMsgDataMgr {
   ChatMsgPtr LastMsg() const { return mChatMsgList.empty() ? nullptr : mChatMsgList.back(); }
 
   // ---- per-message setters; an index outside the list is ignored
-  void RefreshStartGetServerMsg(bool start, int index);
   void RefreshMsg(const std::string& message, int index);
   void RefreshGetServer(bool isGet, int index);
   void RefreshComplete(bool complete, int index);
 
-  // ---- typing control
+  // ---- typing control (the screen stops the dots on its bubbles)
   void StopAllItemPrintTask();
   void StopItemPrintTask(int index);
 

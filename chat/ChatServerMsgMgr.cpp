@@ -1,7 +1,5 @@
 #include "chat/ChatServerMsgMgr.h"
 
-#include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/Notices.h"
@@ -36,45 +34,25 @@ std::optional<platform::net::Form> FormOf(const std::function<std::string()>& bo
   }
 }
 
-// A count of the answer record as a whole number: nothing when the member is absent or
-// reads as no number (true, an object, "abc"), so that the stored count stays.
-std::optional<int> CountOf(const nlohmann::json& data, const char* name) {
-  if (!data.is_object()) return std::nullopt;
-  auto it = data.find(name);
-  if (it == data.end()) return std::nullopt;
-  const nlohmann::json& v = *it;
-  if (v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) {
-    const double d = v.get<double>();
-    if (d != std::trunc(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
-      return std::nullopt;
-    return static_cast<int>(d);
-  }
-  if (!v.is_string()) return std::nullopt;
-  const std::string& text = v.get_ref<const std::string&>();
-  const int n = ExtendUtil::ToInt(text);
-  if (n != 0) return n;
-  // 0 also stands for "not a number": only a written zero is one.
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::nullopt;
-  size_t at = first;
-  if (text[at] == '+' || text[at] == '-') ++at;
-  const size_t end = text.find_last_not_of(" \t\r\n") + 1;
-  if (at >= end) return std::nullopt;
-  for (size_t i = at; i < end; ++i)
-    if (text[i] != '0') return std::nullopt;
-  return 0;
+AnswerReasonEnum ReasonOf(const std::string& reason) {
+  if (reason == "length") return AnswerReasonEnum::Length;
+  if (reason == "stop") return AnswerReasonEnum::Stop;
+  return AnswerReasonEnum::NONE;
 }
 
 }  // namespace
 
-ChatServerMsgMgr::ChatServerMsgMgr(QuestionPostionEnum questionPostionEnum, SuccessCallBack success,
-                                   FailCallBack error)
-    : m_CallBack(std::move(success)), m_FailCallBack(std::move(error)), mQuestionPostionEnum(questionPostionEnum) {}
+ChatServerMsgMgr::ChatServerMsgMgr(QuestionPostionEnum questionPostionEnum) : mQuestionPostionEnum(questionPostionEnum) {}
 
 ChatServerMsgMgr::~ChatServerMsgMgr() = default;
 
 std::string ChatServerMsgMgr::NewChatID() {
   return ZarnGame::StringExtends::GetRandomString(6, true, true, true, false);
+}
+
+SerParaAppend::PreAnswerData ChatServerMsgMgr::PreAnswerOf(const Conversation& conversation, int tokenLimit) const {
+  return {conversation.roleId, conversation.modelId, conversation.chatId, QuestionPostionName(mQuestionPostionEnum),
+          tokenLimit};
 }
 
 bool ChatServerMsgMgr::CheckQuestionEnum() const {
@@ -109,6 +87,8 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
                                         std::function<void()> action) {
   if (!CheckChatMgr::InternalCheckChat()) {
     RequestWeb::RequestSubscribeConfig(std::move(action));
+    // Refused before anything was asked: no exchange begins, one still running goes on.
+    if (m_Listener) m_Listener->OnOutcome(ExchangeOutcome::Refused(ExchangeOutcome::Refusal::NoAllowance));
     co_return;
   }
   back_Action = action;
@@ -138,7 +118,7 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
 
   const ModerationResultEnum verdict = co_await XunFei::Inst()->XunFeiVerdict(currentQuestion);
   if (alive.expired() || exchange != m_Exchange) co_return;
-  if (m_OutTime) {
+  if (TimedOut()) {
     Log::W("ChatServerMsgMgr: the moderation verdict came after the time-out; nothing more is sent");
     co_return;
   }
@@ -146,9 +126,8 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
   if (verdict == ModerationResultEnum::Unreachable) {
     // No verdict is no rejection: nothing is reported, and the question can go again.
     Notices::ShowTip(AnswerTexts::NetworkFailure, 2.5f);
+    if (m_Listener) m_Listener->OnUnsent(currentQuestion);
     EndWithFailure(true);
-    if (m_UnsentCallBack) m_UnsentCallBack(currentQuestion);
-    if (!listMode && m_FailCallBack) m_FailCallBack(AnswerTexts::NetworkFailure);
     co_return;
   }
 
@@ -161,8 +140,7 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
     auto onError = [this, alive, exchange](HttpCallBackArgs* args) {
       if (alive.expired() || exchange != m_Exchange) return;
       if (m_ErrorCallBack) m_ErrorCallBack(args);
-      if (m_OutTime || ExpertClosed()) return;
-      if (m_FailCallBack) m_FailCallBack(kServerError);
+      if (TimedOut() || ExpertClosed()) return;
       EndWithFailure(args && args->IsTransportFailure());
     };
     HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
@@ -170,35 +148,30 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
     co_return;
   }
 
-  if (!listMode) {
-    if (m_FailCallBack) m_FailCallBack(kSensitiveText);
-    m_IsGetServerMsg = true;
-  } else {
+  if (listMode) {
     if (auto bubble = AnswerBubble()) {
       bubble->localPreAnswer->question = currentQuestion;
       bubble->mAnswerMsg = kSensitiveText;
       bubble->localPreAnswer->answer = kSensitiveText;
     }
     SetFontSpeed();
-    m_IsGetServerMsg = true;
   }
+  Finish(ExchangeOutcome::Refused(ExchangeOutcome::Refusal::Verdict));
   RequestWeb::RequestFailKeyword(nullptr);
 }
 
-std::string ChatServerMsgMgr::FailureText() const {
-  if (m_OutTime) return AnswerTexts::TimeOut;
-  if (m_NetworkFailure) return AnswerTexts::NetworkFailure;
-  if (m_ErrorServer) return AnswerTexts::ServerFailure;
-  return {};
+void ChatServerMsgMgr::Finish(ExchangeOutcome outcome) {
+  if (m_Result) return;
+  m_Result = outcome;
+  m_Outcome.Set(outcome);
+  if (m_Listener) m_Listener->OnOutcome(outcome);
 }
 
 void ChatServerMsgMgr::EndWithFailure(bool unreachable) {
-  if (m_IsGetServerMsg || m_OutTime) return;
-  m_ErrorServer = true;
-  m_NetworkFailure = unreachable;
+  if (m_Result) return;
   // A question shown without a placeholder still gets its failure text below it.
   if (InListMode()) AnswerBubble();
-  m_IsGetServerMsg = true;
+  Finish(ExchangeOutcome::Failed(unreachable ? ExchangeOutcome::Failure::Network : ExchangeOutcome::Failure::Server));
 }
 
 ChatMsgDataMgr::ChatMsgPtr ChatServerMsgMgr::AnswerBubble() {
@@ -208,11 +181,10 @@ ChatMsgDataMgr::ChatMsgPtr ChatServerMsgMgr::AnswerBubble() {
 }
 
 void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
-  if (m_OutTime) return;  // after the time-out nothing more is sent
+  if (TimedOut()) return;  // after the time-out nothing more is sent
   std::shared_ptr<ChatPreAnswerData> data;
   if (args && !args->HasError) data = args->Json2T<ChatPreAnswerData>();
   if (!args || args->HasError || args->DataError || !data) {
-    if (m_FailCallBack) m_FailCallBack(kServerError);
     EndWithFailure(args && args->IsTransportFailure());
     return;
   }
@@ -220,13 +192,11 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
     Notices::ShowTipDebug("服务器返回 Chat_User 为空", 2.5f);
     EndWithFailure(false);
     if (m_ErrorCallBack) m_ErrorCallBack(args);
-    if (m_FailCallBack) m_FailCallBack(kServerError);
     return;
   }
   if (data->skey.empty()) {
     Notices::ShowTipDebug("服务器返回 Skey 为空", 2.5f);
     EndWithFailure(false);
-    if (m_FailCallBack) m_FailCallBack(kServerError);
     if (m_ErrorCallBack) m_ErrorCallBack(args);
     return;
   }
@@ -277,17 +247,15 @@ void ChatServerMsgMgr::ApplyAnswerCounts(HttpCallBackArgs* args, int exchange) {
   if (!args || args->HasError || !args->dataBase) return;
   if (exchange < m_CountsFrom) return;  // a later answer's counts are newer
   m_CountsFrom = exchange;
-  if (!std::dynamic_pointer_cast<AnswerData>(args->dataBase)) return;
-  // The record reads an absent or unreadable count as 0; the answer's own text tells them apart.
-  const nlohmann::json envelope = nlohmann::json::parse(args->Value, nullptr, false);
-  const nlohmann::json* data = envelope.is_object() && envelope.contains("data") ? &envelope["data"] : nullptr;
+  const auto data = std::dynamic_pointer_cast<AnswerData>(args->dataBase);
   if (!data) return;
+  // The record reads an absent or unreadable count as 0; a count it did not read leaves the stored one.
   auto& user = GlobalRecords::userData.sUserData;
-  if (const auto left = CountOf(*data, "subscribe_daily_num")) {
-    if (user) user->subscribe_daily_num = *left;
-    CheckChatMgr::Subscribe_Daily_Num = *left;
+  if (data->HasInt("subscribe_daily_num")) {
+    if (user) user->subscribe_daily_num = data->subscribe_daily_num;
+    CheckChatMgr::Subscribe_Daily_Num = data->subscribe_daily_num;
   }
-  if (const auto today = CountOf(*data, "DailyQaCount"); today && user) user->DailyQaCount = *today;
+  if (data->HasInt("DailyQaCount") && user) user->DailyQaCount = data->DailyQaCount;
 }
 
 void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
@@ -299,29 +267,23 @@ void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
   auto data = args->Json2T<AnswerData>();
   if (data) data->answer = ZarnGame::StringExtends::ReplaceStr_Enter(data->answer);
   ApplyAnswerCounts(args, m_Exchange);
-  if (m_OutTime) return;  // too late: dropped, the counts above stay applied
+  if (TimedOut()) return;  // too late: dropped, the counts above stay applied
   if (args->DataError || !data) {
-    if (m_FailCallBack) m_FailCallBack(kServerError);
     EndWithFailure(false);
     return;
   }
   if (data->success == 1 && !data->answer.empty()) {
-    if (InListMode())
-      ChatMainListFun(*data);
-    else if (m_CallBack)
-      m_CallBack(*data);
-    m_IsGetServerMsg = true;
+    if (InListMode()) ChatMainListFun(*data);
+    Finish(ExchangeOutcome::Answered(data->answer, ReasonOf(data->reason)));
     return;
   }
   if (data->success == 1) Log::E("ChatServerMsgMgr: the answer record carries no answer");
-  if (m_FailCallBack) m_FailCallBack(kServerError);
   EndWithFailure(false);
   Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
 
 void ChatServerMsgMgr::AnswerErrorFun(HttpCallBackArgs* args) {
-  if (m_OutTime || ExpertClosed()) return;
-  if (m_FailCallBack) m_FailCallBack(kServerError);
+  if (TimedOut() || ExpertClosed()) return;
   EndWithFailure(args && args->IsTransportFailure());
   Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
@@ -332,10 +294,7 @@ void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {
     Log::E("ChatServerMsgMgr: no message to put the answer in");
     return;
   }
-  if (answerData.reason == "length")
-    msg->mReason = AnswerReasonEnum::Length;
-  else if (answerData.reason == "stop")
-    msg->mReason = AnswerReasonEnum::Stop;
+  if (const AnswerReasonEnum reason = ReasonOf(answerData.reason); reason != AnswerReasonEnum::NONE) msg->mReason = reason;
   // The counts were taken from the answer as it came (ApplyAnswerCounts): a count it
   // lacks leaves the stored one.
   const std::string& answer = answerData.answer;
@@ -366,35 +325,19 @@ void ChatServerMsgMgr::SetFontSpeed() {
 
 platform::Task<> ChatServerMsgMgr::CheckOutTime() {
   m_CurrentTime = 0;
-  m_OutTime = false;
-  m_IsGetServerMsg = false;
-  m_ErrorServer = false;
-  m_NetworkFailure = false;
+  m_Outcome = {};
+  m_Result.reset();
   m_Placeholder.reset();
   const int exchange = ++m_Exchange;
   const std::weak_ptr<int> alive = m_Alive;
   while (true) {
-    if (m_IsGetServerMsg || m_ErrorServer) co_return;
+    if (m_Result) co_return;
     co_await platform::EndOfFrame();
     if (alive.expired() || exchange != m_Exchange) co_return;
     m_CurrentTime += static_cast<float>(platform::Engine::Inst().DeltaTime());
     if (m_CurrentTime >= static_cast<float>(m_Out_Time)) {
-      m_OutTime = true;
-      if (m_ChatMsgDataMgr && m_ChatMsgDataMgr->m_CustomOutTimeCallBack) m_ChatMsgDataMgr->m_CustomOutTimeCallBack();
+      Finish(ExchangeOutcome::TimedOut());
       co_return;
     }
   }
-}
-
-void ChatServerMsgMgr::ResetStatics() {
-  m_chat_chatID.clear();
-  m_chat_role_id.clear();
-  m_chat_question_model_id.clear();
-  m_pro_chatID.clear();
-  m_pro_role_id.clear();
-  m_pro_question_model_id.clear();
-  m_content_chatID.clear();
-  m_content_role_id.clear();
-  m_content_question_model_id.clear();
-  back_Action = nullptr;
 }

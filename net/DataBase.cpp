@@ -5,39 +5,6 @@
 #include "support/ExtendUtil.h"
 
 namespace ZarnGame {
-namespace {
-
-// Digits with an optional sign and white space around that all are zeros: ToInt's 0 for a
-// text it could read.
-bool IsZeroText(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  size_t begin = 0, end = text.size();
-  while (begin < end && space(text[begin])) ++begin;
-  while (end > begin && space(text[end - 1])) --end;
-  if (begin < end && (text[begin] == '+' || text[begin] == '-')) ++begin;
-  if (begin == end) return false;
-  for (size_t i = begin; i < end; ++i)
-    if (text[i] != '0') return false;
-  return true;
-}
-
-// ExtendUtil::ToInt, but nothing where its 0 stands for "unreadable".
-std::optional<int> IntOf(const nlohmann::json& v) {
-  if (const int n = ExtendUtil::ToInt(v); n != 0) return n;
-  switch (v.type()) {
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-      if (v == 0) return 0;
-      return std::nullopt;
-    case nlohmann::json::value_t::string:
-      if (IsZeroText(v.get_ref<const std::string&>())) return 0;
-      return std::nullopt;
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
 
 const nlohmann::json* RecordReader::Member(std::string_view name) const {
   if (!object_.is_object()) return nullptr;
@@ -50,7 +17,7 @@ int RecordReader::Int(std::string_view name) const { return ExtendUtil::ToInt(Me
 
 std::optional<int> RecordReader::IntIf(std::string_view name) const {
   const nlohmann::json* m = Member(name);
-  return m ? IntOf(*m) : std::nullopt;
+  return m ? ExtendUtil::IntIf(*m) : std::nullopt;
 }
 
 int64_t RecordReader::Int64(std::string_view name) const { return ToInt64(ExtendUtil::ToSelfString(Member(name))); }
@@ -82,7 +49,7 @@ void DataBase::Read(const RecordReader& r) {
     for (auto it = r.Object().begin(); it != r.Object().end(); ++it) {
       if (it->is_null()) continue;
       present_.insert(it.key());
-      if (IntOf(*it)) ints_.insert(it.key());
+      if (ExtendUtil::IntIf(*it)) ints_.insert(it.key());
     }
   const nlohmann::json* pop = r.Member("popUpContent");
   popUpContent = pop && pop->is_object() ? *pop : nlohmann::json();

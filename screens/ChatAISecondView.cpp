@@ -41,17 +41,8 @@ void ChatAISecondView::InitComponent() {
 void ChatAISecondView::InitFun() {
   auto self = SelfHandle<ChatAISecondView>();
   chatMsgDataMgr = std::make_shared<::ChatMsgDataMgr>(QuestionPostionEnum::content);
-  chatServerMsgMgr = std::make_shared<::ChatServerMsgMgr>(
-      QuestionPostionEnum::content,
-      [self](const AnswerData& data) {
-        if (ChatAISecondView* v = self.Get()) v->SuccessCallBack(data);
-      },
-      [self](const std::string& text) {
-        if (ChatAISecondView* v = self.Get()) v->ErrorCallBack(text);
-      });
-  chatMsgDataMgr->m_CustomOutTimeCallBack = [self] {
-    if (ChatAISecondView* v = self.Get()) v->CustomOutTimeCallBack();
-  };
+  chatServerMsgMgr = std::make_shared<::ChatServerMsgMgr>(QuestionPostionEnum::content);
+  chatServerMsgMgr->SetListener(this);
 
   auto bind = [self](const platform::ui::Button& b, void (ChatAISecondView::*fn)()) {
     ExtendUtil::ButtonAction(b, [self, fn] {
@@ -68,6 +59,10 @@ void ChatAISecondView::InitFun() {
     m_NumInput_InputField.SetContentType(platform::ui::InputContentType::IntegerNumber);
     m_NumInput_InputField.SetCharacterLimit(kCountDigits);
   }
+}
+
+ChatAISecondView::~ChatAISecondView() {
+  if (chatServerMsgMgr) chatServerMsgMgr->SetListener(nullptr);
 }
 
 void ChatAISecondView::Show(const std::any& data) {
@@ -88,10 +83,10 @@ void ChatAISecondView::OnShow(const std::any& data) {
     itemData = *item;
   else
     Log::E("ChatAISecondView: opened without a template");
-  ChatServerMsgMgr::m_content_chatID = ChatServerMsgMgr::NewChatID();
+  m_Conversation.chatId = ChatServerMsgMgr::NewChatID();
   if (itemData) {
-    ChatServerMsgMgr::m_content_question_model_id = std::to_string(itemData->id);
-    ChatServerMsgMgr::m_content_role_id = std::to_string(itemData->chat_role_id);
+    m_Conversation.modelId = std::to_string(itemData->id);
+    m_Conversation.roleId = std::to_string(itemData->chat_role_id);
     m_Title_Text.SetText(itemData->title);
     m_contentTitle_Text.SetText(itemData->example_title);
     m_contentInput_InputField.SetPlaceholder(itemData->example_content);
@@ -129,17 +124,10 @@ void ChatAISecondView::OnGeneratorFun() {
     UIManager::Inst()->ShowTip(tip, 2.5f);
     return;
   }
-  if (ChatServerMsgMgr::m_content_chatID.empty()) ChatServerMsgMgr::m_content_chatID = ChatServerMsgMgr::NewChatID();
-  SerParaAppend::PreAnswerData pre;
-  pre.role_id = ChatServerMsgMgr::m_content_role_id;
-  pre.question_model_id = ChatServerMsgMgr::m_content_question_model_id;
-  pre.chat_id = ChatServerMsgMgr::m_content_chatID;
-  pre.question_postion = "content";
-  pre.token_limit = ExtendUtil::ToInt(count);
+  if (m_Conversation.chatId.empty()) m_Conversation.chatId = ChatServerMsgMgr::NewChatID();
   auto self = SelfHandle<ChatAISecondView>();
-  const int generation = ++_generation;
   platform::Spawn(chatServerMsgMgr->Chat(
-      content, pre,
+      content, chatServerMsgMgr->PreAnswerOf(m_Conversation, ExtendUtil::ToInt(count)),
       [self] {
         if (ChatAISecondView* v = self.Get()) v->CallBackFun();
       },
@@ -150,38 +138,37 @@ void ChatAISecondView::OnGeneratorFun() {
       [self] {
         if (ChatAISecondView* v = self.Get()) v->OnExitFun();
       }));
-  // Started: the exchange's watchdog has cleared its flags. Without questions left the
-  // membership view opens instead and nothing runs.
-  if (!chatServerMsgMgr->IsGetServerMsg() && !chatServerMsgMgr->OutTime())
-    platform::Spawn(WatchExchange(self, generation));
 }
 
-platform::Task<> ChatAISecondView::WatchExchange(platform::Handle<ChatAISecondView> self, int generation) {
-  ChatAISecondView* v = self.Get();
-  if (!v) co_return;
-  std::shared_ptr<::ChatServerMsgMgr> exchange = v->chatServerMsgMgr;
-  platform::WaitUntil ended([self, generation, exchange] {
-    ChatAISecondView* view = self.Get();
-    return !view || view->_generation != generation || exchange->IsGetServerMsg() || exchange->OutTime();
-  });
-  co_await ended;
-  v = self.Get();
-  if (!v || v->_generation != generation) co_return;
-  // The time-out tells the user by its own hook; an answer or a verdict by theirs.
-  if (exchange->OutTime() || !exchange->ErrorServer()) co_return;
-  const std::string text = exchange->FailureText();
-  if (!text.empty() && !UIManager::Inst()->IsTipShowing(text)) UIManager::Inst()->ShowTip(text, 2.5f);
-  HideAwait();
-}
-
-void ChatAISecondView::SuccessCallBack(const AnswerData& data) {
-  if (!data.answer.empty()) {
-    platform::Spawn(ServerMsg(SelfHandle<ChatAISecondView>(), data.answer));
-    return;
+void ChatAISecondView::OnOutcome(const ExchangeOutcome& outcome) {
+  using Kind = ExchangeOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::Answered:
+      if (!outcome.text.empty()) {
+        platform::Spawn(ServerMsg(SelfHandle<ChatAISecondView>(), outcome.text));
+        return;
+      }
+      UIManager::Inst()->ShowTipDebug(kEmptyAnswerTip, 2.5f);
+      UIManager::Inst()->ShowTip(AnswerTexts::ServerFailure, 2.5f);
+      HideAwait();
+      return;
+    case Kind::Refused:
+      // Without an allowance nothing was asked: the membership view opens instead.
+      if (outcome.refusal == ExchangeOutcome::Refusal::NoAllowance) return;
+      // The verdict is news the user must read.
+      HideAwait();
+      UIManager::Inst()->ShowTip(outcome.text, 2.5f);
+      return;
+    case Kind::TimedOut:
+      UIManager::Inst()->ShowTip(outcome.text, 2.5f);
+      HideAwait();
+      return;
+    case Kind::Failed:
+      HideAwait();
+      // The exchange may have told it already (no verdict came).
+      if (!UIManager::Inst()->IsTipShowing(outcome.text)) UIManager::Inst()->ShowTip(outcome.text, 2.5f);
+      return;
   }
-  UIManager::Inst()->ShowTipDebug(kEmptyAnswerTip, 2.5f);
-  UIManager::Inst()->ShowTip(AnswerTexts::ServerFailure, 2.5f);
-  HideAwait();
 }
 
 platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer) {
@@ -200,17 +187,6 @@ platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> 
     scroll.SetContentHeight(v->m_generatorContent_Text.PreferredHeight());
     scroll.ScrollToTop();
   }
-  HideAwait();
-}
-
-void ChatAISecondView::ErrorCallBack(const std::string& obj) {
-  HideAwait();
-  // The verdict is news the user must read; failures are told once the exchange has ended.
-  if (obj == AnswerTexts::Sensitive) UIManager::Inst()->ShowTip(obj, 2.5f);
-}
-
-void ChatAISecondView::CustomOutTimeCallBack() {
-  UIManager::Inst()->ShowTip(AnswerTexts::TimeOut, 2.5f);
   HideAwait();
 }
 

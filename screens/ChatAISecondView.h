@@ -1,7 +1,7 @@
 #pragma once
 // The creation screen of one template: a word count and a description in, one generated
 // text out. The exchange runs in the creation mode (no context, no history); a waiting
-// overlay covers the screen until the answer, a failure or the time-out. Every showing
+// overlay covers the screen until its outcome: the answer, a failure or the time-out. Every showing
 // starts a new creation conversation with empty inputs and no result.
 #include <any>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
+#include "chat/ExchangeOutcome.h"
 #include "chat/GridDataSourceMgr.h"
 #include "platform/core/Task.h"
 #include "platform/ui/Button.h"
@@ -19,7 +20,7 @@
 
 namespace ZarnGame::UI {
 
-class ChatAISecondView : public ViewBase {
+class ChatAISecondView : public ViewBase, public ExchangeListener {
  public:
   static constexpr const char* kNoCountTip = "请输入字数";
   static constexpr const char* kNoContentTip = "请输入";  // + the template's example title
@@ -30,6 +31,8 @@ class ChatAISecondView : public ViewBase {
   static constexpr int kMinWords = 10;
   // Digits the word count takes: every count that fits is readable as a number.
   static constexpr int kCountDigits = 9;
+
+  ~ChatAISecondView() override;
 
   std::shared_ptr<GridDataSourceMgr::ItemData> itemData;
   std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr;
@@ -55,14 +58,14 @@ class ChatAISecondView : public ViewBase {
   void OnShow(const std::any& data);
   void OnHide(const std::any& data);
   void OnGeneratorFun();
-  void SuccessCallBack(const AnswerData& data);
+  // How the generation ended: the result shown, or the overlay gone with the tip of why.
+  void OnOutcome(const ExchangeOutcome& outcome) override;
   static platform::Task<> ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer);
-  // The exchange's failure hook: "Server_Error", the moderation verdict or the network text.
-  void ErrorCallBack(const std::string& obj);
   // The pre-answer call's error hook.
   void ErrorCallBack(ZarnGame::HttpCallBackArgs* /*obj*/) {}
-  void CustomOutTimeCallBack();
   void CallBackFun() {}
+  // The conversation of this showing: every showing starts a new one.
+  const Conversation& ShownConversation() const { return m_Conversation; }
   void OnCopyFun();
   void OnShareFun();
   void OnExitFun();
@@ -77,9 +80,7 @@ class ChatAISecondView : public ViewBase {
   void InitFun();
   void ClearResult();
   static void HideAwait();
-  // Tells the user how a generation failed once it has ended (the exchange's flags say it).
-  static platform::Task<> WatchExchange(platform::Handle<ChatAISecondView> self, int generation);
-  int _generation = 0;  // counts generations; a watcher of an older one stands down
+  Conversation m_Conversation;
 };
 
 }  // namespace ZarnGame::UI

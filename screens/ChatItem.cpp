@@ -8,6 +8,7 @@
 #include "chat/SpriteWWWUtil.h"
 #include "platform/ui/Speech.h"
 #include "screens/ChatAITool.h"
+#include "screens/ChatScreen.h"
 #include "screens/ShareTool.h"
 #include "support/Log.h"
 #include "support/TextFormat.h"
@@ -64,8 +65,7 @@ void ChatItem::WireElements() {
 
 platform::ui::ListItem ChatItem::Attach(platform::ui::ListView& listView, platform::ui::ListItem item,
                                        const ::ChatMsgDataMgr::ChatMsgPtr& msg, int index,
-                                       std::shared_ptr<::ChatMsgDataMgr> store,
-                                       std::shared_ptr<::ChatServerMsgMgr> exchange, float width) {
+                                       ZarnGame::UI::ChatScreen& screen) {
   platform::GameObject* object = item.node().Object();
   if (!object) return {};
   ChatItem* chatItem = object->GetComponent<ChatItem>();
@@ -74,19 +74,20 @@ platform::ui::ListItem ChatItem::Attach(platform::ui::ListView& listView, platfo
     ButtonAniUtils* ani = object->GetComponent<ButtonAniUtils>();
     if (!ani) ani = object->AddComponent<ButtonAniUtils>();
     item.SetInitHandlerCalled(true);
-    chatItem->Init(std::move(store), std::move(exchange), ani, width);
+    chatItem->Init(screen, ani, screen.m_ChatScrollView_RectTransform.Size().x);
   }
   chatItem->SetItemData(listView, msg, index);
   return item;
 }
 
-void ChatItem::Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr,
-                    std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr, ButtonAniUtils* button, float btnWidth) {
+void ChatItem::Init(ZarnGame::UI::ChatScreen& screen, ButtonAniUtils* button, float btnWidth) {
   Node root = Root();
   WireElements();
   for (const Node& child : root.Children()) child.SetAnchoredPosition({child.AnchoredPosition().x, -MoveY});
-  mChatMsgDataMgr = std::move(chatMsgDataMgr);
-  mChatServerMsgMgr = std::move(chatServerMsgMgr);
+  mChatMsgDataMgr = screen.ChatMsgDataMgr();
+  mChatServerMsgMgr = screen.chatServerMsgMgr;
+  mTyping = screen.Typing();
+  mScreen = screen.SelfHandle<ZarnGame::UI::ChatScreen>();
   auto self = SelfHandle<ChatItem>();
   if (button) {
     button->isScale = false;
@@ -108,8 +109,7 @@ void ChatItem::Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr,
 void ChatItem::SetItemData(platform::ui::ListView listView, const ChatMsgPtr& itemData, int itemIndex) {
   if (!itemData) return;
   // The dots of a message this item showed before must not run over the new one.
-  if (mChatMsg && mChatMsg != itemData && mChatMsg->mTween && mChatMsg->mTween.IsActive() && !mChatMsg->isGetServerMsg)
-    mChatMsg->mTween.Kill(false);
+  if (mChatMsg && mChatMsg != itemData && !mChatMsg->isGetServerMsg && mTyping) mTyping->StopDots(mChatMsg);
   mChatMsg = itemData;
   mIsExpand = itemData->mIsExpand;
   localPreAnswer = itemData->localPreAnswer;
@@ -246,8 +246,8 @@ void ChatItem::SetBtnSize(const std::string& itemMsgData) {
 }
 
 void ChatItem::SetAnimation(const std::string& itemMsgData, bool isAni) {
-  if (!isAni || !mChatMsg || mChatMsg->complete || mChatMsg->isGetServerMsg) return;
-  if (mChatMsg->mTween) mChatMsg->mTween.Kill(false);
+  if (!isAni || !mChatMsg || mChatMsg->complete || mChatMsg->isGetServerMsg || !mTyping) return;
+  mTyping->StopDots(mChatMsg);
   auto tween = platform::ui::Tween::Typing(mMsgText.node(), kDots, 1.5).SetEase(platform::ui::Ease::Linear);
   if (!mChatMsg->localData) {
     tween.SetLoops(-1, platform::ui::LoopType::Restart);
@@ -257,7 +257,7 @@ void ChatItem::SetAnimation(const std::string& itemMsgData, bool isAni) {
       if (ChatItem* it = self.Get()) it->mMsgText.SetText(ZarnGame::Utf16::RemoveSurrogates(text));
     });
   }
-  mChatMsg->mTween = tween;
+  mTyping->SetDots(mChatMsg, tween);
 }
 
 void ChatItem::OnExpandBtnClicked(const Node& /*obj*/, const platform::ui::PointerEvent& /*clickData*/) {
@@ -301,20 +301,11 @@ void ChatItemExtend::SetItemData(platform::ui::ListView listView, const ChatMsgP
   if (!mChatItem || !itemData) return;
   if (itemData->mPersonId == 1 || itemData->isGetServerMsg) {
     mChatItem->SetData(itemData, itemIndex, false);
-  } else if (!itemData->isStartGetServerMsg) {
-    if (mChatItem->mChatMsgDataMgr) mChatItem->mChatMsgDataMgr->RefreshStartGetServerMsg(true, itemIndex);
-    itemData->isStartGetServerMsg = true;
+  } else if (mChatItem->mTyping && !mChatItem->mTyping->Begun(itemData)) {
+    mChatItem->mTyping->Begin(itemData);
     platform::Spawn(SetChatMessage(mChatItem->SelfHandle<ChatItem>(), std::move(listView), itemData, itemIndex));
   }
 }
-
-namespace {
-bool Ended(const ChatServerMsgMgr* exchange) {
-  return !exchange || exchange->IsGetServerMsg() || exchange->OutTime() || exchange->ErrorServer();
-}
-}  // namespace
-
-bool ChatItemExtend::WaitSerMsg() const { return Ended(mChatItem ? mChatItem->mChatServerMsgMgr.get() : nullptr); }
 
 namespace {
 // The item, when it still shows this message at this index.
@@ -337,9 +328,20 @@ void EndAnswer(const std::shared_ptr<ChatMsgDataMgr>& store) {
 // A stopped answer (its screen left) ends without a word: nothing is written. Its own
 // opening, still showing the list, is unlocked; a list rebuilt since belongs to the next
 // opening, whose answer the old task must not unlock.
-void StopQuietly(const std::shared_ptr<ChatMsgDataMgr>& store, int index, const ChatMsgPtr& message) {
-  if (message->mTween) message->mTween.Kill(false);
+void StopQuietly(const std::shared_ptr<ChatMsgDataMgr>& store, const std::shared_ptr<TypingBoard>& board, int index,
+                 const ChatMsgPtr& message) {
+  if (board) board->StopDots(message);
   if (Holds(store, index, message)) EndAnswer(store);
+}
+
+void StopDots(const std::shared_ptr<TypingBoard>& board, const ChatMsgPtr& message) {
+  if (board) board->StopDots(message);
+}
+
+// The screen that showed the item, told how its answer goes.
+template <class Fn>
+void Tell(const platform::Handle<ZarnGame::UI::ChatScreen>& screen, Fn fn) {
+  if (ZarnGame::UI::ChatScreen* s = screen.Get()) (s->*fn)();
 }
 
 // The failure text is the message's final text: an item bound to it later shows it as is.
@@ -357,22 +359,27 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   // The task keeps what it needs: the item may be rebound to other messages meanwhile.
   std::shared_ptr<ChatMsgDataMgr> store = it->mChatMsgDataMgr;
   std::shared_ptr<ChatServerMsgMgr> exchange = it->mChatServerMsgMgr;
+  std::shared_ptr<TypingBoard> board = it->mTyping;
+  platform::Handle<ZarnGame::UI::ChatScreen> screen = it->mScreen;
   const PersonInfo* person = store ? store->GetPersonInfo(itemData->mPersonId) : nullptr;
   it->SetData(itemData, itemIndex, true);
-  if (itemData->startFun) itemData->startFun();
+  Tell(screen, &ZarnGame::UI::ChatScreen::StartFun);
   if (store) store->isAnswer = true;
 
   if (!itemData->localData) {
-    // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
-    platform::WaitUntil answered([exchange] { return Ended(exchange.get()); });
-    co_await answered;
+    // The outcome of the exchange running now: this placeholder's.
+    ExchangeOutcome outcome = ExchangeOutcome::Failed(ExchangeOutcome::Failure::Server);
+    if (exchange) {
+      // A named awaitable: GCC 12 destroys temporaries of a co_await expression twice.
+      platform::Completion<ExchangeOutcome> ended = exchange->Outcome();
+      outcome = co_await ended;
+    }
     if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
-      StopQuietly(store, itemIndex, itemData);
+      StopQuietly(store, board, itemIndex, itemData);
       co_return;
     }
-    const std::string failure = exchange ? exchange->FailureText() : std::string(AnswerTexts::ServerFailure);
-    if (!failure.empty()) {
-      if (itemData->mTween) itemData->mTween.Kill(false);
+    if (const std::string failure = outcome.FailureText(); !failure.empty()) {
+      StopDots(board, itemData);
       Failed(failure, item, listView, itemData, itemIndex, person);
       EndAnswer(store);
       co_return;
@@ -380,15 +387,15 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   } else {
     co_await platform::WaitSeconds(1);
     if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
-      StopQuietly(store, itemIndex, itemData);
+      StopQuietly(store, board, itemIndex, itemData);
       co_return;
     }
   }
 
   if (store) store->RefreshGetServer(true, itemIndex);
   itemData->isGetServerMsg = true;
-  if (itemData->mTween) itemData->mTween.Kill(false);
-  if (itemData->getDataFun) itemData->getDataFun();
+  StopDots(board, itemData);
+  Tell(screen, &ZarnGame::UI::ChatScreen::GetDataFun);
   ++ChatItem::msgCount;
 
   const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
@@ -411,7 +418,7 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   }
 
   if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
-    StopQuietly(store, itemIndex, itemData);
+    StopQuietly(store, board, itemIndex, itemData);
     co_return;
   }
   const int count = store ? store->TotalItemCount() : 0;
@@ -420,11 +427,10 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     listView.RefreshItemByItemIndex(count - 1);
   }
   if (store) store->ChatScrollView_ScrollRect().ScrollToBottom();
-  if (itemData->mReason == AnswerReasonEnum::Length) {
-    if (itemData->mReasonLengthFun) itemData->mReasonLengthFun();
-  } else if (itemData->mReasonStopFun) {
-    itemData->mReasonStopFun();
-  }
+  if (itemData->mReason == AnswerReasonEnum::Length)
+    Tell(screen, &ZarnGame::UI::ChatScreen::ReasonLengthFun);
+  else
+    Tell(screen, &ZarnGame::UI::ChatScreen::ReasonStopFun);
   EndAnswer(store);
   if (ChatItem* shown = Showing(item, itemIndex, itemData)) {
     shown->mIsExpand = false;
@@ -433,7 +439,7 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     itemData->mIsExpand = true;
     if (listView) listView.RefreshItemByItemIndex(itemIndex);
   }
-  if (itemData->completeFun) itemData->completeFun();
+  Tell(screen, &ZarnGame::UI::ChatScreen::CompleteFun);
   if (store) store->RefreshComplete(true, itemIndex);
   itemData->complete = true;
 }
@@ -443,6 +449,7 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
                                                   std::string stringBuilder) {
   std::shared_ptr<ChatMsgDataMgr> store = item.Get() ? item.Get()->mChatMsgDataMgr : nullptr;
   std::shared_ptr<ChatServerMsgMgr> exchange = item.Get() ? item.Get()->mChatServerMsgMgr : nullptr;
+  std::shared_ptr<TypingBoard> board = item.Get() ? item.Get()->mTyping : nullptr;
   const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
   size_t pos = 0;
   while (pos < answer.size()) {
@@ -452,7 +459,7 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
     for (size_t u = 0; u < units; ++u) {
       if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
         itemData->typing = false;  // what was typed stays as it is
-        StopQuietly(store, itemIndex, itemData);
+        StopQuietly(store, board, itemIndex, itemData);
         co_return;
       }
       if (u + 1 == units) stringBuilder.append(answer, pos, cp.length);
@@ -492,7 +499,7 @@ void ChatItemExtend::ErrorFun(const std::string& errorMsg, platform::Handle<Chat
     listView.RefreshItemByItemIndex(count - 1);
     listView.MovePanelToItemIndex(count - 1);
   }
-  if (itemData->completeFun) itemData->completeFun();
+  if (ChatItem* it = item.Get()) Tell(it->mScreen, &ZarnGame::UI::ChatScreen::CompleteFun);
 }
 
 void ChatItemExtend::CopyMsg() {
@@ -540,7 +547,7 @@ void ChatItemExtend::OnChat() {
 
 void ChatItemExtend::SetCurrentID() {
   if (!mChatItem || mChatItem->viewTypeEnum != ViewTypeEnum::Chat || !mChatItem->localPreAnswer) return;
-  ChatServerMsgMgr::m_chat_chatID = ChatServerMsgMgr::NewChatID();
-  ChatServerMsgMgr::m_chat_role_id = std::to_string(mChatItem->localPreAnswer->chat_role_id);
-  ChatServerMsgMgr::m_chat_question_model_id = std::to_string(mChatItem->localPreAnswer->id);
+  if (ZarnGame::UI::ChatScreen* screen = mChatItem->mScreen.Get())
+    screen->StartConversation({ChatServerMsgMgr::NewChatID(), std::to_string(mChatItem->localPreAnswer->chat_role_id),
+                               std::to_string(mChatItem->localPreAnswer->id)});
 }

@@ -9,6 +9,7 @@
 #include "chat/ChatMsg.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
+#include "screens/TypingBoard.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Task.h"
 #include "platform/ui/Button.h"
@@ -19,6 +20,9 @@
 
 class ButtonAniUtils;
 class ChatItem;
+namespace ZarnGame::UI {
+class ChatScreen;
+}
 
 // The item's actions and its typing task.
 class ChatItemExtend {
@@ -34,8 +38,6 @@ class ChatItemExtend {
                                            const PersonInfo* personInfo, std::string stringBuilder);
   static void ErrorFun(const std::string& errorMsg, platform::Handle<ChatItem> item, platform::ui::ListView listView,
                        const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, const PersonInfo* personInfo);
-  // The exchange has ended: answered, failed or timed out.
-  bool WaitSerMsg() const;
 
   void CopyMsg();
   void ShareMsg();
@@ -84,6 +86,8 @@ class ChatItem : public platform::Component {
   bool getData = false;
   std::shared_ptr<::ChatMsgDataMgr> mChatMsgDataMgr;
   std::shared_ptr<::ChatServerMsgMgr> mChatServerMsgMgr;
+  std::shared_ptr<TypingBoard> mTyping;
+  platform::Handle<ZarnGame::UI::ChatScreen> mScreen;  // hears how the answers it types go
   std::shared_ptr<ChatMsg::LocalPreAnswer> localPreAnswer;
   ::ViewTypeEnum viewTypeEnum = ::ViewTypeEnum::Chat;
   std::unique_ptr<ChatItemExtend> chatItemExtend;
@@ -94,16 +98,14 @@ class ChatItem : public platform::Component {
   const std::shared_ptr<ChatMsg::LocalPreAnswer>& LocalPreAnswer() const { return localPreAnswer; }
   ::ViewTypeEnum ViewTypeEnum() const { return viewTypeEnum; }
 
-  void Init(std::shared_ptr<::ChatMsgDataMgr> chatMsgDataMgr, std::shared_ptr<::ChatServerMsgMgr> chatServerMsgMgr,
-            ButtonAniUtils* button, float btnWidth);
+  void Init(ZarnGame::UI::ChatScreen& screen, ButtonAniUtils* button, float btnWidth);
   bool Initialised() const { return chatItemExtend != nullptr; }
   // A chat screen's list item for `msg` at `index`: gives it the ChatItem that types into it
-  // (made and initialised once, `width` wide) and shows the message. Nothing for an item
-  // without an object.
+  // (made and initialised once, as wide as the screen's list) and shows the message.
+  // Nothing for an item without an object.
   static platform::ui::ListItem Attach(platform::ui::ListView& listView, platform::ui::ListItem item,
                                        const ::ChatMsgDataMgr::ChatMsgPtr& msg, int index,
-                                       std::shared_ptr<::ChatMsgDataMgr> store,
-                                       std::shared_ptr<::ChatServerMsgMgr> exchange, float width);
+                                       ZarnGame::UI::ChatScreen& screen);
   void SetItemData(platform::ui::ListView listView, const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex);
   void SetData(const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, bool isAni);
   // `typing`: the text is a prefix of an answer still being typed (Markdown still open).

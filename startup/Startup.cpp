@@ -59,13 +59,12 @@ void RunStartUp(const AppOptions& options) {
   });
   // A deleted account: the device starts afresh as a new user.
   static const Message::MsgCallback onAccountDeleted = Message::MakeCallback([](const Message::MsgArgs&) {
-    // The screens that hold the deleted user's conversations are built anew when the
-    // fresh start shows the tab shell again: nothing of the old chats stays on screen.
+    // The screens that hold the deleted user's conversations (and their ids) are built
+    // anew when the fresh start shows the tab shell again: nothing of the old chats stays.
     for (const std::string* path :
          {&UI::BaseViewExtend::PATH, &UI::ChatAIMainViewExtend::PATH, &UI::ChatAIMainMidViewExtend::PATH,
           &UI::ChatAISecondViewExtend::PATH, &UI::ChatAIMainRightViewExtend::PATH, &UI::ChatAIThirdViewExtend::PATH})
       UIManager::Inst()->DestroyView(*path);
-    ChatServerMsgMgr::m_chat_chatID.clear();
     LaunchStart::ResetStart();
     LaunchGame::StartAfresh();
   });

@@ -112,27 +112,33 @@ std::string FormatDouble(double d) {
 }
 
 template <class J>
-int JsonToInt(const J& v) {
+std::optional<int> JsonToIntIf(const J& v) {
   switch (v.type()) {
     case nlohmann::json::value_t::number_integer: {
       auto n = v.template get<int64_t>();
-      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return 0;
+      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
       return static_cast<int>(n);
     }
     case nlohmann::json::value_t::number_unsigned: {
       auto n = v.template get<uint64_t>();
-      return n > static_cast<uint64_t>(std::numeric_limits<int>::max()) ? 0 : static_cast<int>(n);
+      if (n > static_cast<uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+      return static_cast<int>(n);
     }
     case nlohmann::json::value_t::number_float: {
       // Its text form is a whole number only when the value is whole.
       double d = v.template get<double>();
-      if (!std::isfinite(d) || d != std::trunc(d)) return 0;
-      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return 0;
+      if (!std::isfinite(d) || d != std::trunc(d)) return std::nullopt;
+      if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return std::nullopt;
       return static_cast<int>(d);
     }
-    case nlohmann::json::value_t::string: return ParseInt(v.template get_ref<const std::string&>()).value_or(0);
-    default: return 0;
+    case nlohmann::json::value_t::string: return ParseInt(v.template get_ref<const std::string&>());
+    default: return std::nullopt;
   }
+}
+
+template <class J>
+int JsonToInt(const J& v) {
+  return JsonToIntIf(v).value_or(0);
 }
 
 template <class J>
@@ -185,6 +191,7 @@ int ToInt(const nlohmann::json* value) { return value ? JsonToInt(*value) : 0; }
 int ToInt(const nlohmann::ordered_json* value) { return value ? JsonToInt(*value) : 0; }
 int ToInt(const nlohmann::json& object, std::string_view key) { return ToInt(Member(object, key)); }
 int ToInt(const nlohmann::ordered_json& object, std::string_view key) { return ToInt(Member(object, key)); }
+std::optional<int> IntIf(const nlohmann::json& value) { return JsonToIntIf(value); }
 
 float ToFloat(std::string_view text) { return ParseFloat(text).value_or(0.0f); }
 float ToFloat(const char* text) { return text ? ToFloat(std::string_view(text)) : 0.0f; }

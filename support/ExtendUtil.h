@@ -30,6 +30,9 @@ int ToInt(const nlohmann::ordered_json* value);
 // A member of a JSON object; absent when the object has no such member.
 int ToInt(const nlohmann::json& object, std::string_view key);
 int ToInt(const nlohmann::ordered_json& object, std::string_view key);
+// ToInt, but nothing where its 0 stands for "unreadable" (absent, null, of another type,
+// not whole, out of range): only a written zero is 0.
+std::optional<int> IntIf(const nlohmann::json& value);
 
 float ToFloat(std::string_view text);
 float ToFloat(const char* text);

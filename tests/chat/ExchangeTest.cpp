@@ -4,6 +4,8 @@
 // can end early.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "ChatFixture.h"
 #include "app/DataManager.h"
 #include "chat/AnswerTexts.h"
@@ -47,28 +49,36 @@ class Exchange : public ChatFixture {
     FetchConfig();
     client->sent.clear();
   }
-  static SerParaAppend::PreAnswerData MainIds() {
-    if (ChatServerMsgMgr::m_chat_chatID.empty()) ChatServerMsgMgr::m_chat_chatID = ChatServerMsgMgr::NewChatID();
-    return {ChatServerMsgMgr::m_chat_role_id, ChatServerMsgMgr::m_chat_question_model_id,
-            ChatServerMsgMgr::m_chat_chatID, "chat", 0};
+  // The main chat's conversation: one id for all its questions.
+  SerParaAppend::PreAnswerData MainIds() {
+    if (mainChat.chatId.empty()) mainChat.chatId = ChatServerMsgMgr::NewChatID();
+    return ChatServerMsgMgr(QuestionPostionEnum::chat).PreAnswerOf(mainChat);
   }
   static SerParaAppend::PreAnswerData ProIds() {
-    ChatServerMsgMgr::m_pro_chatID = ChatServerMsgMgr::NewChatID();
-    ChatServerMsgMgr::m_pro_role_id = "2";
-    ChatServerMsgMgr::m_pro_question_model_id = "201";
-    return {"2", "201", ChatServerMsgMgr::m_pro_chatID, "pro", 0};
+    return ChatServerMsgMgr(QuestionPostionEnum::pro).PreAnswerOf({ChatServerMsgMgr::NewChatID(), "2", "201"});
   }
   static SerParaAppend::PreAnswerData ContentIds() {
-    ChatServerMsgMgr::m_content_chatID = ChatServerMsgMgr::NewChatID();
-    return {"1", "301", ChatServerMsgMgr::m_content_chatID, "content", 120};
+    return ChatServerMsgMgr(QuestionPostionEnum::content).PreAnswerOf({ChatServerMsgMgr::NewChatID(), "1", "301"}, 120);
+  }
+  void Ask(ChatServerMsgMgr& exchange, const std::shared_ptr<ChatMsgDataMgr>& store, const std::string& question) {
+    Ask(exchange, store, question, MainIds());
   }
   void Ask(ChatServerMsgMgr& exchange, const std::shared_ptr<ChatMsgDataMgr>& store, const std::string& question,
-           SerParaAppend::PreAnswerData ids = MainIds(), std::function<void()> action = {}) {
+           SerParaAppend::PreAnswerData ids, std::function<void()> action = {}) {
     platform::Spawn(exchange.Chat(question, std::move(ids), nullptr, store,
                                   [this](ZarnGame::HttpCallBackArgs*) { ++errorCalls; }, std::move(action)));
   }
   bool RunToAnswer(const ChatServerMsgMgr& exchange) {
-    return RunUntil([&] { return exchange.IsGetServerMsg() || exchange.ErrorServer() || exchange.OutTime(); }, 70);
+    return RunUntil([&] { return exchange.Result().has_value(); }, 70);
+  }
+  using Kind = ExchangeOutcome::Kind;
+  static bool Ended(const ChatServerMsgMgr& exchange, Kind kind) {
+    return exchange.Result() && exchange.Result()->kind == kind;
+  }
+  static bool TimedOut(const ChatServerMsgMgr& exchange) { return Ended(exchange, Kind::TimedOut); }
+  static bool Failed(const ChatServerMsgMgr& exchange) { return Ended(exchange, Kind::Failed); }
+  static std::string FailureText(const ChatServerMsgMgr& exchange) {
+    return exchange.Result() ? exchange.Result()->FailureText() : std::string();
   }
   // The context the answer call carried.
   ordered_json ContextSent(size_t index) const {
@@ -97,6 +107,23 @@ class Exchange : public ChatFixture {
 
   int errorCalls = 0;
   std::vector<ordered_json> answers;
+  Conversation mainChat;
+};
+
+// Hears a conversation's outcomes as the screens do.
+struct Heard : ExchangeListener {
+  std::vector<ExchangeOutcome> outcomes;
+  std::vector<std::string> unsent;
+  void OnOutcome(const ExchangeOutcome& o) override { outcomes.push_back(o); }
+  void OnUnsent(const std::string& q) override { unsent.push_back(q); }
+  int Count(ExchangeOutcome::Kind kind) const {
+    return static_cast<int>(std::count_if(outcomes.begin(), outcomes.end(), [kind](const auto& o) { return o.kind == kind; }));
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& o : outcomes) t.push_back(o.text);
+    return t;
+  }
 };
 
 TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
@@ -113,12 +140,10 @@ TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
   ASSERT_EQ(store->TotalItemCount(), 2);
   EXPECT_EQ(store->GetChatMsgByIndex(0)->mSrtMsg, "如何学好英语？");
   EXPECT_EQ(store->GetChatMsgByIndex(1)->mSrtMsg, ".");
-  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.Result());
 
   ASSERT_TRUE(RunToAnswer(exchange));
-  EXPECT_TRUE(exchange.IsGetServerMsg());
-  EXPECT_FALSE(exchange.ErrorServer());
-  EXPECT_FALSE(exchange.OutTime());
+  ASSERT_TRUE(Ended(exchange, Kind::Answered));
 
   // Moderation, then the pre-answer, then the answer.
   const int moderation = FirstIndexOf(*client, kModeration);
@@ -132,11 +157,11 @@ TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
   EXPECT_NE(preRequest.Header("authorization"), nullptr);
   auto preBody = BodyOf(preRequest);
   EXPECT_EQ(preBody["qa_postion"], "chat");
-  EXPECT_EQ(preBody["chatId"], ChatServerMsgMgr::m_chat_chatID);
+  EXPECT_EQ(preBody["chatId"], mainChat.chatId);
   EXPECT_FALSE(preBody.contains("token_limit"));
   auto answerBody = BodyOf(client->SentTo(kAnswer).at(0));
   EXPECT_EQ(answerBody["question"], Context({{"user", "如何学好英语？"}})) << "no saved pair yet";
-  EXPECT_EQ(answerBody["chatId"], ChatServerMsgMgr::m_chat_chatID);
+  EXPECT_EQ(answerBody["chatId"], mainChat.chatId);
   EXPECT_FALSE(answerBody["skey"].get<std::string>().empty());
 
   // The answer in the placeholder, its reason, the saved pair, the counts, the speed.
@@ -149,6 +174,8 @@ TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
   EXPECT_EQ(placeholder.localPreAnswer->question, "如何学好英语？");
   EXPECT_EQ(placeholder.mAnswerMsg.find("\\n"), std::string::npos);
   EXPECT_EQ(placeholder.mReason, answers[0]["reason"] == "length" ? AnswerReasonEnum::Length : AnswerReasonEnum::Stop);
+  EXPECT_EQ(exchange.Result()->text, shown) << "the outcome hands over the answer typed";
+  EXPECT_EQ(exchange.Result()->reason, placeholder.mReason);
   const auto history = QuestionAllData::Inst()->GetChatQuestion();
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0]->question, "如何学好英语？");
@@ -163,7 +190,7 @@ TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
 
   // The next question carries the last saved pair as its context.
   Ask(exchange, store, "那口语呢？");
-  EXPECT_FALSE(exchange.IsGetServerMsg()) << "each exchange starts with its flags cleared";
+  EXPECT_FALSE(exchange.Result()) << "each exchange starts with no outcome";
   ASSERT_TRUE(RunToAnswer(exchange));
   EXPECT_EQ(ContextSent(1), Context({{"user", "如何学好英语？"}, {"assistant", shown}, {"user", "那口语呢？"}}));
   EXPECT_EQ(store->TotalItemCount(), 4);
@@ -179,21 +206,23 @@ TEST_F(Exchange, NoAnswerWithinSixtyOneSecondsEndsByTheWatchdog) {
     return std::nullopt;
   };
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
-  int timeouts = 0;
-  store->m_CustomOutTimeCallBack = [&timeouts] { ++timeouts; };
+  Heard heard;
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  exchange.SetListener(&heard);
   const double start = Now();
   Ask(exchange, store, "你好");
   ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 1; }));
   RunFor(60 - (Now() - start));
-  EXPECT_FALSE(exchange.OutTime()) << "at 60 s";
+  EXPECT_FALSE(exchange.Result()) << "at 60 s";
   RunFor(1.5);
-  EXPECT_TRUE(exchange.OutTime());
-  EXPECT_FALSE(exchange.IsGetServerMsg());
-  EXPECT_EQ(timeouts, 1);
+  EXPECT_TRUE(TimedOut(exchange));
+  EXPECT_EQ(heard.Count(Kind::TimedOut), 1);
+  EXPECT_EQ(heard.outcomes.size(), 1u) << "one outcome";
+  EXPECT_EQ(FailureText(exchange), AnswerTexts::TimeOut);
   EXPECT_EQ(client->CountTo(kAnswer), 0u);
   RunFor(5);
-  EXPECT_EQ(timeouts, 1) << "the watchdog fires once";
+  EXPECT_EQ(heard.outcomes.size(), 1u) << "the watchdog fires once";
+  exchange.SetListener(nullptr);
 }
 
 TEST_F(Exchange, NoQuestionsLeftButVideosLeftAppendsOnlyTheQuestionAndStopsAtThePopUp) {
@@ -208,10 +237,10 @@ TEST_F(Exchange, NoQuestionsLeftButVideosLeftAppendsOnlyTheQuestionAndStopsAtThe
   RunFor(1);
   EXPECT_EQ(client->CountTo(kPreAnswer), 1u);
   EXPECT_EQ(client->CountTo(kAnswer), 0u) << "the exchange stops at the pop-up";
-  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.Result());
   EXPECT_EQ(store->TotalItemCount(), 1);
   EXPECT_EQ(plansOpened, 0);
-  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 62));
+  ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 62));
   EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty());
 }
 
@@ -220,8 +249,15 @@ TEST_F(Exchange, NeitherQuestionsNorVideosLeftAsksForThePlansInstead) {
   ASSERT_EQ(Global::rewardRedCount, 0);
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Heard heard;
+  exchange.SetListener(&heard);
   int backs = 0;
   Ask(exchange, store, "你好", MainIds(), [&backs] { ++backs; });
+  ASSERT_EQ(heard.outcomes.size(), 1u);
+  EXPECT_EQ(heard.outcomes[0].kind, Kind::Refused);
+  EXPECT_EQ(heard.outcomes[0].refusal, ExchangeOutcome::Refusal::NoAllowance);
+  EXPECT_FALSE(exchange.Result()) << "no exchange began";
+  exchange.SetListener(nullptr);
   ASSERT_TRUE(RunUntil([&] { return plansOpened == 1; }));
   EXPECT_EQ(client->CountTo(kPlans), 1u);
   EXPECT_EQ(client->CountTo(kModeration), 0u);
@@ -252,8 +288,9 @@ TEST_F(Exchange, ARejectedQuestionIsAnsweredLocallyAndReported) {
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
   Ask(exchange, store, "这里有违禁词吗");
   ASSERT_TRUE(RunToAnswer(exchange));
-  EXPECT_TRUE(exchange.IsGetServerMsg());
-  EXPECT_FALSE(exchange.ErrorServer());
+  ASSERT_TRUE(Ended(exchange, Kind::Refused));
+  EXPECT_EQ(exchange.Result()->text, ChatServerMsgMgr::kSensitiveText) << "typed in the answer's place";
+  EXPECT_EQ(FailureText(exchange), "");
   const auto& placeholder = *store->LastMsg();
   EXPECT_EQ(placeholder.mAnswerMsg, ChatServerMsgMgr::kSensitiveText);
   EXPECT_EQ(placeholder.localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
@@ -262,13 +299,14 @@ TEST_F(Exchange, ARejectedQuestionIsAnsweredLocallyAndReported) {
   EXPECT_EQ(client->CountTo(kPreAnswer), 0u);
   EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "not saved";
 
-  // The creation screen gets the text through its failure hook.
-  std::vector<std::string> failures;
-  ChatServerMsgMgr creation(QuestionPostionEnum::content, nullptr,
-                            [&failures](const std::string& t) { failures.push_back(t); });
+  // The creation screen hears the verdict with its text.
+  Heard heard;
+  ChatServerMsgMgr creation(QuestionPostionEnum::content);
+  creation.SetListener(&heard);
   Ask(creation, std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::content), "写一篇关于赌博的文章", ContentIds());
   ASSERT_TRUE(RunToAnswer(creation));
-  EXPECT_THAT(failures, ElementsAre(ChatServerMsgMgr::kSensitiveText));
+  EXPECT_THAT(heard.Texts(), ElementsAre(ChatServerMsgMgr::kSensitiveText));
+  EXPECT_EQ(heard.Count(Kind::Refused), 1);
   EXPECT_THAT(views, ::testing::Contains(ChatServerMsgMgr::kAwaitViewPath));
   ASSERT_TRUE(RunUntil([&] { return client->CountTo(kFailKeyword) == 2; }));
 }
@@ -277,17 +315,19 @@ TEST_F(Exchange, APreAnswerWithoutKeyEndsWithoutASecondCall) {
   Start();
   client->rewrite = EditData(kPreAnswer, [](ordered_json& data) { data.erase("skey"); });
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
-  std::vector<std::string> failures;
-  ChatServerMsgMgr exchange(QuestionPostionEnum::chat, nullptr, [&failures](const std::string& t) { failures.push_back(t); });
+  Heard heard;
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  exchange.SetListener(&heard);
   Ask(exchange, store, "你好");
   ASSERT_TRUE(RunToAnswer(exchange));
-  EXPECT_TRUE(exchange.IsGetServerMsg());
-  EXPECT_FALSE(exchange.OutTime());
+  EXPECT_TRUE(Failed(exchange));
   RunFor(1);
   EXPECT_EQ(client->CountTo(kAnswer), 0u);
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "") << "no answer text";
   EXPECT_EQ(errorCalls, 1);
-  EXPECT_THAT(failures, ElementsAre("Server_Error"));
+  EXPECT_THAT(heard.Texts(), ElementsAre(AnswerTexts::ServerFailure));
+  EXPECT_EQ(heard.outcomes.at(0).failure, ExchangeOutcome::Failure::Server);
+  exchange.SetListener(nullptr);
 }
 
 TEST_F(Exchange, APreAnswerCarryingAPopUpStopsThereAndTheWatchdogEndsIt) {
@@ -301,10 +341,9 @@ TEST_F(Exchange, APreAnswerCarryingAPopUpStopsThereAndTheWatchdogEndsIt) {
   Ask(exchange, store, "你好");
   ASSERT_TRUE(RunUntil([&] { return !popUps.empty(); }));
   RunFor(55 - (Now() - start));
-  EXPECT_FALSE(exchange.IsGetServerMsg());
-  EXPECT_FALSE(exchange.OutTime());
+  EXPECT_FALSE(exchange.Result());
   EXPECT_EQ(client->CountTo(kAnswer), 0u);
-  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 10));
+  ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 10));
   EXPECT_NEAR(Now() - start, 61, 0.2);
   EXPECT_EQ(store->LastMsg()->mSrtMsg, ".");
 }
@@ -319,12 +358,12 @@ TEST_F(Exchange, AnAnswerAfterTheTimeOutIsDroppedButItsCountsApply) {
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
   Ask(exchange, store, "你好");
-  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 65));
+  ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 65));
   EXPECT_EQ(client->HeldCount(), 1u);
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 5);
   ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 0; }, 5));
   RunFor(0.5);
-  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_TRUE(TimedOut(exchange)) << "the outcome stays";
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "") << "not shown";
   EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "not saved";
   EXPECT_EQ(Stored("CHAT_DATA_KEY"), "");
@@ -336,32 +375,28 @@ TEST_F(Exchange, AnAnswerAfterTheTimeOutIsDroppedButItsCountsApply) {
 TEST_F(Exchange, AServerFailureEndsThatExchangeOnlyAndTheNextStartsClean) {
   Start();
   client->rewrite = EditData(kAnswer, [](ordered_json& data) { data["success"] = 0; });
-  std::vector<std::string> failures;
-  std::vector<std::string> answersGot;
-  ChatServerMsgMgr creation(
-      QuestionPostionEnum::content, [&answersGot](const AnswerData& a) { answersGot.push_back(a.answer); },
-      [&failures](const std::string& t) { failures.push_back(t); });
+  Heard heard;
+  ChatServerMsgMgr creation(QuestionPostionEnum::content);
+  creation.SetListener(&heard);
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::content);
   Ask(creation, store, "写一首关于\"春天\"的诗", ContentIds());
-  ASSERT_TRUE(RunUntil([&] { return creation.ErrorServer(); }));
-  EXPECT_TRUE(creation.IsGetServerMsg());
-  EXPECT_THAT(failures, ElementsAre("Server_Error"));
-  EXPECT_TRUE(answersGot.empty());
+  ASSERT_TRUE(RunUntil([&] { return Failed(creation); }));
+  EXPECT_THAT(heard.Texts(), ElementsAre(AnswerTexts::ServerFailure));
+  EXPECT_EQ(heard.Count(Kind::Answered), 0);
   // The creation context is one user entry; the quotes travel escaped, as valid JSON.
   EXPECT_EQ(ContextSent(0), Context({{"user", "写一首关于\"春天\"的诗"}}));
   EXPECT_EQ(BodyOf(client->SentTo(kPreAnswer).at(0))["token_limit"], "120");
 
   client->rewrite = nullptr;
   Ask(creation, store, "写一首关于夏天的诗", ContentIds());
-  EXPECT_FALSE(creation.IsGetServerMsg());
-  EXPECT_FALSE(creation.ErrorServer());
-  EXPECT_FALSE(creation.OutTime());
+  EXPECT_FALSE(creation.Result());
   ASSERT_TRUE(RunToAnswer(creation));
-  EXPECT_TRUE(creation.IsGetServerMsg());
-  EXPECT_FALSE(creation.ErrorServer());
-  ASSERT_EQ(answersGot.size(), 1u);
-  EXPECT_FALSE(answersGot[0].empty());
-  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(Ended(creation, Kind::Answered));
+  ASSERT_EQ(heard.outcomes.size(), 2u);
+  EXPECT_EQ(heard.outcomes[1].kind, Kind::Answered);
+  EXPECT_FALSE(heard.outcomes[1].text.empty());
+  EXPECT_EQ(heard.Count(Kind::Failed), 1);
+  creation.SetListener(nullptr);
   EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "creation keeps no history";
 }
 
@@ -383,7 +418,7 @@ void Exchange::CloseExpertWhileWaitingFor(const char* held, const std::string& n
   client->ReleaseHeld();
   RunFor(1);
   EXPECT_EQ(client->CountTo(kAnswer), answerCalls) << "no further call";
-  EXPECT_FALSE(exchange.IsGetServerMsg());
+  EXPECT_FALSE(exchange.Result());
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "");
   EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
   if (!next.empty()) EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion(ChatMsgDataMgr::ProModelKey(next)).empty());
@@ -408,7 +443,7 @@ TEST_F(Exchange, AnExpertAnswerGoesToThatExpertsHistory) {
   ChatServerMsgMgr exchange(QuestionPostionEnum::pro);
   Ask(exchange, store, "最近压力很大，怎么办？", ProIds());
   ASSERT_TRUE(RunToAnswer(exchange));
-  EXPECT_TRUE(exchange.IsGetServerMsg());
+  EXPECT_TRUE(Ended(exchange, Kind::Answered));
   EXPECT_EQ(BodyOf(client->SentTo(kPreAnswer).at(0))["qa_postion"], "pro");
   EXPECT_EQ(QuestionAllData::Inst()->GetProChatQuestion("心理咨询师").size(), 1u);
   EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty());
@@ -449,7 +484,7 @@ TEST_F(Exchange, AReplyOfAnEarlierQuestionNeverLandsUnderTheNextOne) {
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
   Ask(exchange, store, "第一问");
-  ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 65));
+  ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 65));
   Ask(exchange, store, "第二问");
   ASSERT_TRUE(RunToAnswer(exchange));
   const std::string second = store->LastMsg()->mAnswerMsg;
@@ -522,11 +557,9 @@ TEST_F(Exchange, AFailedCallEndsTheExchangeAtOnceWithTheTextOfItsFailure) {
     const double start = Now();
     Ask(exchange, store, "你好");
     ASSERT_TRUE(RunToAnswer(exchange));
-    EXPECT_TRUE(exchange.IsGetServerMsg()) << "the exchange has ended";
-    EXPECT_TRUE(exchange.ErrorServer());
-    EXPECT_FALSE(exchange.OutTime());
+    EXPECT_TRUE(Failed(exchange)) << "the exchange has ended with a failure";
     EXPECT_LT(Now() - start, 20) << "told as soon as it failed, not by the watchdog";
-    EXPECT_EQ(exchange.FailureText(), c.shown);
+    EXPECT_EQ(FailureText(exchange), c.shown);
     EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, "") << "no answer written";
 
     // The next question of the same screen is answered.
@@ -534,8 +567,8 @@ TEST_F(Exchange, AFailedCallEndsTheExchangeAtOnceWithTheTextOfItsFailure) {
     const size_t saved = QuestionAllData::Inst()->GetChatQuestion().size();
     Ask(exchange, store, "再问一次");
     ASSERT_TRUE(RunToAnswer(exchange));
-    EXPECT_FALSE(exchange.ErrorServer());
-    EXPECT_EQ(exchange.FailureText(), "");
+    EXPECT_TRUE(Ended(exchange, Kind::Answered));
+    EXPECT_EQ(FailureText(exchange), "");
     EXPECT_FALSE(store->LastMsg()->localPreAnswer->answer.empty());
     EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), saved + 1) << "only answers are saved";
   }
@@ -562,10 +595,11 @@ TEST_F(Exchange, AModerationServiceThatGivesNoVerdictRejectsNothing) {
        },
        1},
   };
-  std::vector<std::string> unsent;
+  Heard heard;
+  std::vector<std::string>& unsent = heard.unsent;
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
-  exchange.m_UnsentCallBack = [&unsent](const std::string& q) { unsent.push_back(q); };
+  exchange.SetListener(&heard);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     client->sent.clear();
@@ -577,7 +611,8 @@ TEST_F(Exchange, AModerationServiceThatGivesNoVerdictRejectsNothing) {
     ASSERT_TRUE(RunToAnswer(exchange));
     EXPECT_LT(Now() - start, 5) << "at once, not after the time-out";
     EXPECT_EQ(client->CountTo(kModeration), c.attempts);
-    EXPECT_EQ(exchange.FailureText(), AnswerTexts::NetworkFailure);
+    EXPECT_EQ(FailureText(exchange), AnswerTexts::NetworkFailure);
+    EXPECT_EQ(exchange.Result()->failure, ExchangeOutcome::Failure::Network);
     EXPECT_THAT(tips, ElementsAre(AnswerTexts::NetworkFailure));
     EXPECT_THAT(unsent, ElementsAre("这里有违禁词吗")) << "offered again";
     EXPECT_NE(store->LastMsg()->localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
@@ -591,6 +626,7 @@ TEST_F(Exchange, AModerationServiceThatGivesNoVerdictRejectsNothing) {
   ASSERT_TRUE(RunToAnswer(exchange));
   EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, ChatServerMsgMgr::kSensitiveText);
   ASSERT_TRUE(RunUntil([&] { return client->CountTo(kFailKeyword) == 1; }));
+  exchange.SetListener(nullptr);
 }
 
 TEST_F(Exchange, CountsAnAnswerLacksOrCannotBeReadLeaveTheStoredOnes) {
@@ -632,7 +668,7 @@ TEST_F(Exchange, CountsAnAnswerLacksOrCannotBeReadLeaveTheStoredOnes) {
     });
     Ask(exchange, store, "你好");
     ASSERT_TRUE(RunToAnswer(exchange));
-    EXPECT_FALSE(exchange.ErrorServer()) << "the answer itself is fine";
+    EXPECT_TRUE(Ended(exchange, Kind::Answered)) << "the answer itself is fine";
     EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, c.expectedLeft);
     EXPECT_EQ(user->subscribe_daily_num, c.expectedLeft);
     EXPECT_EQ(ExtendUtil::ToInt(user->DailyQaCount), c.expectedToday);
@@ -701,14 +737,14 @@ TEST_F(Exchange, AfterTheTimeOutNothingMoreIsSent) {
     auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
     ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
     Ask(exchange, store, c.question);
-    ASSERT_TRUE(RunUntil([&] { return exchange.OutTime(); }, 65));
+    ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 65));
     const size_t sentAtTimeOut = client->sent.size();
     ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 0; }, 5));
     RunFor(3);
     EXPECT_EQ(client->sent.size(), sentAtTimeOut) << "the late verdict or key sends nothing";
     EXPECT_EQ(client->CountTo(kAnswer), 0u);
     EXPECT_EQ(client->CountTo(kFailKeyword), 0u);
-    EXPECT_EQ(exchange.FailureText(), AnswerTexts::TimeOut);
+    EXPECT_EQ(FailureText(exchange), AnswerTexts::TimeOut);
     EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, "");
     client->hold = nullptr;
   }

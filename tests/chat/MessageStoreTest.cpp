@@ -123,7 +123,6 @@ TEST_F(MessageStore, IndexesOutsideTheListReadNothingAndChangeNothing) {
     store.RefreshMsg("改", index);
     store.RefreshGetServer(true, index);
     store.RefreshComplete(true, index);
-    store.RefreshStartGetServerMsg(true, index);
     store.StopItemPrintTask(index);
   }
   EXPECT_THAT(Texts(store), ElementsAre("问", "."));

@@ -200,7 +200,8 @@ TEST_F(ChatItemTest, AnAnswerThatNeverComesShowsTheFailureTextAfter61Seconds) {
   EXPECT_TRUE(view->ChatMsgDataMgr()->isAnswer) << "the screen stays locked while the answer may still come";
   EXPECT_NE(msg->mSrtMsg, AnswerTexts::TimeOut);
   Seconds(1);
-  EXPECT_TRUE(view->chatServerMsgMgr->OutTime());
+  ASSERT_TRUE(view->chatServerMsgMgr->Result());
+  EXPECT_EQ(view->chatServerMsgMgr->Result()->kind, ExchangeOutcome::Kind::TimedOut);
   EXPECT_EQ(msg->mSrtMsg, AnswerTexts::TimeOut);
   EXPECT_EQ(item->mMsgText.Text(), AnswerTexts::TimeOut);
   EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer) << "and unlocks with the failure text";
@@ -223,12 +224,12 @@ TEST_F(ChatItemTest, AServerFailureEndsTheDotsAtOnceAndUnlocksTheScreen) {
   ASSERT_TRUE(view->ChatMsgDataMgr()->isAnswer);
   EXPECT_FALSE(view->m_msgInput_InputField.Interactable()) << "locked while the answer is awaited";
 
-  // The exchange ends with a server failure alone: no answer flag, no time-out.
-  view->chatServerMsgMgr->SetErrorServer(true);
+  // The exchange ends with a server failure.
+  view->chatServerMsgMgr->Finish(ExchangeOutcome::Failed(ExchangeOutcome::Failure::Server));
   Frames(2);
   EXPECT_EQ(msg->mSrtMsg, AnswerTexts::ServerFailure);
   EXPECT_EQ(item->mMsgText.Text(), AnswerTexts::ServerFailure);
-  EXPECT_FALSE(msg->mTween.IsActive()) << "the dots stop";
+  EXPECT_FALSE(view->Typing()->DotsRunning(msg)) << "the dots stop";
   EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer);
   EXPECT_TRUE(view->m_msgInput_InputField.Interactable());
 

@@ -191,8 +191,8 @@ TEST_F(ChatViewTest, TheNextSendEndsTheOfferToContinueWhateverBecomesOfIt) {
 }
 
 TEST_F(ChatViewTest, AQuestionThatGotNoVerdictComesBackIntoTheEmptyInput) {
-  const auto& unsent = view->chatServerMsgMgr->m_UnsentCallBack;
-  ASSERT_TRUE(unsent) << "the screen takes its questions back";
+  // The screen hears its questions that were not sent.
+  auto unsent = [this](const std::string& q) { static_cast<ExchangeListener*>(view)->OnUnsent(q); };
   unsent("刚才的问题");
   EXPECT_EQ(input.Text(), "刚才的问题");
   input.SetText("新写的");

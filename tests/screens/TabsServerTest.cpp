@@ -56,7 +56,7 @@ class TabsServer : public TabsFixture {
     platform::ui::Button::Of(row.node()).InvokeClick();
     EXPECT_TRUE(RunUntilShown(ChatAIThirdViewExtend::PATH));
     auto* chat = UIManager::Inst()->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
-    EXPECT_TRUE(chat && RunUntil([chat] { return !chat->chatMsgDataMgr->isAnswer; }));
+    EXPECT_TRUE(chat && RunUntil([chat] { return !chat->ChatMsgDataMgr()->isAnswer; }));
     return chat;
   }
   bool Generating(ChatAISecondView* view) const {
@@ -66,7 +66,7 @@ class TabsServer : public TabsFixture {
   }
   // Asks a question and runs until its answer has been typed.
   bool Ask(ChatAIThirdView* chat, const std::string& question) {
-    const auto& store = *chat->chatMsgDataMgr;
+    const auto& store = *chat->ChatMsgDataMgr();
     const int count = store.TotalItemCount();
     chat->m_msgInput_InputField.SetText(question);
     chat->m_SendBtn_Button.InvokeClick();
@@ -112,7 +112,7 @@ TEST_F(TabsServer, ACreationSendsItsWordCountAsTheTokenLimitAndShowsTheWholeText
   EXPECT_EQ(ExtendUtil::ToInt(pre["token_limit"]), 10);
   EXPECT_EQ(pre["role_id"], "11");
   EXPECT_EQ(pre["id"], "302");
-  EXPECT_EQ(pre["chatId"], ChatServerMsgMgr::m_content_chatID);
+  EXPECT_EQ(pre["chatId"], view->ShownConversation().chatId);
   EXPECT_EQ(BodySent(kAnswer, 0)["question"], Context({{"user", "完成了登录页改版，修复了三个缺陷"}}))
       << "no context, no history";
   ASSERT_EQ(answers.size(), 1u);
@@ -130,11 +130,11 @@ TEST_F(TabsServer, ACreationSendsItsWordCountAsTheTokenLimitAndShowsTheWholeText
   EXPECT_EQ(shared, std::vector<std::string>{text});
 
   // The same template again: a new conversation.
-  const std::string firstId = ChatServerMsgMgr::m_content_chatID;
+  const std::string firstId = view->ShownConversation().chatId;
   view->m_ExitBtn_Button.InvokeClick();
   ASSERT_TRUE(RunUntilShown(ChatAIMainMidViewExtend::PATH));
   view = OpenTemplate(1);
-  EXPECT_NE(ChatServerMsgMgr::m_content_chatID, firstId);
+  EXPECT_NE(view->ShownConversation().chatId, firstId);
   EXPECT_EQ(view->m_generatorContent_Text.Text(), "");
 }
 
@@ -192,7 +192,7 @@ TEST_F(TabsServer, AnExpertsQuestionsCarryItsRoleAndItsOwnLastPair) {
   RecordAnswers();
   ChatAIThirdView* chat = OpenExpert(0);  // 心理咨询师: role 2, model 201
   ASSERT_NE(chat, nullptr);
-  const ChatMsgDataMgr& store = *chat->chatMsgDataMgr;
+  const ChatMsgDataMgr& store = *chat->ChatMsgDataMgr();
   const std::string opener = "最近压力很大，怎么办？";
   const std::string openerAnswer = "你好，我是你的心理咨询师。最近有什么让你感到困扰的事情吗？可以慢慢说，我会认真倾听。";
   ASSERT_EQ(Texts(store), (std::vector<std::string>{opener, openerAnswer}));
@@ -202,7 +202,7 @@ TEST_F(TabsServer, AnExpertsQuestionsCarryItsRoleAndItsOwnLastPair) {
   EXPECT_EQ(pre["qa_postion"], "pro");
   EXPECT_EQ(pre["role_id"], "2");
   EXPECT_EQ(pre["id"], "201");
-  EXPECT_EQ(pre["chatId"], ChatServerMsgMgr::m_pro_chatID);
+  EXPECT_EQ(pre["chatId"], chat->ShownConversation().chatId);
   EXPECT_FALSE(pre.contains("token_limit"));
   EXPECT_EQ(BodySent(kAnswer, 0)["question"],
             Context({{"user", opener}, {"assistant", openerAnswer}, {"user", "晚上总是睡不着"}}))
@@ -244,7 +244,7 @@ TEST_F(TabsServer, LeavingAnExpertWhileItsAnswerTypesStopsTheTyping) {
   RecordAnswers();
   ChatAIThirdView* chat = OpenExpert(0);
   ASSERT_NE(chat, nullptr);
-  const ChatMsgDataMgr& store = *chat->chatMsgDataMgr;
+  const ChatMsgDataMgr& store = *chat->ChatMsgDataMgr();
   chat->m_msgInput_InputField.SetText("晚上总是睡不着");
   chat->m_SendBtn_Button.InvokeClick();
   ASSERT_TRUE(RunUntil([&] { return answers.size() == 1 && store.LastMsg()->mSrtMsg.size() > 12; }, 30));
@@ -278,7 +278,7 @@ TEST_F(TabsServer, AnExpertsAnswerThatNeverComesEndsWithTheTimeOutText) {
   };
   chat->m_msgInput_InputField.SetText("如何写简历");
   chat->m_SendBtn_Button.InvokeClick();
-  const ChatMsgDataMgr& store = *chat->chatMsgDataMgr;
+  const ChatMsgDataMgr& store = *chat->ChatMsgDataMgr();
   RunFor(62);
   EXPECT_EQ(store.LastMsg()->mSrtMsg, AnswerTexts::TimeOut);
   EXPECT_FALSE(store.isAnswer);

@@ -113,8 +113,8 @@ TEST_F(TabsTest, SevenTemplatesMakeThreeRowsTheLastWithOneTile) {
   EXPECT_TRUE(Shown(ChatAISecondViewExtend::PATH));
   EXPECT_FALSE(Shown(ChatAIMainMidViewExtend::PATH));
   EXPECT_EQ(creation->m_Title_Text.Text(), "模板6");
-  EXPECT_EQ(ChatServerMsgMgr::m_content_question_model_id, "307");
-  EXPECT_EQ(ChatServerMsgMgr::m_content_role_id, "17");
+  EXPECT_EQ(creation->ShownConversation().modelId, "307");
+  EXPECT_EQ(creation->ShownConversation().roleId, "17");
 
   struct Case {
     int templates, rows;
@@ -168,7 +168,7 @@ TEST_F(TabsTest, EveryShowingOfTheCreationScreenStartsAfresh) {
   // The word count takes digits only.
   view->m_NumInput_InputField.SetText("1a2");
   EXPECT_EQ(view->m_NumInput_InputField.Text(), "12");
-  const std::string firstId = ChatServerMsgMgr::m_content_chatID;
+  const std::string firstId = view->ShownConversation().chatId;
   EXPECT_EQ(firstId.size(), 6u);
 
   view->m_NumInput_InputField.SetText("100");
@@ -176,7 +176,7 @@ TEST_F(TabsTest, EveryShowingOfTheCreationScreenStartsAfresh) {
   AnswerData answer;
   answer.success = 1;
   answer.answer = "本周完成了登录页改版。";
-  view->SuccessCallBack(answer);
+  view->OnOutcome(ExchangeOutcome::Answered(answer.answer, AnswerReasonEnum::Stop));
   Frames(2);
   EXPECT_TRUE(view->m_Content_Object.ActiveSelf());
   EXPECT_FALSE(view->m_generatorBtn_Object.ActiveSelf());
@@ -194,7 +194,7 @@ TEST_F(TabsTest, EveryShowingOfTheCreationScreenStartsAfresh) {
   EXPECT_EQ(view->m_generatorContent_Text.Text(), "");
   EXPECT_FALSE(view->m_Content_Object.ActiveSelf());
   EXPECT_TRUE(view->m_generatorBtn_Object.ActiveSelf());
-  EXPECT_NE(ChatServerMsgMgr::m_content_chatID, firstId) << "a new conversation";
+  EXPECT_NE(view->ShownConversation().chatId, firstId) << "a new conversation";
 }
 
 TEST_F(TabsTest, ALongResultScrollsToItsWholeHeight) {
@@ -208,7 +208,7 @@ TEST_F(TabsTest, ALongResultScrollsToItsWholeHeight) {
   AnswerData answer;
   answer.success = 1;
   answer.answer = text;
-  view->SuccessCallBack(answer);
+  view->OnOutcome(ExchangeOutcome::Answered(answer.answer, AnswerReasonEnum::Stop));
   Frames(2);
   platform::ui::ScrollArea scroll = platform::ui::ScrollArea::Of(view->m_Content_RectTransform.Parent());
   ASSERT_TRUE(scroll);
@@ -243,12 +243,12 @@ TEST_F(TabsTest, AnExpertsOpenerShowsOnTheFirstVisitOnlyAndItsHistoryIsItsOwn) {
   tapRow(0);
   auto* chat = UIManager::Inst()->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
   ASSERT_NE(chat, nullptr);
-  const ChatMsgDataMgr& store = *chat->chatMsgDataMgr;
+  const ChatMsgDataMgr& store = *chat->ChatMsgDataMgr();
   EXPECT_EQ(chat->m_titleTex_Text.Text(), "心理咨询师");
   EXPECT_EQ(store.mCurrentProModel, "心理咨询师");
-  EXPECT_EQ(ChatServerMsgMgr::m_pro_question_model_id, "201");
-  EXPECT_EQ(ChatServerMsgMgr::m_pro_role_id, "2");
-  const std::string firstId = ChatServerMsgMgr::m_pro_chatID;
+  EXPECT_EQ(chat->ShownConversation().modelId, "201");
+  EXPECT_EQ(chat->ShownConversation().roleId, "2");
+  const std::string firstId = chat->ShownConversation().chatId;
   // The opener: the question, and its answer after the dots of a local answer.
   ASSERT_EQ(store.TotalItemCount(), 2);
   EXPECT_TRUE(store.isAnswer);
@@ -268,14 +268,14 @@ TEST_F(TabsTest, AnExpertsOpenerShowsOnTheFirstVisitOnlyAndItsHistoryIsItsOwn) {
   tapRow(0);
   EXPECT_FALSE(store.isAnswer);
   EXPECT_EQ(texts(store), (V{"请问心理咨询师一个问题", "你好，我是心理咨询师。"}));
-  EXPECT_NE(ChatServerMsgMgr::m_pro_chatID, firstId);
+  EXPECT_NE(chat->ShownConversation().chatId, firstId);
 
   // The same title with a space: the same flag and the same history.
   chat->Back();
   Seconds(0.5);
   tapRow(1);
   EXPECT_EQ(chat->m_titleTex_Text.Text(), "心理 咨询师");
-  EXPECT_EQ(ChatServerMsgMgr::m_pro_question_model_id, "202");
+  EXPECT_EQ(chat->ShownConversation().modelId, "202");
   EXPECT_EQ(texts(store), (V{"请问心理咨询师一个问题", "你好，我是心理咨询师。"}));
 
   // Another expert: its own opener and nothing of the first.
@@ -294,7 +294,7 @@ TEST_F(TabsTest, TheExpertChatHoldsTheUserWhileAnAnswerOrItsContinuationIsPendin
   auto* chat = Open<ChatAIThirdView>(ChatAIThirdViewExtend::PATH, ChatMsgDataMgr::mPro_ChatMianMsgList[0]);
   ASSERT_NE(chat, nullptr);
   // While the opener is answered: the waiting tip, for the button and the key alike.
-  ASSERT_TRUE(chat->chatMsgDataMgr->isAnswer);
+  ASSERT_TRUE(chat->ChatMsgDataMgr()->isAnswer);
   chat->Back();
   EXPECT_TRUE(UIManager::Inst()->IsTipShowing(ChatAIThirdView::kWaitTip));
   ASSERT_TRUE(Global::firstendAction);
