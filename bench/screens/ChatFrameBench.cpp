@@ -108,7 +108,7 @@ ChatScreen OpenWithHistory(Screen screen, QuestionAllData::QueueList pairs) {
   ZarnGame::DataManager::Inst()->SaveIntValue(ChatAIThirdView::ShowKey(key), 1);
   if (!UIManager::Inst()->ShowView(ChatAIThirdViewExtend::PATH, expert)) return {};
   auto* view = UIManager::Inst()->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
-  return view ? ChatScreen{view->chatMsgDataMgr.get(), view->mListView, view->chatServerMsgMgr} : ChatScreen{};
+  return view ? ChatScreen{view->ChatMsgDataMgr().get(), view->mListView, view->chatServerMsgMgr} : ChatScreen{};
 }
 
 void TypingIntoLongChat(benchmark::State& state, Screen screen, Kind kind) {
