@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/net/HttpClient.h"

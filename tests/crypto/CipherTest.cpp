@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Digest.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/MD5Encrypt.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Digest.h"
+#include "crypto/Encrypt.h"
+#include "crypto/MD5Encrypt.h"
+#include "crypto/StringExtend.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDirs.h"
 

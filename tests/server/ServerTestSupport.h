@@ -8,7 +8,7 @@
 #include <string_view>
 #include <string>
 
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "platform/core/PercentEncoding.h"
 #include "support/Settings.h"
 #include "tests/server/SandboxHarness.h"
