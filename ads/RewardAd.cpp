@@ -10,7 +10,7 @@
 #include "net/RequestWeb.h"
 #include "net/ServerPara.h"
 #include "net/UserData.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/MD5Encrypt.h"
 #include "platform/core/Engine.h"
 #include "support/Log.h"
 #include "support/TimeUtil.h"

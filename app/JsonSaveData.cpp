@@ -1,7 +1,7 @@
 #include "app/JsonSaveData.h"
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/DESEncryption.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/DESEncryption.h"
 #include "platform/core/Files.h"
 #include "support/JsonText.h"
 #include "support/Log.h"

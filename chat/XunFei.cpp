@@ -4,8 +4,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PercentEncoding.h"
 #include "platform/net/HttpClient.h"
 #include "support/JsonText.h"
 #include "support/Log.h"
@@ -27,25 +28,7 @@ std::string Redacted(std::string text) {
 }
 }  // namespace
 
-std::string XunFei::UrlEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '_' || c == '.' || c == '!' || c == '*' || c == '(' || c == ')';
-    if (safe) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      out.push_back('+');
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
-}
+std::string XunFei::UrlEncode(std::string_view text) { return platform::PercentEncode(text, platform::kModerationMarks); }
 
 std::string XunFei::FormatUtc(const ZarnGame::DateTime& t) {
   char buffer[40];

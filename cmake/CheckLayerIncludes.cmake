@@ -12,7 +12,7 @@ foreach(entry IN LISTS LAYERS)
   math(EXPR index "${index} + 1")
 endforeach()
 
-# The folder a path belongs to: the longest layer folder that prefixes it (net/crypto before net).
+# The folder a path belongs to: the longest layer folder that prefixes it (a nested folder before its parent).
 function(layer_of path out)
   set(best "")
   foreach(folder IN LISTS folders)

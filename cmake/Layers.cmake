@@ -6,7 +6,7 @@ set(ZARN_LAYERS
   platform=platform_core
   platform=platform_qt
   support=support
-  net/crypto=crypto
+  crypto=crypto
   app=app
   account=account
   ui=ui

@@ -10,8 +10,8 @@
 
 #include "net/DataBase.h"
 #include "net/ServerSheets.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/Envelope.h"
+#include "crypto/CryptoSettings.h"
 #include "support/JsonText.h"
 
 #include "fuzz/FuzzSupport.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 #include "support/Log.h"
 
 namespace zarn_fuzz {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/crypto/Envelope.h"
+#include "crypto/Envelope.h"
 #include "server/Faults.h"
 #include "server/WebText.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "net/crypto/CryptoSettings.h"
-#include "net/crypto/Encrypt.h"
+#include "crypto/CryptoSettings.h"
+#include "crypto/Encrypt.h"
 #include "support/JsonText.h"
 
 #include "fuzz/FuzzSupport.h"

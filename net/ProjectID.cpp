@@ -1,8 +1,8 @@
 #include "net/ProjectID.h"
 
 #include "app/Global.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/CryptoError.h"
+#include "crypto/StringExtend.h"
 #include "support/JsonText.h"
 #include "support/LoadManager.h"
 #include "support/Log.h"

@@ -1,7 +1,7 @@
 #include "net/ReadConfigurationTable.h"
 
 #include "app/Global.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/StringExtend.h"
 #include "support/JsonText.h"
 #include "support/LoadManager.h"
 #include "support/Log.h"

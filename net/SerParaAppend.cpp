@@ -3,7 +3,7 @@
 #include "account/ClientStoredServerData.h"
 #include "app/Global.h"
 #include "net/ServerPara.h"
-#include "net/crypto/Envelope.h"
+#include "crypto/Envelope.h"
 
 using ZarnGame::Encryption::Envelope;
 

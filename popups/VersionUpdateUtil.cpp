@@ -10,7 +10,7 @@
 #include "app/GameManager.h"
 #include "app/Global.h"
 #include "net/ProjectID.h"
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Engine.h"
 #include "popups/UpdateData.h"

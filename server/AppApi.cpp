@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/Digest.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/Digest.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "server/Answerer.h"
 #include "server/StaticContent.h"
 #include "server/WeChatApi.h"

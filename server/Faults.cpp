@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/Envelope.h"
+#include "crypto/CryptoError.h"
+#include "crypto/Encrypt.h"
+#include "crypto/Envelope.h"
 #include "server/AppApi.h"
 #include "support/JsonText.h"
 

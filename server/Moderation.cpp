@@ -6,7 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "server/WebText.h"
 #include "support/JsonText.h"
 #include "support/Settings.h"

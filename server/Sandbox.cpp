@@ -26,7 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 #include "platform/core/Files.h"
 #include "server/QtUpstream.h"
 #include "server/SandboxLog.h"

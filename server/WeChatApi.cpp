@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/MD5Encrypt.h"
 #include "server/AppApi.h"
 #include "server/Png.h"
 #include "server/WebText.h"

@@ -1,5 +1,7 @@
 #include "server/WebText.h"
 
+#include "platform/core/PercentEncoding.h"
+
 namespace sandbox {
 namespace {
 int HexValue(char c) {
@@ -30,25 +32,7 @@ std::optional<std::string> WebText::Decode(std::string_view text, bool plusIsSpa
   return out;
 }
 
-std::string WebText::Encode(std::string_view text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if (std::isalnum(c) && c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c == '-' || c == '_' || c == '.' || c == '!' || c == '*' || c == '(' || c == ')') {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string WebText::Encode(std::string_view text) { return platform::PercentEncode(text, platform::kModerationMarks); }
 
 std::optional<std::vector<QueryItem>> WebText::Parse(std::string_view text) {
   std::vector<QueryItem> items;

@@ -12,7 +12,7 @@
 #include "platform/core/Engine.h"
 #include "startup/ViewBindings.h"
 #include "net/ProjectID.h"
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 #include "membership/MembershipListeners.h"
 #include "platform/native/DesktopNativeLayer.h"
 #include "platform/qt/WeChatSheets.h"

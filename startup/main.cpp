@@ -7,7 +7,7 @@
 
 #include "startup/AppOptions.h"
 #include "startup/Startup.h"
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Driver.h"

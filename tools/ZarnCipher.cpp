@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/CryptoSettings.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Envelope.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/CryptoSettings.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Envelope.h"
 #include "platform/core/Files.h"
 #include "support/Log.h"
 #include "support/Settings.h"

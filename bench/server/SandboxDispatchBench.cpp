@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "net/crypto/Envelope.h"
+#include "crypto/Envelope.h"
 #include "platform/net/HttpClient.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/MD5Encrypt.h"
 #include "server/Sandbox.h"
 
 namespace {

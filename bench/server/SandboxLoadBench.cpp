@@ -29,8 +29,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "platform/net/HttpClient.h"
 #include "server/Sandbox.h"
 

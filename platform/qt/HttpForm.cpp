@@ -1,6 +1,8 @@
 // The Qt-free parts of the HTTP client interface: form encoding and request shorthands.
 #include "platform/net/HttpClient.h"
 
+#include "platform/core/PercentEncoding.h"
+
 namespace platform::net {
 
 bool SameHeaderName(std::string_view a, std::string_view b) {
@@ -14,25 +16,7 @@ bool SameHeaderName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string UrlEncode(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(utf8.size() + utf8.size() / 2);
-  for (unsigned char c : utf8) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string UrlEncode(std::string_view utf8) { return PercentEncode(utf8, kUnreservedMarks); }
 
 std::string EncodeForm(const Form& form) {
   std::string out;

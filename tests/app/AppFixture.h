@@ -11,7 +11,7 @@
 #include "tests/support/BusListen.h"
 #include "app/LifeCycle.h"
 #include "support/Singletons.h"
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "support/Log.h"

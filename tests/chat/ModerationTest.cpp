@@ -10,7 +10,7 @@
 #include "ChatFixture.h"
 #include "chat/DetectLineWrap.h"
 #include "chat/XunFei.h"
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "support/Log.h"
 #include "support/Settings.h"
 #include "support/TimeUtil.h"

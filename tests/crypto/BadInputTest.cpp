@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Digest.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Digest.h"
+#include "crypto/Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/StringExtend.h"
 #include "support/Log.h"
 #include "tests/crypto/CryptoTestSupport.h"
 

@@ -1,14 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Digest.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/JsonReaderUtil.h"
-#include "net/crypto/MD5Encrypt.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Digest.h"
+#include "crypto/Encrypt.h"
+#include "crypto/MD5Encrypt.h"
+#include "crypto/StringExtend.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDirs.h"
 
@@ -165,29 +164,6 @@ TEST(StringExtend, SubStr0_8TakesEightCharacters) {
   EXPECT_EQ(StringExtend::SubStr0_8("一二三四五六七八九十"), "一二三四五六七八");
   EXPECT_EQ(StringExtend::SubStr0_8("short"), "short");
   EXPECT_EQ(StringExtend::SubStr0_8(""), "");
-}
-
-struct Sample {
-  std::string name;
-  int count = 0;
-  std::vector<std::string> tags;
-  NLOHMANN_DEFINE_TYPE_INTRUSIVE(Sample, name, count, tags)
-};
-
-TEST(JsonReaderUtil, MapsRecordsByMemberName) {
-  using JsonUtil::JsonReaderUtil;
-  const Sample s{"小明", 3, {"a", "b"}};
-  const std::string text = JsonReaderUtil::DataToJson(s);
-  EXPECT_EQ(text, R"({"count":3,"name":"\u5C0F\u660E","tags":["a","b"]})");
-  auto back = JsonReaderUtil::JsonToData<Sample>(text);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->name, "小明");
-  EXPECT_EQ(back->count, 3);
-  EXPECT_THAT(back->tags, testing::ElementsAre("a", "b"));
-
-  EXPECT_EQ(JsonReaderUtil::JsonToData<Sample>("{not json").has_value(), false);
-  EXPECT_EQ(JsonReaderUtil::JsonToData<Sample>(R"({"name":1,"count":"x","tags":[]})").has_value(), false);
-  EXPECT_EQ(JsonReaderUtil::JsonToData<Sample>("").has_value(), false);
 }
 
 TEST(CryptoSettings, RejectsMalformedSettingsAndKeepsTheOldOnes) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 
 namespace crypto_test {
 

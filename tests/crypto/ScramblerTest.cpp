@@ -3,11 +3,11 @@
 
 #include <set>
 
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "tests/crypto/CryptoTestSupport.h"
 
 namespace {

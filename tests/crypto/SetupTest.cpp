@@ -2,12 +2,12 @@
 // work from values compiled into the code, and ApplyCryptoSettings turns them on.
 #include <gtest/gtest.h>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/StringExtend.h"
 #include "support/Log.h"
 #include "tests/crypto/CryptoTestSupport.h"
 

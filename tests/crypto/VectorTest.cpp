@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Digest.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Digest.h"
+#include "crypto/MD5Encrypt.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDirs.h"
 

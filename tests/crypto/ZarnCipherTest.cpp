@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Envelope.h"
+#include "crypto/StringExtend.h"
 #include "tests/crypto/CryptoTestSupport.h"
 #include "tests/support/TestDirs.h"
 

@@ -12,7 +12,7 @@
 #include "net/RequestWeb.h"
 #include "net/SerParaAppend.h"
 #include "net/ServerPara.h"
-#include "net/crypto/Envelope.h"
+#include "crypto/Envelope.h"
 #include "support/JsonText.h"
 #include "support/Settings.h"
 #include "support/TimeUtil.h"

@@ -2,7 +2,7 @@
 
 #include "net/ReadConfigurationTable.h"
 #include "tests/app/AppFixture.h"
-#include "net/crypto/DESEncryption.h"
+#include "crypto/DESEncryption.h"
 #include "support/LoadManager.h"
 
 using namespace ZarnGame;

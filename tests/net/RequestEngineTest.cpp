@@ -13,7 +13,7 @@
 #include "net/ServerSheets.h"
 #include "net/UserData.h"
 #include "net/WWWFormUtil.h"
-#include "net/crypto/Encrypt.h"
+#include "crypto/Encrypt.h"
 #include "platform/net/Reachability.h"
 #include "support/Log.h"
 

@@ -15,9 +15,9 @@
 #include "net/SerParaAppend.h"
 #include "net/ServerSheets.h"
 #include "net/WWWFormUtil.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "support/JsonText.h"
 #include "support/PoolManager.h"
 

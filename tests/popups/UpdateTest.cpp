@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 #include "platform/core/Files.h"
 #include "platform/net/HttpClient.h"
 #include "popups/FileDownLoad.h"

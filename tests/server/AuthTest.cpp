@@ -1,6 +1,6 @@
 // Authorization: a user id in the verify info needs the header made from that user's
 // token; anything else gets an error envelope with a Chinese message and no data.
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/MD5Encrypt.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {

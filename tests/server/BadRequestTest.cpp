@@ -1,7 +1,7 @@
 // Bad requests get an error envelope or a plain HTTP error, and the sandbox goes on
 // serving after every one of them.
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {

@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {

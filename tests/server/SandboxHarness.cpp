@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "platform/net/HttpClient.h"
 
 namespace sandbox_test {

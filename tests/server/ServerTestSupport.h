@@ -8,7 +8,8 @@
 #include <string_view>
 #include <string>
 
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
+#include "platform/core/PercentEncoding.h"
 #include "support/Settings.h"
 #include "tests/server/SandboxHarness.h"
 
@@ -40,23 +41,8 @@ inline std::chrono::system_clock::time_point LocalTime(int year, int month, int 
   return std::chrono::system_clock::from_time_t(mktime(&t));
 }
 
-// The moderation service's URL encoding, written out here on its own.
-inline std::string ModerationEncode(const std::string& s) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+// The moderation service's URL encoding.
+inline std::string ModerationEncode(const std::string& s) { return platform::PercentEncode(s, platform::kModerationMarks); }
 
 inline std::string UtcStamp(std::chrono::system_clock::time_point t) {
   const time_t secs = std::chrono::system_clock::to_time_t(t);

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/crypto/Envelope.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/Envelope.h"
+#include "crypto/MD5Encrypt.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {

@@ -25,7 +25,7 @@
 #include "net/ProjectID.h"
 #include "net/SAccount.h"
 #include "net/UserData.h"
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 #include "platform/core/Files.h"
 #include "platform/native/DesktopNativeLayer.h"
 #include "platform/ui/Button.h"

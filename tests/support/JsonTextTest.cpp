@@ -1,7 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/JsonReaderUtil.h"
 #include "support/JsonText.h"
 
 using nlohmann::json;
@@ -80,4 +83,27 @@ TEST(JsonTextTest, DeepNestingIsWrittenWithoutRecursion) {
   auto value = JsonText::Parse(text);
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(JsonText::Write(*value), text);
+}
+
+struct Sample {
+  std::string name;
+  int count = 0;
+  std::vector<std::string> tags;
+  NLOHMANN_DEFINE_TYPE_INTRUSIVE(Sample, name, count, tags)
+};
+
+TEST(JsonReaderUtil, MapsRecordsByMemberName) {
+  using ZarnGame::JsonUtil::JsonReaderUtil;
+  const Sample s{"小明", 3, {"a", "b"}};
+  const std::string text = JsonReaderUtil::DataToJson(s);
+  EXPECT_EQ(text, R"({"count":3,"name":"\u5C0F\u660E","tags":["a","b"]})");
+  auto back = JsonReaderUtil::JsonToData<Sample>(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->name, "小明");
+  EXPECT_EQ(back->count, 3);
+  EXPECT_THAT(back->tags, testing::ElementsAre("a", "b"));
+
+  EXPECT_EQ(JsonReaderUtil::JsonToData<Sample>("{not json").has_value(), false);
+  EXPECT_EQ(JsonReaderUtil::JsonToData<Sample>(R"({"name":1,"count":"x","tags":[]})").has_value(), false);
+  EXPECT_EQ(JsonReaderUtil::JsonToData<Sample>("").has_value(), false);
 }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/DESEncryption.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/DESEncryption.h"
 #include "support/Settings.h"
 
 namespace testsupport {

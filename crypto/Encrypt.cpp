@@ -1,13 +1,13 @@
-#include "net/crypto/Encrypt.h"
+#include "crypto/Encrypt.h"
 
 #include <array>
 #include <memory>
 #include <mutex>
 #include <random>
 
-#include "net/crypto/Codec.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/OpenSsl.h"
+#include "crypto/Codec.h"
+#include "crypto/CryptoError.h"
+#include "crypto/OpenSsl.h"
 
 namespace ZarnGame::Encryption {
 namespace {

@@ -1,4 +1,4 @@
-#include "net/crypto/OpenSsl.h"
+#include "crypto/OpenSsl.h"
 
 #include <openssl/err.h>
 #include <openssl/provider.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "net/crypto/CryptoError.h"
+#include "crypto/CryptoError.h"
 
 namespace ZarnGame::Encryption::detail {
 namespace {

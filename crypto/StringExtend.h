@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/crypto/EncryptionType.h"
+#include "crypto/EncryptionType.h"
 
 namespace ZarnGame {
 

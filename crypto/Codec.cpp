@@ -1,4 +1,4 @@
-#include "net/crypto/Codec.h"
+#include "crypto/Codec.h"
 
 #include <openssl/evp.h>
 

@@ -1,10 +1,10 @@
-#include "net/crypto/StringExtend.h"
+#include "crypto/StringExtend.h"
 
 #include <mutex>
 
-#include "net/crypto/AESEncrypt.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/DESEncryption.h"
+#include "crypto/AESEncrypt.h"
+#include "crypto/CryptoError.h"
+#include "crypto/DESEncryption.h"
 #include "support/Log.h"
 #include "support/Utf16.h"
 

@@ -1,8 +1,8 @@
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/MD5Encrypt.h"
 
-#include "net/crypto/Codec.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/Digest.h"
+#include "crypto/Codec.h"
+#include "crypto/CryptoError.h"
+#include "crypto/Digest.h"
 #include "support/Utf16.h"
 
 namespace ZarnGame::Encryption {

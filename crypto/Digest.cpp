@@ -1,4 +1,4 @@
-#include "net/crypto/Digest.h"
+#include "crypto/Digest.h"
 
 #include <openssl/err.h>
 #include <openssl/hmac.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "net/crypto/Codec.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/OpenSsl.h"
+#include "crypto/Codec.h"
+#include "crypto/CryptoError.h"
+#include "crypto/OpenSsl.h"
 
 namespace ZarnGame::Encryption {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to net/crypto: hex and Base64 text of byte strings, written into a
+// Internal to crypto: hex and Base64 text of byte strings, written into a
 // caller's buffer so the envelope path makes no extra copies.
 #include <cstdint>
 #include <span>

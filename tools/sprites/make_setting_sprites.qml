@@ -1,6 +1,6 @@
 // Draws the settings card images (resources/Sprite/setting/*.png):
 //   cd resources/Sprite/setting && QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-//     /usr/lib/qt6/bin/qmltestrunner -input ../../../tools/sprites/tst_setting.qml
+//     /usr/lib/qt6/bin/qmltestrunner -input ../../../tools/sprites/make_setting_sprites.qml
 // (the images are written into the working directory)
 // WX_PT / WX_VIP: the user card of a user and of a member; BK_PT / BK_VIP: the frame
 // around the head image; HeadDefault: the head image of a user without WeChat.

@@ -1,6 +1,6 @@
 // Draws the pop-up window's button images (resources/Sprite/popwin/*.png):
 //   cd resources/Sprite/popwin && QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-//     /usr/lib/qt6/bin/qmltestrunner -input ../../../tools/sprites/tst_popwin.qml
+//     /usr/lib/qt6/bin/qmltestrunner -input ../../../tools/sprites/make_popwin_sprites.qml
 // (the images are written into the working directory)
 // TYAN is the plain button (its label is set in code); LJDY and GKGG carry their words.
 import QtQuick

@@ -1,8 +1,8 @@
-#include "net/crypto/Envelope.h"
+#include "crypto/Envelope.h"
 
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/MD5Encrypt.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Encrypt.h"
+#include "crypto/MD5Encrypt.h"
 
 namespace ZarnGame::Encryption {
 

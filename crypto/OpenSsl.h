@@ -1,5 +1,5 @@
 #pragma once
-// Internal to net/crypto: the OpenSSL objects fetched once per process, and one
+// Internal to crypto: the OpenSSL objects fetched once per process, and one
 // whole-buffer cipher run. Nothing outside this folder includes it.
 #include <openssl/evp.h>
 

@@ -1,11 +1,11 @@
-#include "net/crypto/DESEncryption.h"
+#include "crypto/DESEncryption.h"
 
 #include <mutex>
 
-#include "net/crypto/Codec.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/Digest.h"
-#include "net/crypto/OpenSsl.h"
+#include "crypto/Codec.h"
+#include "crypto/CryptoError.h"
+#include "crypto/Digest.h"
+#include "crypto/OpenSsl.h"
 #include "platform/core/Files.h"
 
 namespace ZarnGame::Encryption {

@@ -1,9 +1,9 @@
-#include "net/crypto/AESEncrypt.h"
+#include "crypto/AESEncrypt.h"
 
-#include "net/crypto/Codec.h"
-#include "net/crypto/CryptoError.h"
-#include "net/crypto/MD5Encrypt.h"
-#include "net/crypto/OpenSsl.h"
+#include "crypto/Codec.h"
+#include "crypto/CryptoError.h"
+#include "crypto/MD5Encrypt.h"
+#include "crypto/OpenSsl.h"
 
 namespace ZarnGame::Encryption {
 namespace {

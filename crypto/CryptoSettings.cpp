@@ -1,13 +1,13 @@
-#include "net/crypto/CryptoSettings.h"
+#include "crypto/CryptoSettings.h"
 
 #include <utility>
 #include <vector>
 
-#include "net/crypto/Codec.h"
-#include "net/crypto/DESEncryption.h"
-#include "net/crypto/Encrypt.h"
-#include "net/crypto/OpenSsl.h"
-#include "net/crypto/StringExtend.h"
+#include "crypto/Codec.h"
+#include "crypto/DESEncryption.h"
+#include "crypto/Encrypt.h"
+#include "crypto/OpenSsl.h"
+#include "crypto/StringExtend.h"
 
 namespace ZarnGame::Encryption {
 namespace {
