@@ -1,4 +1,5 @@
 #include "app/Global.h"
+#include "support/Singletons.h"
 
 std::string Global::KEY = "pwemrtuz";
 std::string Global::HttpDESKEY;
@@ -45,3 +46,8 @@ void Global::Reset() {
   secondEndAction = nullptr;
   firstendAction = nullptr;
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { Global::Reset(); });
+}  // namespace

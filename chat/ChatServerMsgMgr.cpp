@@ -18,6 +18,7 @@
 #include "support/JsonText.h"
 #include "support/Log.h"
 #include "support/StringExtends.h"
+#include "support/Singletons.h"
 
 using ZarnGame::HttpCallBackArgs;
 using ZarnGame::Log;
@@ -398,3 +399,8 @@ void ChatServerMsgMgr::ResetStatics() {
   m_content_question_model_id.clear();
   back_Action = nullptr;
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ChatServerMsgMgr::ResetStatics(); });
+}  // namespace

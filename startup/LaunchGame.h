@@ -68,6 +68,8 @@ class LaunchGame : public platform::Component {
   // The mode catalogue loader started when the configuration is accepted.
   static void SetCatalogueLoader(std::function<void()> loader);
   static void RunCatalogueLoader();
+  // The installed sign-in; without one the run logs that `what` ends here.
+  static void RunSignIn(const char* what);
   // Tests: the process-wide state back to the start.
   static void Reset();
 
