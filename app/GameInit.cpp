@@ -1,4 +1,5 @@
 #include "app/GameInit.h"
+
 #include "support/Singletons.h"
 
 bool GameInit::getGameConfigTrue = false;

@@ -1,4 +1,5 @@
 #include "app/Global.h"
+
 #include "support/Singletons.h"
 
 std::string Global::KEY = "pwemrtuz";

@@ -20,7 +20,8 @@
 //  13. components    ObservableMgr on the entry object; the stored-in-memory tip; the channel;
 //                    the developer type; the version
 //  14. bus listeners the net listeners
-//  15. lifecycle     LifeCycleManager started with HttpManager; HttpManager's web request
+//  15. lifecycle     LifeCycleManager and HttpManager (engine components) made, the registry
+//                    started with HttpManager; HttpManager's web request interface
 //  16. managers      QuestionAllData, GridDataSourceMgr, ChatMainRightViewMgr; PayManager,
 //                    WXLogin; WebViewHost
 //  17. sequence      GameInitFlow: the loading view, the configuration fetch and version
@@ -31,9 +32,11 @@
 //                    manager DeviceIDHelper
 //  20. OAID, analytics OAID, WeChat, ad SDK (AdPlayer), the identifier watch (at most 3 s)
 //  21. sign-in
-// The engine components PoolManager, GameManager, AudioManager, EFPS and XunFei are made where
-// first used, on their own objects; the scene places ObservableMgr, DeviceIDHelperObject,
-// GuideController.
+// The other always-there engine components (PoolManager, GameManager, AudioManager, EFPS,
+// XunFei) stay made on their first Inst(): the engine updates and tears down objects in the
+// order they were made, so making them here would change that order; the speech engine is
+// loaded only when the app first reads aloud. The scene places ObservableMgr,
+// DeviceIDHelperObject and GuideController.
 #include "startup/AppRoot.h"
 
 #include "account/DeviceIDHelper.h"
@@ -200,9 +203,11 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
     Global::version_Game = ZARN_VERSION;
     // 14. bus listeners
     InstallNetListeners();
-    // 15. lifecycle
-    LifeCycleManager::Inst()->Start({LifeObject::Of(HttpManager::Inst())});
-    HttpManager::Inst()->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
+    // 15. lifecycle: the registry's object, then the request engine's, then the start.
+    LifeCycleManager* lifeCycle = LifeCycleManager::Create();
+    HttpManager* http = HttpManager::Create();
+    lifeCycle->Start({LifeObject::Of(http)});
+    http->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
     // 16. managers
     Managers::MakeChat();
     Managers::MakeMembership();

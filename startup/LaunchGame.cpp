@@ -1,21 +1,12 @@
 #include "startup/LaunchGame.h"
 
-#include "account/DeviceIDHelper.h"
-#include "account/DeviceIDHelperObject.h"
 #include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
-#include "ads/ADMgr.h"
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
-#include "app/GameInit.h"
 #include "app/Global.h"
-#include "app/LifeCycle.h"
 #include "app/Notices.h"
-#include "app/ObservableMgr.h"
 #include "net/ChanelsData.h"
-#include "net/CustomWebRequest.h"
-#include "net/HttpManager.h"
-#include "net/NetListeners.h"
 #include "net/ProjectID.h"
 #include "net/ServerPara.h"
 #include "platform/core/Engine.h"
@@ -23,24 +14,15 @@
 #include "platform/core/PrefsStore.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/net/HttpClient.h"
-#include "support/LoadManager.h"
 #include "platform/native/NativeClassNames.h"
-#include "platform/qt/AdPlayer.h"
-#include "popups/PopUpWin.h"
 #include "support/Log.h"
 #include "support/PlatformPathUtil.h"
 #include "ui/UIManager.h"
-#include "startup/GameInitFlow.h"
-#include "startup/ViewBindings.h"
 #include "ui/ViewPaths.h"
 #include "support/Singletons.h"
 
 using namespace ZarnGame;
 using ZarnGame::Data::EquipmentParametersData;
-
-#ifndef ZARN_VERSION
-#define ZARN_VERSION "1.0.3"
-#endif
 
 namespace {
 std::function<void()>& SignIn() {
