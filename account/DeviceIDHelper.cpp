@@ -14,17 +14,6 @@ using ZarnGame::Log;
 using ZarnGame::Data::EquipmentParametersData;
 namespace NativeClass = platform::NativeClass;
 
-namespace {
-std::unique_ptr<DeviceIDHelper> g_inst;
-}
-
-DeviceIDHelper* DeviceIDHelper::inst() {
-  if (!g_inst) g_inst.reset(new DeviceIDHelper());
-  return g_inst.get();
-}
-
-void DeviceIDHelper::Reset() { g_inst.reset(); }
-
 DeviceIDHelper::DeviceIDHelper() {
   helper = DeviceIDHelperObject::Inst();
   if (!helper) {

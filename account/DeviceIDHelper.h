@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Singletons.h"
+
 class DeviceIDHelperObject;
 
-class DeviceIDHelper {
+// Made by the start-up once the native message receiver object exists.
+class DeviceIDHelper : public ZarnGame::NormalSingleton<DeviceIDHelper> {
  public:
   using Callback = std::function<void(const std::optional<std::string>& error, const std::vector<std::string>& ids)>;
-
-  static DeviceIDHelper* inst();
-  static void Reset();  // tests
 
   DeviceIDHelperObject* helper = nullptr;
   std::string helperName = "DeviceHelper_Instance_Dont_Delete";
@@ -29,6 +29,7 @@ class DeviceIDHelper {
   static std::string DeviceUniqueIdentifier();
 
  private:
+  friend class ZarnGame::NormalSingleton<DeviceIDHelper>;
   DeviceIDHelper();
   void realGet(Callback cb);
 };

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/native/NativeClassNames.h"
+#include "support/Singletons.h"
 
 namespace {
 std::optional<platform::NativeRef> g_activity, g_channelActivity, g_application;
@@ -35,3 +36,8 @@ void NativeBridge::Reset() {
   g_channelActivity.reset();
   g_application.reset();
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { NativeBridge::Reset(); });
+}  // namespace

@@ -20,6 +20,7 @@
 #include "support/Log.h"
 #include "support/TimeUtil.h"
 #include "ui/ButtonAction.h"
+#include "support/Singletons.h"
 
 using ZarnGame::Log;
 using ZarnGame::Notices::ShowTip;
@@ -392,3 +393,8 @@ void InstallAdListeners() {
   }
 }
 }  // namespace ZarnGame
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ADMgr::Reset(); });
+}  // namespace

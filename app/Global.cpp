@@ -1,5 +1,7 @@
 #include "app/Global.h"
 
+#include "support/Singletons.h"
+
 std::string Global::KEY = "pwemrtuz";
 std::string Global::HttpDESKEY;
 bool Global::IsInitAnimals = false;
@@ -45,3 +47,8 @@ void Global::Reset() {
   secondEndAction = nullptr;
   firstendAction = nullptr;
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { Global::Reset(); });
+}  // namespace

@@ -5,6 +5,7 @@
 #include "support/AudioManager.h"
 #include "support/EFPS.h"
 #include "support/PoolManager.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
 namespace {
@@ -103,3 +104,8 @@ void LifeCycleManager::Update() { LifeCycleConfig::Run(LifeName::UPDATE); }
 void LifeCycleManager::OnDisable() { LifeCycleConfig::ClearFuns(); }
 
 }  // namespace ZarnGame
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ZarnGame::LifeCycleConfig::Reset(); });
+}  // namespace

@@ -13,6 +13,7 @@
 #include "support/Log.h"
 #include "support/StringExtends.h"
 #include "support/TextFormat.h"
+#include "support/Singletons.h"
 
 using ZarnGame::Log;
 using ZarnGame::StringExtends;
@@ -349,3 +350,8 @@ platform::Task<> ChatMsgDataMgr::DownIcon(float awaitTime, std::string iconName,
   // Whatever the download gave: the bar must still reach its end.
   ZarnGame::Message::MessageManager::Inst()->DispatchMsg(ZarnGame::EventMsgID::UPDATE_LOADING_SCENE, {awaitTime});
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ChatMsgDataMgr::ResetCatalogues(); });
+}  // namespace

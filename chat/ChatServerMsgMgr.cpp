@@ -16,6 +16,7 @@
 #include "support/JsonText.h"
 #include "support/Log.h"
 #include "support/StringExtends.h"
+#include "support/Singletons.h"
 
 using ZarnGame::HttpCallBackArgs;
 using ZarnGame::Log;
@@ -341,3 +342,8 @@ platform::Task<> ChatServerMsgMgr::CheckOutTime() {
     }
   }
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ChatServerMsgMgr::ResetStatics(); });
+}  // namespace

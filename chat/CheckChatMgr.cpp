@@ -3,6 +3,7 @@
 #include "app/Global.h"
 #include "app/MessageManager.h"
 #include "net/RequestWeb.h"
+#include "support/Singletons.h"
 
 bool CheckChatMgr::InternalCheckChat() {
   if (CheckChatSubscribe_Daily_Num()) return true;
@@ -33,3 +34,8 @@ void InstallChatListeners() {
   bus->AddListener(EventMsgID::MEMBERSHIP_CHANGED, onMembership);
 }
 }  // namespace ZarnGame
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { CheckChatMgr::Reset(); });
+}  // namespace

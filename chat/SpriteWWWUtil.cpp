@@ -5,6 +5,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "support/Log.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
 
@@ -88,3 +89,8 @@ void SpriteWWWUtil::Reset() {
 }
 
 }  // namespace ZarnGame
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ZarnGame::SpriteWWWUtil::Reset(); });
+}  // namespace

@@ -5,11 +5,6 @@
 #include "platform/native/NativeLayer.h"
 #include "support/Log.h"
 
-PayManager* PayManager::Inst() {
-  static PayManager inst;
-  return &inst;
-}
-
 std::string PayManager::WX_out_trade_no() const {
   return ZarnGame::DataManager::Inst()->GetStringValue(kOutTradeNoKey, "");
 }

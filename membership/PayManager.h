@@ -4,12 +4,12 @@
 // close after a restart still name the right order).
 #include <string>
 
-class PayManager {
+#include "support/Singletons.h"
+
+class PayManager : public ZarnGame::NormalSingleton<PayManager> {
  public:
   static constexpr const char* kOutTradeNoKey = "WX_out_trade_no";
   static constexpr const char* kSubscribeIdKey = "Current_subscribe_id";
-
-  static PayManager* Inst();
 
   std::string WX_out_trade_no() const;
   void SetWX_out_trade_no(const std::string& value);
@@ -20,4 +20,8 @@ class PayManager {
   // side refused the call.
   bool WXPay(const std::string& prepay_id, const std::string& sign, const std::string& timestamp,
              const std::string& nonceStr);
+
+ private:
+  friend class ZarnGame::NormalSingleton<PayManager>;
+  PayManager() = default;
 };

@@ -60,21 +60,6 @@ bool CallBridge(const std::string& method, const platform::NativeArgs& args) {
 
 }  // namespace
 
-WXLogin* WXLogin::Inst() {
-  static WXLogin* inst = [] {
-    auto* w = new WXLogin();
-    w->Init();
-    return w;
-  }();
-  return inst;
-}
-
-void WXLogin::Reset() {
-  WXLogin* w = Inst();
-  *w = WXLogin();
-  w->Init();
-}
-
 void WXLogin::Init() {
   if (const ZarnGame::ProjectID* id = ZarnGame::ProjectIDUtil::GetProjectID()) {
     m_appID = id->m_wxAppID;

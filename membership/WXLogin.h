@@ -11,6 +11,7 @@
 #include "net/HttpCallBackArgs.h"
 #include "platform/core/Task.h"
 #include "platform/ui/Button.h"
+#include "support/Singletons.h"
 
 struct WXLoginInfo {
   std::string access_token, refresh_token, openid, scope, unionid;
@@ -24,7 +25,7 @@ struct UserInfo {
   std::string province, city, country, headimgurl, privilege, unionid;
 };
 
-class WXLogin {
+class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
  public:
   using HttpSendDataCallBack = std::function<void(ZarnGame::HttpCallBackArgs*)>;
   // A network failure of a WeChat leg restarts from the token request at once, at most this
@@ -32,8 +33,6 @@ class WXLogin {
   static constexpr int kMaxRestarts = 3;
   static constexpr const char* kHeadImgFile = "/WxHeadImg.png";
   static constexpr const char* kShareImgFile = "/WxShareImg.png";
-
-  static WXLogin* Inst();
 
   std::string m_appID, m_appSecret;
   std::string getAccess_tokenUrl;  // …/sns/oauth2/access_token?appid=
@@ -66,10 +65,11 @@ class WXLogin {
 
   // A sign-in under way (tests and the views).
   bool Busy() const { return _busy; }
-  // Tests.
-  static void Reset();
 
  private:
+  friend class ZarnGame::NormalSingleton<WXLogin>;
+  // Made by the start-up once the project identifiers can be read.
+  WXLogin() { Init(); }
   static platform::Task<> Exchange(std::string code, int generation);
   static platform::Task<> DownLoadHeadImg(std::string url);
   static platform::Task<> FetchQr(std::string page);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "net/ProjectID.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame::Data {
 namespace {
@@ -27,3 +28,8 @@ void ChanelsData::Reset() {
 }
 
 }  // namespace ZarnGame::Data
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ZarnGame::Data::ChanelsData::Reset(); });
+}  // namespace

@@ -7,6 +7,7 @@
 #include "support/LoadManager.h"
 #include "support/Log.h"
 #include "support/Settings.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame {
 namespace {
@@ -151,3 +152,8 @@ void ProjectIDUtil::SetServerOverride(std::string baseUrl) { S().serverOverride 
 void ProjectIDUtil::Reset() { S() = State{}; }
 
 }  // namespace ZarnGame
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ZarnGame::ProjectIDUtil::Reset(); });
+}  // namespace

@@ -22,6 +22,7 @@
 #include "platform/core/Engine.h"
 #include "support/Log.h"
 #include "support/TimeUtil.h"
+#include "support/Singletons.h"
 
 using ZarnGame::Log;
 using ZarnGame::WWWFormUtil;
@@ -276,3 +277,11 @@ void RequestWeb::Reset() {
   subsStatusCallBack = nullptr;
   if (FailAdTimer()) ObservableMgr::RemoveRefreshUpdateFun(FailAdTimer());
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] {
+  RequestWeb::Reset();
+  GlobalRecords::Reset();
+});
+}  // namespace

@@ -6,6 +6,7 @@
 #include "app/Global.h"
 #include "net/ProjectID.h"
 #include "support/Log.h"
+#include "support/Singletons.h"
 
 namespace {
 
@@ -126,3 +127,8 @@ double SAccount::TransferTimeoutOf(const std::string& url) {
 }
 
 void SAccount::Reset() { Holder().reset(); }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { SAccount::Reset(); });
+}  // namespace

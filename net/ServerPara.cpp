@@ -12,6 +12,7 @@
 #include "support/Log.h"
 #include "support/Settings.h"
 #include "support/TimeUtil.h"
+#include "support/Singletons.h"
 
 using ZarnGame::Data::ClientStoredServerData;
 using ZarnGame::Data::EquipmentParametersData;
@@ -188,3 +189,8 @@ std::string ServerPara::StringWithVerifyInfo(bool addLeft, bool addRight) {
   if (addRight) text_ += "}";
   return text_;
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ServerParaSources::Reset(); });
+}  // namespace

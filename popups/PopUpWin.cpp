@@ -8,6 +8,7 @@
 #include "popups/HyperLinkView.h"
 #include "support/Log.h"
 #include "ui/UIManager.h"
+#include "support/Singletons.h"
 
 using namespace ZarnGame::PopUp;
 
@@ -98,3 +99,11 @@ void PopUpWin::HidePopWin() {
   ADBase::PopUpShowing = false;
   if (s_current == this) s_current = nullptr;
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] {
+  PopUpWin::Reset();
+  PopUpWin::PopUpWinPath.clear();
+});
+}  // namespace

@@ -16,6 +16,7 @@
 #include "platform/core/Awaitables.h"
 #include "popups/RetryView.h"
 #include "support/Log.h"
+#include "support/Singletons.h"
 
 using ZarnGame::Log;
 using ZarnGame::Data::ClientStoredServerData;
@@ -142,3 +143,8 @@ platform::Task<> LaunchStart::LoginSuccess(std::shared_ptr<UserInfoSheet> userIn
   if (ZarnGame::DataManager::Inst()->GetIntValue(kGuideOverKey, 0) == 0) ZarnGame::Notices::ShowView(kGuideViewPath);
   ZarnGame::Notices::ShowView(kBaseViewPath);
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { LaunchStart::ResetStart(); });
+}  // namespace

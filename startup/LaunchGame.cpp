@@ -1,21 +1,12 @@
 #include "startup/LaunchGame.h"
 
-#include "account/DeviceIDHelper.h"
-#include "account/DeviceIDHelperObject.h"
 #include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
-#include "ads/ADMgr.h"
 #include "app/DataKeys.h"
 #include "app/DataManager.h"
-#include "app/GameInit.h"
 #include "app/Global.h"
-#include "app/LifeCycle.h"
 #include "app/Notices.h"
-#include "app/ObservableMgr.h"
 #include "net/ChanelsData.h"
-#include "net/CustomWebRequest.h"
-#include "net/HttpManager.h"
-#include "net/NetListeners.h"
 #include "net/ProjectID.h"
 #include "net/ServerPara.h"
 #include "platform/core/Engine.h"
@@ -23,23 +14,15 @@
 #include "platform/core/PrefsStore.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/net/HttpClient.h"
-#include "support/LoadManager.h"
 #include "platform/native/NativeClassNames.h"
-#include "platform/qt/AdPlayer.h"
-#include "popups/PopUpWin.h"
 #include "support/Log.h"
 #include "support/PlatformPathUtil.h"
 #include "ui/UIManager.h"
-#include "startup/GameInitFlow.h"
-#include "startup/ViewBindings.h"
 #include "ui/ViewPaths.h"
+#include "support/Singletons.h"
 
 using namespace ZarnGame;
 using ZarnGame::Data::EquipmentParametersData;
-
-#ifndef ZARN_VERSION
-#define ZARN_VERSION "1.0.3"
-#endif
 
 namespace {
 std::function<void()>& SignIn() {
@@ -92,60 +75,6 @@ void LaunchGame::Start() {
   platform::Spawn(StartGame(SelfHandle<LaunchGame>()));
 }
 
-platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
-  try {
-    auto& engine = platform::Engine::Inst();
-    // Init
-    engine.SetRunInBackground(true);
-    LaunchGame* launch = self.Get();
-    if (!launch) co_return;
-    launch->configComponent = launch->gameObject()->GetComponent<LaunchConfig>();
-    if (!launch->configComponent) throw std::runtime_error("the entry object has no build configuration");
-    const GameConfig config = launch->configComponent->gameConfig;
-    Log::IsActive(config.ShowLog, static_cast<int>(config.LogType));
-    Global::musicOn = DataManager::Inst()->GetIntValue("musicOn", 1) == 1;
-    Global::soundOn = DataManager::Inst()->GetIntValue("soundOn", 1) == 1;
-    Global::local_gameConfig = config;
-
-    // ObsoleteInitFun: the copies, in this order.
-    Global::loadType = static_cast<int>(config.loadType);
-    // Resources load the way the build configuration says, from the first load on.
-    LoadManager::SetLoadTypeSource([] { return Global::loadType; });
-    if (LoadManager::Exists()) Log::W("start-up: the resource loader was made before the load type was set");
-    Global::readIDType = static_cast<int>(config.readIDType);
-    Log::I("Init::: ReadIDType::: " + std::string(ReadIDTypeName(config.readIDType)));
-    Global::ShowFPS = config.ShowFPS;
-    Global::FreeLogin = config.FreeLogin;
-    Global::IsAuditMode = config.IsAuditMode;
-    Global::Retry = config.Retry;
-    Global::RetryInterval = config.RetryInterval;
-    Global::RequestWeb = config.developType != DevelopType::NoNet;
-    Global::LoadEncryptionData = config.LoadEncryptionData;
-
-    // The connection to the app server opens while the UI is set up, ready for the
-    // configuration request (the address the build's server environment selects).
-    if (Global::RequestWeb) PreconnectServer(config.developType);
-
-    PopUpWin::PopUpWinPath = UI::PopUpViewExtend::PATH;
-    UI::InitUI();
-    InstallDeviceSources();
-    // The refresh hub of the parts that are not components (the failed-reward retry).
-    ObservableMgr::Init(launch->gameObject());
-    TellIfStoreInMemory();
-    GetQD();
-    Develop(config.developType).Init();
-    Global::version_Game = ZARN_VERSION;
-    InstallNetListeners();
-    LifeCycleManager::Inst()->Start({LifeObject::Of(HttpManager::Inst())});
-    HttpManager::Inst()->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
-    co_await GameInitFlow::Init();
-  } catch (const platform::TaskCancelled&) {
-    throw;
-  } catch (const std::exception& e) {
-    Log::E(std::string("start-up failed: ") + e.what());
-  }
-}
-
 void LaunchGame::PreconnectServer(DevelopType type) {
   const ProjectID* id = ProjectIDUtil::GetProjectID();
   if (!id) return;
@@ -186,13 +115,15 @@ void LaunchGame::GetUMOaid(const std::string& id) {
 
 void LaunchGame::InitQDSDK() { ShowPA_View(&LaunchGame::GetAndroidData); }
 
+void LaunchGame::RunSignIn(const char* what) {
+  if (SignIn())
+    SignIn()();
+  else
+    Log::W(std::string("start-up: no sign-in installed; the ") + what + " ends here");
+}
+
 void LaunchGame::StartAfresh() {
-  ShowPA_View([] {
-    if (SignIn())
-      SignIn()();
-    else
-      Log::W("start-up: no sign-in installed; the fresh start ends here");
-  });
+  ShowPA_View([] { RunSignIn("fresh start"); });
 }
 
 void LaunchGame::ShowPA_View(std::function<void()> action) {
@@ -204,55 +135,6 @@ void LaunchGame::ShowPA_View(std::function<void()> action) {
 }
 
 void LaunchGame::GetAndroidData() { platform::Spawn(InitAsObjCall()); }
-
-namespace {
-// Each native service is optional for the run: one that fails is logged and the start-up
-// goes on, so a missing piece of the native side never leaves the loading view up.
-void NativeStep(const char* what, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const platform::TaskCancelled&) {
-    throw;
-  } catch (const std::exception& e) {
-    Log::E(std::string("native start-up failed: ") + e.what() + " (" + what + "); going on without it");
-  }
-}
-}  // namespace
-
-platform::Task<> LaunchGame::InitAsObjCall() {
-  auto& engine = platform::Engine::Inst();
-  NativeStep("ad SDK listeners", [] {
-    ZarnGame::InstallAdListeners();
-    ADMgr::RegisterSdkListeners();
-  });
-  NativeStep("analytics", [] {
-    platform::NativeLayer::Inst().Call(NativeBridge::Application(), "UmengOpeninstallAliInit",
-                                       {NativeBridge::CurrentActivity()});
-  });
-  NativeStep("MAC address", [] { CallAndroidAPIGetMac(); });
-  platform::GameObject* receiver = engine.Find(kReceiverObject);
-  if (!receiver) receiver = engine.CreateGameObject(kReceiverObject);
-  engine.DontDestroyOnLoad(receiver);
-  if (!receiver->GetComponent<DeviceIDHelperObject>()) receiver->AddComponent<DeviceIDHelperObject>();
-  NativeStep("OAID", [] { DeviceIDHelper::inst()->ObtainOaid(); });
-  NativeStep("analytics OAID", [] { CallAndroidUmAPIGetOaid(NativeBridge::CurrentActivity()); });
-  NativeStep("WeChat", [] {
-    platform::NativeLayer::Inst().CallStatic(platform::NativeClass::WXBridge, "WXInit",
-                                             {NativeBridge::CurrentActivity()});
-  });
-  NativeStep("ad SDK", [] {
-    platform::ui::AdPlayer::Install();
-    ADMgr::InitGromore(Data::ChanelsData::channel());
-  });
-  platform::Spawn(CheckOutTime());
-  co_await platform::WaitUntil([] { return DeviceIDHelper::inst()->isGetID || m_IsOutTime; });
-  m_IsOutTime = true;
-  Log::I("获取OAID:LaunchSDK: " + Log::MaskedId(EquipmentParametersData::Oaid()));
-  if (SignIn())
-    SignIn()();
-  else
-    Log::W("start-up: no sign-in installed; the sequence ends here");
-}
 
 platform::Task<> LaunchGame::CheckOutTime() {
   m_OutTime = 0;
@@ -268,3 +150,8 @@ platform::Task<> LaunchGame::CheckOutTime() {
     }
   }
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { LaunchGame::Reset(); });
+}  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // The entry of the app: the entry object carries the build configuration (LaunchConfig)
-// and the entry component (LaunchGame), which walks the start-up once per process:
-// build configuration → UI layers and bindings → channel → managers → request hooks →
-// loading view and configuration fetch with the version gate → privacy gate → native
-// start-up with the identifier wait (at most 3 s) → sign-in.
+// and the entry component (LaunchGame), which walks the start-up once per process. The
+// order of its steps (the first frame's, and the native start-up's after the privacy gate)
+// is listed and defined in AppRoot.cpp.
 #include <functional>
 #include <string>
 
@@ -68,6 +67,8 @@ class LaunchGame : public platform::Component {
   // The mode catalogue loader started when the configuration is accepted.
   static void SetCatalogueLoader(std::function<void()> loader);
   static void RunCatalogueLoader();
+  // The installed sign-in; without one the run logs that `what` ends here.
+  static void RunSignIn(const char* what);
   // Tests: the process-wide state back to the start.
   static void Reset();
 

@@ -43,10 +43,4 @@ void RegisterViewBindings() {
   BindUtil::Bind<WXLoginView>({WXLoginViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
 }
 
-void InitUI() {
-  SetUpViewSystem();
-  PopUpWin::Listen();
-  RegisterViewBindings();
-}
-
 }  // namespace ZarnGame::UI

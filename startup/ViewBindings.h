@@ -4,8 +4,8 @@ namespace ZarnGame::UI {
 
 // Registers every view class with its path.
 void RegisterViewBindings();
-// Sets up the UI layers, the view system and its listeners, and the bindings; the start-up
-// runs it before the lifecycle registry.
+// The start-up's view step (defined with the rest of the order in AppRoot.cpp): makes the
+// view managers, sets up the UI layers, the view system and its listeners, and the bindings.
 void InitUI();
 
 }  // namespace ZarnGame::UI

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "startup/AppOptions.h"
-#include "startup/Startup.h"
+#include "startup/AppRoot.h"
 #include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/Log.h"
+#include "support/Singletons.h"
 
 std::map<std::string, std::vector<BoundClass>> BindUtil::_viewAndScriptMap;
 std::map<std::string, int> BindUtil::_prioritysMap;
@@ -31,3 +32,8 @@ void BindUtil::Clear() {
   _viewAndScriptMap.clear();
   _prioritysMap.clear();
 }
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { BindUtil::Clear(); });
+}  // namespace

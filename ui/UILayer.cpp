@@ -2,6 +2,7 @@
 
 #include "support/Log.h"
 #include "ui/UIManager.h"
+#include "support/Singletons.h"
 
 namespace ZarnGame::UI {
 
@@ -65,3 +66,8 @@ platform::ui::Node UILayerMgr::GetLayerTrans(UILayer layer) {
 }
 
 }  // namespace ZarnGame::UI
+
+// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
+namespace {
+[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ZarnGame::UI::UILayerConfig::Layers.clear(); });
+}  // namespace

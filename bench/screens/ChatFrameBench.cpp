@@ -33,6 +33,7 @@
 #include "platform/ui/Window.h"
 #include "screens/ChatAIMainView.h"
 #include "screens/ChatItem.h"
+#include "startup/Managers.h"
 #include "startup/ViewBindings.h"
 #include "support/Log.h"
 #include "ui/UIManager.h"
@@ -126,8 +127,11 @@ void TypingIntoLongChat(benchmark::State& state, Screen screen, Kind kind) {
   engine.SetIoPump([] { platform::ui::Application::ProcessEvents(); });
   platform::ui::Window& window = platform::ui::Window::Main();
   window.Resize(540, 1170);
-  ChatMsgDataMgr::ResetCatalogues();
-  ChatServerMsgMgr::ResetStatics();
+  // Each measured run starts as a fresh process does, with the start-up's managers.
+  ZarnGame::ResetProcessState();
+  ZarnGame::Managers::MakeApp();
+  ZarnGame::Managers::MakeLoader();
+  ZarnGame::Managers::MakeChat();
 
   // The question being answered and its answer are the last two messages.
   History history;

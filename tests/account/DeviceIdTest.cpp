@@ -7,6 +7,7 @@
 #include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
 #include "app/Global.h"
+#include "startup/Managers.h"
 #include "support/Singletons.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -27,14 +28,12 @@ class DeviceIdTest : public ::testing::Test {
     platform::SetPersistentDataPath(dir.string());
     ZarnGame::Log::SetConsole(false);
     ZarnGame::Log::IsActive(false);
+    ZarnGame::Managers::MakeApp();
   }
   void TearDown() override {
-    DeviceIDHelper::Reset();
-    NativeBridge::Reset();
     engine.reset();
     platform::NativeLayer::Install(nullptr);
-    ZarnGame::Singletons::ResetAll();
-    Global::Reset();
+    ZarnGame::ResetProcessState();
     fs::remove_all(dir);
   }
   platform::DesktopNativeLayer* Install(nlohmann::json oaid) {
@@ -42,6 +41,7 @@ class DeviceIdTest : public ::testing::Test {
     auto* raw = layer.get();
     platform::NativeLayer::Install(std::move(layer));
     engine->CreateGameObject("ReceivingAndroidMessagesObj")->AddComponent<DeviceIDHelperObject>();
+    ZarnGame::Managers::MakeDeviceId();  // as the start-up does, once the receiver exists
     return raw;
   }
   fs::path dir;
@@ -51,11 +51,11 @@ class DeviceIdTest : public ::testing::Test {
 
 TEST_F(DeviceIdTest, ADelayedOaidArrivesStoredAndEndsTheWait) {
   auto* layer = Install({{"delay_seconds", 0.5}});
-  DeviceIDHelper::inst()->ObtainOaid();
-  EXPECT_EQ(DeviceIDHelper::inst()->helperName, "ReceivingAndroidMessagesObj");
-  EXPECT_FALSE(DeviceIDHelper::inst()->isGetID);
+  DeviceIDHelper::Inst()->ObtainOaid();
+  EXPECT_EQ(DeviceIDHelper::Inst()->helperName, "ReceivingAndroidMessagesObj");
+  EXPECT_FALSE(DeviceIDHelper::Inst()->isGetID);
   engine->RunFor(1);
-  EXPECT_TRUE(DeviceIDHelper::inst()->isGetID);
+  EXPECT_TRUE(DeviceIDHelper::Inst()->isGetID);
   EXPECT_EQ(EquipmentParametersData::Oaid(), layer->InstallOaid());
   EXPECT_EQ(EquipmentParametersData::Android_ID(), layer->AndroidId());
   EXPECT_EQ(layer->Permissions(), std::vector<std::string>{"android.permission.READ_PHONE_STATE"});
@@ -64,8 +64,8 @@ TEST_F(DeviceIdTest, ADelayedOaidArrivesStoredAndEndsTheWait) {
 TEST_F(DeviceIdTest, DeviceNotSupportedEndsTheWaitAtOnceAndKeepsTheStoredOaid) {
   Install({{"start_code", 1008612}});
   EquipmentParametersData::SetOaid("stored-oaid");
-  DeviceIDHelper::inst()->ObtainOaid();
-  EXPECT_TRUE(DeviceIDHelper::inst()->isGetID);
+  DeviceIDHelper::Inst()->ObtainOaid();
+  EXPECT_TRUE(DeviceIDHelper::Inst()->isGetID);
   engine->RunFor(6);  // the receiver's 5-second time-out passes without effect
   EXPECT_EQ(EquipmentParametersData::Oaid(), "stored-oaid");
   EXPECT_FALSE(DeviceIDHelperObject::Inst()->waiting);
@@ -75,7 +75,7 @@ TEST_F(DeviceIdTest, AnEmptyAnswerIsAnErrorAndStoresNothing) {
   Install({{"reply", "empty"}});
   EquipmentParametersData::SetOaid("stored-oaid");
   std::optional<std::string> error;
-  DeviceIDHelper::inst()->getDeviceID(
+  DeviceIDHelper::Inst()->getDeviceID(
       [&](const std::optional<std::string>& e, const std::vector<std::string>&) { error = e.value_or("none"); });
   engine->RunFor(1);
   EXPECT_EQ(error, "unknow error.");
@@ -84,11 +84,11 @@ TEST_F(DeviceIdTest, AnEmptyAnswerIsAnErrorAndStoresNothing) {
 
 TEST_F(DeviceIdTest, ASilentOaidClassTimesOutAfterFiveSeconds) {
   Install({{"reply", "silent"}});
-  DeviceIDHelper::inst()->ObtainOaid();
+  DeviceIDHelper::Inst()->ObtainOaid();
   engine->RunFor(4.9);
-  EXPECT_FALSE(DeviceIDHelper::inst()->isGetID);
+  EXPECT_FALSE(DeviceIDHelper::Inst()->isGetID);
   engine->RunFor(0.2);
-  EXPECT_TRUE(DeviceIDHelper::inst()->isGetID);
+  EXPECT_TRUE(DeviceIDHelper::Inst()->isGetID);
 }
 
 TEST_F(DeviceIdTest, StoredImeisBecomeEmptyFromSdkLevel29) {
@@ -96,8 +96,8 @@ TEST_F(DeviceIdTest, StoredImeisBecomeEmptyFromSdkLevel29) {
   EquipmentParametersData::SetImei1("860000000000001");
   EquipmentParametersData::SetImei2("860000000000002");
   EquipmentParametersData::SetMeid("A0000000000001");
-  DeviceIDHelper::inst()->ObtainOaid();
-  EXPECT_EQ(DeviceIDHelper::inst()->GetSdkLevel(), 29);
+  DeviceIDHelper::Inst()->ObtainOaid();
+  EXPECT_EQ(DeviceIDHelper::Inst()->GetSdkLevel(), 29);
   EXPECT_EQ(EquipmentParametersData::Imei1(), "");
   EXPECT_EQ(EquipmentParametersData::Imei2(), "");
   EXPECT_EQ(EquipmentParametersData::Meid(), "");

@@ -39,8 +39,6 @@ class Ads : public chat_test::ChatFixture {
     // The stand-in's listener thread stops before the engine goes.
     platform::NativeLayer::Install(std::make_unique<DesktopNativeLayer>());
     layer = nullptr;
-    NativeBridge::Reset();
-    ADMgr::Reset();
     ChatFixture::TearDown();
   }
 

@@ -1,15 +1,16 @@
 #pragma once
 // A fresh app shell for each test: its own data directory, an engine on a virtual clock,
-// the shipped settings, and every process-wide singleton and static reset afterwards.
+// the shipped settings, the start-up's managers of the app and support layers, and the process state reset afterwards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/Global.h"
 #include "tests/support/BusListen.h"
+#include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "startup/Managers.h"
 #include "support/Singletons.h"
 #include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
@@ -31,6 +32,8 @@ class AppFixture : public ::testing::Test {
     ZarnGame::Log::SetConsole(false);
     ZarnGame::Log::IsActive(false);
     engine = std::make_unique<platform::Engine>(clock);
+    ZarnGame::Managers::MakeApp();
+    ZarnGame::Managers::MakeLoader();
     ZarnTest::Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const ZarnGame::Message::MsgArgs& a) {
       tips.push_back(ZarnTest::Arg<std::string>(a, 0));
       tipSeconds.push_back(ZarnTest::Arg<float>(a, 1));
@@ -39,9 +42,7 @@ class AppFixture : public ::testing::Test {
 
   void TearDown() override {
     engine.reset();
-    ZarnGame::Singletons::ResetAll();
-    ZarnGame::LifeCycleConfig::Reset();
-    Global::Reset();
+    ZarnGame::ResetProcessState();
     ZarnGame::Log::IsActive(false);
     std::filesystem::remove_all(dataDir);
   }

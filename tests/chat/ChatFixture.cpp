@@ -17,6 +17,7 @@
 #include "tests/support/BusListen.h"
 #include "app/LifeCycle.h"
 #include "app/ObservableMgr.h"
+#include "startup/Managers.h"
 #include "support/Singletons.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
@@ -187,6 +188,7 @@ void ChatFixture::SetUp() {
   ZarnGame::Log::SetConsole(false);
   ZarnGame::Log::IsActive(false);
 
+  MakeManagers();
   using ZarnTest::Arg;
   using ZarnTest::Listen;
   using Args = ZarnGame::Message::MsgArgs;
@@ -209,29 +211,23 @@ void ChatFixture::SetUp() {
   http->SetHttpClient(client);
 }
 
+void ChatFixture::MakeManagers() {
+  ZarnGame::Managers::MakeApp();
+  ZarnGame::Managers::MakeLoader();
+  ZarnGame::Managers::MakeViews();
+  ZarnGame::Managers::MakeChat();
+}
+
 void ChatFixture::TearDown() {
-  RequestWeb::Reset();
   if (client) client->AbortAll();
   engine.reset();
   server.reset();
   platform::net::SetHttp(nullptr);
   client.reset();
-  ZarnGame::Singletons::ResetAll();
-  ZarnGame::LifeCycleConfig::Reset();
   platform::net::SetReachabilityOverride(std::nullopt);
   ZarnGame::TimeUtil::SetClock(nullptr);
   platform::PrefsStore::Default().Close();
-  Global::Reset();
-  GlobalRecords::Reset();
-  GameInit::Reset();
-  CheckChatMgr::Reset();
-  ChatServerMsgMgr::ResetStatics();
-  ChatMsgDataMgr::ResetCatalogues();
-  ZarnGame::SpriteWWWUtil::Reset();
-  SAccount::Reset();
-  ZarnGame::ProjectIDUtil::Reset();
-  ZarnGame::Data::ChanelsData::Reset();
-  ServerParaSources::Reset();
+  ZarnGame::ResetProcessState();
   ZarnGame::Log::IsActive(false);
   for (const auto& d : {dataDir, resourceDir, sandboxDir}) std::filesystem::remove_all(d);
 }

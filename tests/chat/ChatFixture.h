@@ -29,6 +29,8 @@ namespace chat_test {
 
 class TestClient : public platform::net::IHttpClient {
  public:
+  // The start-up's creation steps for the layers these tests link (SetUp runs them).
+  static void MakeManagers();
   struct Sent {
     double at = 0;
     platform::net::HttpRequest request;
@@ -73,6 +75,10 @@ class TestClient : public platform::net::IHttpClient {
 };
 
 class ChatFixture : public ::testing::Test {
+ public:
+  // The start-up's creation steps for the layers these tests link (SetUp runs them).
+  static void MakeManagers();
+
  protected:
   ChatFixture();
   ~ChatFixture() override;

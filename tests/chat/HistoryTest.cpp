@@ -43,7 +43,8 @@ void Answer(ChatServerMsgMgr& exchange, ChatMsgDataMgr& store, const std::string
 // A new run: the stored preferences reopened and the histories loaded afresh.
 void Restart() {
   platform::PrefsStore::Default().Close();
-  ZarnGame::Singletons::ResetAll();
+  ZarnGame::Singletons::ResetMade();
+  ChatFixture::MakeManagers();
   QuestionAllData::Inst()->LoadChat_ProData();
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/BusListen.h"
 #include "app/LifeCycle.h"
 #include "app/ObservableMgr.h"
+#include "startup/Managers.h"
 #include "support/Singletons.h"
 #include "net/ChanelsData.h"
 #include "net/CustomWebRequest.h"
@@ -97,6 +98,10 @@ void NetFixture::SetUp() {
   ZarnGame::Log::SetConsole(false);
   ZarnGame::Log::IsActive(false);
 
+  // The start-up's creation steps for the layers these tests link.
+  ZarnGame::Managers::MakeApp();
+  ZarnGame::Managers::MakeLoader();
+  ZarnGame::Managers::MakeViews();
   using ZarnTest::Arg;
   using ZarnTest::Listen;
   using Args = ZarnGame::Message::MsgArgs;
@@ -145,20 +150,12 @@ void NetFixture::SetUp() {
 }
 
 void NetFixture::TearDown() {
-  RequestWeb::Reset();
   if (client) client->AbortAll();
   engine.reset();
   server.reset();
   client.reset();
-  ZarnGame::Singletons::ResetAll();
-  ZarnGame::LifeCycleConfig::Reset();
   platform::net::SetReachabilityOverride(std::nullopt);
-  Global::Reset();
-  GlobalRecords::Reset();
-  SAccount::Reset();
-  ZarnGame::ProjectIDUtil::Reset();
-  ZarnGame::Data::ChanelsData::Reset();
-  ServerParaSources::Reset();
+  ZarnGame::ResetProcessState();
   ZarnGame::Log::IsActive(false);
   std::filesystem::remove_all(dataDir);
   std::filesystem::remove_all(resourceDir);

@@ -48,11 +48,6 @@ class PopUpTest : public uitest::UiTest {
     PopUpWin::PopUpWinPath = kPath;
     UI::InitUI();
   }
-  void TearDown() override {
-    PopUpWin::Reset();
-    PopUpWin::PopUpWinPath.clear();
-    UiTest::TearDown();
-  }
   // Opens the record as the request engine does; true when it blocks the app.
   bool Open(const json& record) {
     bool blocked = DataBaseUtil::PopUpContent(record);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/LifeCycle.h"
+#include "startup/Managers.h"
 #include "startup/ViewBindings.h"
 #include "chat/AnswerTexts.h"
 #include "chat/ChatMsgDataMgr.h"
@@ -26,19 +27,13 @@ class ChatItemTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ChatMsgDataMgr::ResetCatalogues();
-    ChatServerMsgMgr::ResetStatics();
+    ZarnGame::Managers::MakeChat();
     ZarnGame::UI::InitUI();
     ASSERT_TRUE(UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH));
     view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
     ASSERT_NE(view, nullptr);
     Frames(2);
   }
-  void TearDown() override {
-    ChatServerMsgMgr::ResetStatics();
-    UiTest::TearDown();
-  }
-
   // Appends a message the way a saved history shows it (no typing task) and binds the list.
   ChatMsgDataMgr::ChatMsgPtr Add(int person, const std::string& text) {
     auto msg = std::make_shared<ChatMsg>();

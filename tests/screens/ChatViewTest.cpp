@@ -19,6 +19,7 @@
 #include "chat/QuestionAllData.h"
 #include "platform/core/Engine.h"
 #include "screens/ChatAIMainView.h"
+#include "startup/Managers.h"
 #include "startup/ViewBindings.h"
 #include "support/Utf16.h"
 #include "tests/ui/UiTest.h"
@@ -49,11 +50,10 @@ class ChatViewTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ChatMsgDataMgr::ResetCatalogues();
-    ChatServerMsgMgr::ResetStatics();
-    // No questions and no videos left: a send goes no further than the allowance check,
-    // and with the build offline (Global::RequestWeb false) nothing leaves the test.
-    CheckChatMgr::Reset();
+    ZarnGame::Managers::MakeChat();
+    // No questions and no videos left (the allowance as a fresh process has it): a send goes
+    // no further than the allowance check, and with the build offline (Global::RequestWeb
+    // false) nothing leaves the test.
     ZarnGame::UI::InitUI();
     ASSERT_TRUE(UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH));
     view = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
@@ -62,23 +62,21 @@ class ChatViewTest : public uitest::UiTest {
     input = view->m_msgInput_InputField;
     ASSERT_TRUE(input.Valid());
   }
-  void TearDown() override {
-    ChatServerMsgMgr::ResetStatics();
-    CheckChatMgr::Reset();
-    UiTest::TearDown();
-  }
-
   ChatAIMainView* view = nullptr;
   platform::ui::InputField input;
 };
 
 // A history longer than the first page: scrolled up to the top of the list, the next older
 // page arrives above, and the message that was at the top stays where it was on screen.
-class ChatHistoryPagingTest : public uitest::UiTest {};
+class ChatHistoryPagingTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ZarnGame::Managers::MakeChat();
+  }
+};
 
 TEST_F(ChatHistoryPagingTest, OlderMessagesArriveAboveAtTheTopWithoutMovingWhatIsShown) {
-  ChatMsgDataMgr::ResetCatalogues();
-  ChatServerMsgMgr::ResetStatics();
   const int page = ChatMsgDataMgr::kHistoryPage;
   const int total = 2 * page + 3;
   auto& saved = *QuestionAllData::Inst()->chat_questionQueues;

@@ -4,6 +4,7 @@
 #include "app/DataManager.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "startup/Managers.h"
 #include "startup/ViewBindings.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
@@ -22,13 +23,8 @@ class ShellTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ChatMsgDataMgr::ResetCatalogues();
-    ChatServerMsgMgr::ResetStatics();
+    ZarnGame::Managers::MakeChat();
     InitUI();
-  }
-  void TearDown() override {
-    ChatServerMsgMgr::ResetStatics();
-    UiTest::TearDown();
   }
 };
 

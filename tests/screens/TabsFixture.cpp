@@ -34,8 +34,6 @@ void TabsFixture::TearDown() {
   platform::ui::Driver::SetCanvas({});
   platform::ui::Application::ProcessEvents();
   platform::ui::Node::SetInstantiateHook(nullptr);
-  BindUtil::Clear();
-  ZarnGame::UI::UILayerConfig::Layers.clear();
   ChatFixture::TearDown();
   platform::ui::Application::ProcessEvents();
 }

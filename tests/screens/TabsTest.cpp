@@ -21,6 +21,7 @@
 #include "screens/ChatAIMainRightView.h"
 #include "screens/ChatAISecondView.h"
 #include "screens/ChatAIThirdView.h"
+#include "startup/Managers.h"
 #include "startup/ViewBindings.h"
 #include "tests/ui/UiTest.h"
 #include "ui/UIManager.h"
@@ -40,14 +41,10 @@ class TabsTest : public uitest::UiTest {
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
     platform::SetPersistentDataPath(dataDir.string());
-    ChatMsgDataMgr::ResetCatalogues();
-    ChatServerMsgMgr::ResetStatics();
+    ZarnGame::Managers::MakeChat();
     InitUI();
   }
   void TearDown() override {
-    ChatServerMsgMgr::ResetStatics();
-    ChatMsgDataMgr::ResetCatalogues();
-    GlobalRecords::Reset();
     UiTest::TearDown();
     platform::PrefsStore::Default().Close();
     fs::remove_all(dataDir);

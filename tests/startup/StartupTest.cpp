@@ -13,7 +13,8 @@
 #include "app/Global.h"
 #include "startup/GameInitFlow.h"
 #include "startup/LaunchGame.h"
-#include "startup/Startup.h"
+#include "startup/Managers.h"
+#include "startup/AppRoot.h"
 #include "account/ClientStoredServerData.h"
 #include "app/ObservableMgr.h"
 #include "net/SerParaAppend.h"
@@ -50,8 +51,13 @@ Item { objectName: "View"; width: 1080; height: 2340 })";
 
 class StartupTest : public uitest::UiTest {
  protected:
+  // The start-up makes the managers itself, in its own order; the launch step that comes
+  // before the entry object (the bus and the store) is the only one taken here, since
+  // Launch() starts at the entry object.
+  StartupTest() { makeManagers = false; }
   void SetUp() override {
     UiTest::SetUp();
+    Managers::MakeApp();
     platform::SetPersistentDataPath(uitest::ResourceDir() + "/data-" +
                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_TRUE(Settings::Load(std::string(ZARN_SOURCE_DIR) + "/resources/settings/defaults.json"));
@@ -69,14 +75,6 @@ class StartupTest : public uitest::UiTest {
     LaunchGame::SetCatalogueLoader([this] { ++catalogueLoads; });
   }
   void TearDown() override {
-    LaunchGame::Reset();
-    DeviceIDHelper::Reset();
-    NativeBridge::Reset();
-    ProjectIDUtil::Reset();
-    SAccount::Reset();
-    Data::ChanelsData::Reset();
-    GlobalRecords::Reset();
-    PopUpWin::Reset();
     platform::NativeLayer::Install(nullptr);
     UiTest::TearDown();
   }
@@ -84,7 +82,6 @@ class StartupTest : public uitest::UiTest {
   void Launch(const std::string& server, GameConfig config = {}, nlohmann::json native = nlohmann::json::object()) {
     ProjectIDUtil::SetServerOverride(server);
     platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(nlohmann::json{{"native", native}}));
-    UI::InitUI();
     config.ShowLog = true;  // so the log file tells what happened
     LaunchGame::CreateEntry(config);
   }
@@ -166,7 +163,7 @@ TEST_F(StartupTest, AnArrivingOaidSignsInAtOnce) {
   ASSERT_TRUE(Until([&] { return engine->Find(LaunchGame::kReceiverObject) != nullptr; }));
   double watchBegan = engine->Time();
   ASSERT_TRUE(Until([&] { return signInAt >= 0; }, 5));
-  EXPECT_TRUE(DeviceIDHelper::inst()->isGetID);
+  EXPECT_TRUE(DeviceIDHelper::Inst()->isGetID);
   EXPECT_LT(signInAt - watchBegan, 0.5);
 }
 
@@ -254,10 +251,8 @@ TEST_F(StartupTest, ReleaseTurnsTheFrameRateDisplayOffAndNoNetSendsNothing) {
       EXPECT_NEAR(LoadingFill(), 0.30, 1e-6);
     }
     UiTest::TearDown();
-    LaunchGame::Reset();
-    ProjectIDUtil::Reset();
-    SAccount::Reset();
     UiTest::SetUp();
+    Managers::MakeApp();
   }
 }
 
@@ -266,6 +261,7 @@ TEST_F(StartupTest, OnlySuccessOneIsTheVersionGate) {
     const char* success;  // the member as the server sends it; nullptr: absent
     bool gate;
   } cases[] = {{nullptr, false}, {"\"\"", false}, {"\"0\"", false}, {"\"true\"", false}, {"\"1\"", true}, {"1", true}};
+  Managers::MakeLoader();
   UI::InitUI();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.success ? c.success : "absent");

@@ -5,6 +5,7 @@
 
 #include "TestDirs.h"
 #include "platform/core/Files.h"
+#include "startup/Managers.h"
 #include "support/LoadManager.h"
 #include "support/Paths.h"
 #include "support/PlatformPathUtil.h"
@@ -106,6 +107,7 @@ TEST_F(ResourceFixture, LoadAllOfAnEmptyOrMissingFolderLogsAndYieldsNothing) {
 }
 
 TEST_F(ResourceFixture, LoadManagerForwardsToTheBuiltInLoader) {
+  ZarnGame::Managers::MakeLoader();
   LoadManager* manager = LoadManager::Inst();
   ASSERT_NE(manager->Loader(), nullptr);
   EXPECT_EQ(manager->LoadText("Data/Both"), "txt wins");

@@ -22,7 +22,8 @@ class MusicTest : public uitest::UiTest {
   }
   // The next start: a new manager reads what the last one stored.
   AudioManager* Restart() {
-    ZarnGame::Singletons::ResetAll();
+    ZarnGame::Singletons::ResetMade();
+    MakeManagers();
     AudioManager* a = AudioManager::Inst();
     a->Init();
     return a;

@@ -17,13 +17,14 @@ class TipTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    ui = UIManager::Inst();
     SetUpViews();
   }
   std::vector<Node> Tips() {
     ObjectPool* pool = ZarnGame::PoolManager::Inst()->UIPool().Find("TipPool");
     return pool ? pool->Instances() : std::vector<Node>{};
   }
-  UIManager* ui = UIManager::Inst();
+  UIManager* ui = nullptr;
 };
 
 TEST_F(TipTest, HeightFollowsTheLineCount) {

@@ -32,7 +32,12 @@ class UiTest : public ::testing::Test {
   void Seconds(double s) { engine->RunFor(s); }
   // The view system as start-up sets it up (layers, template components, tips).
   void SetUpViews();
+  // The start-up's creation steps for the layers the UI tests link: the bus and store, the
+  // resource loader, the view managers. SetUp runs them unless makeManagers is false (a test
+  // of the start-up itself, which makes them in its own order).
+  static void MakeManagers();
 
+  bool makeManagers = true;
   std::unique_ptr<platform::Engine> engine;
 };
 

@@ -2,17 +2,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Global.h"
-#include "app/LifeCycle.h"
 #include "support/Singletons.h"
-#include "app/GameInit.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Window.h"
+#include "startup/Managers.h"
 #include "support/Log.h"
 #include "tests/ui/UiTest.h"
-#include "ui/BindUtil.h"
 #include "ui/TemplateComponents.h"
 #include "ui/UILayer.h"
 
@@ -72,6 +69,13 @@ void UiTest::SetUp() {
   ZarnGame::Log::SetConsole(false);
   ZarnGame::Log::IsActive(false);
   platform::ui::Window::Main().Resize(540, 1170);
+  if (makeManagers) MakeManagers();
+}
+
+void UiTest::MakeManagers() {
+  ZarnGame::Managers::MakeApp();
+  ZarnGame::Managers::MakeLoader();
+  ZarnGame::Managers::MakeViews();
 }
 
 void UiTest::SetUpViews() {
@@ -84,13 +88,8 @@ void UiTest::TearDown() {
   platform::ui::Driver::SetCanvas({});
   platform::ui::Application::ProcessEvents();
   engine.reset();
-  ZarnGame::Singletons::ResetAll();
-  ZarnGame::LifeCycleConfig::Reset();
   platform::ui::Node::SetInstantiateHook(nullptr);
-  BindUtil::Clear();
-  ZarnGame::UI::UILayerConfig::Layers.clear();
-  Global::Reset();
-  GameInit::Reset();
+  ZarnGame::ResetProcessState();
   ZarnGame::Log::IsActive(false);
   platform::ui::Application::ProcessEvents();
 }

@@ -23,11 +23,12 @@ class ViewManagerTest : public uitest::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    ui = UIManager::Inst();
     SetUpViews();
     for (const std::string& p : {kA, kB, kTop}) BindUtil::Bind<RecordingView>({p, Const::BIND_VIEW_PRIORITY_VIEW});
   }
   RecordingView* View(const std::string& path) { return ui->GetViewInstance<RecordingView>(path); }
-  UIManager* ui = UIManager::Inst();
+  UIManager* ui = nullptr;
 };
 
 TEST_F(ViewManagerTest, CanvasHasTheSixLayersInDrawingOrder) {
