@@ -3,6 +3,7 @@
 #include "app/GameConfig.h"
 #include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "signin/LaunchStart.h"
 #include "startup/LaunchGame.h"
@@ -58,7 +59,8 @@ void RunStartUp(const AppOptions& options) {
     start->Init();
   });
   // A deleted account: the device starts afresh as a new user.
-  static const Message::MsgCallback onAccountDeleted = Message::MakeCallback([](const Message::MsgArgs&) {
+  static Message::Subscription accountDeleted;
+  Message::MessageManager::Inst()->Resubscribe<AccountDeleted>(accountDeleted, [](const AccountDeleted&) {
     // The screens that hold the deleted user's conversations are built anew when the
     // fresh start shows the tab shell again: nothing of the old chats stays on screen.
     for (const std::string* path :
@@ -69,8 +71,6 @@ void RunStartUp(const AppOptions& options) {
     LaunchStart::ResetStart();
     LaunchGame::StartAfresh();
   });
-  Message::MessageManager::Inst()->RemoveListener(EventMsgID::ACCOUNT_DELETED, onAccountDeleted);
-  Message::MessageManager::Inst()->AddListener(EventMsgID::ACCOUNT_DELETED, onAccountDeleted);
   // The entry object starts the sequence on the first frame.
   LaunchGame::CreateEntry(Global::local_gameConfig);
 }

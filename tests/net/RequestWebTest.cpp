@@ -470,7 +470,7 @@ TEST_F(RequestWebTest, TheAppShellReachesTheServerLayerThroughTheBus) {
   EXPECT_EQ(config.Objects[1].identity, ZarnGame::PoolManager::Inst());
 
   AnswerAll({{"code", 0}});
-  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::REFRESH_ONLINE_TIME, {}, "online-time refresh");
+  ZarnGame::Notices::Announce(ZarnGame::OnlineTimeRefreshDue{}, "online-time refresh");
   ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
   EXPECT_EQ(server->Requests()[0].path, "/v1/KYJ");
 }

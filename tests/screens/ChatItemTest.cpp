@@ -320,8 +320,7 @@ TEST_F(ChatItemTest, AnAnswerShowsMarkdownCopiesItsSourceAndSharesPlainText) {
   EXPECT_EQ(item->mMsgText.Format(), platform::ui::TextFormat::Markdown);
   EXPECT_EQ(item->mMsgText.Text(), answer);
   std::string shared;
-  ZarnTest::Listen(ZarnGame::EventMsgID::SHARE_TEXT,
-                   [&](const ZarnGame::Message::MsgArgs& args) { shared = ZarnTest::Arg<std::string>(args, 0); });
+  ZarnTest::Listen<ZarnGame::ShareRequested>([&](const ZarnGame::ShareRequested& request) { shared = request.text; });
   item->chatItemExtend->ShareMsg();
   EXPECT_EQ(shared, "要点：\n第一步\n第二步\nprint(1)");
   // The user's own words are not read as Markdown.
