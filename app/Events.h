@@ -30,6 +30,12 @@ struct PopUpRequested {
   nlohmann::json record;
 };
 
+// An exit pop-up switches every view off (the app only shows that pop-up until it quits).
+// net -> ui.
+struct ViewsSwitched {
+  bool on = true;
+};
+
 // A loading amount out of 100. The config fetch and the catalogue loader -> the loading view.
 struct LoadingProgressed {
   float amount = 0;

@@ -72,13 +72,14 @@ void SetUpViewSystem() {
   TemplateComponents::RegisterBuiltIns();
   TemplateComponents::Install();
   UILayerMgr::Inst()->Init();
-  // What the layers below announce on the bus: tips, and the views that the chat engine
-  // and sign-in open by path.
+  // What the layers below announce on the bus: tips, the views that the chat engine and
+  // sign-in open by path, and the master switch that an exit pop-up turns off.
   auto* bus = Message::MessageManager::Inst();
-  static Message::Subscription tips, views;
+  static Message::Subscription tips, views, switches;
   bus->Resubscribe<TipRequested>(tips, [](const TipRequested& tip) { UIManager::Inst()->ShowTip(tip.text, tip.seconds); });
   bus->Resubscribe<ViewRequested>(views,
                                   [](const ViewRequested& view) { UIManager::Inst()->ShowView(view.path, view.data); });
+  bus->Resubscribe<ViewsSwitched>(switches, [](const ViewsSwitched& change) { UIManager::Inst()->SetIson(change.on); });
   platform::ui::Driver::SetTipProbe([](const std::string& text) {
     return UIManager::Exists() && UIManager::Inst()->IsTipShowing(text);
   });

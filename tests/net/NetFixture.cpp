@@ -106,6 +106,7 @@ void NetFixture::SetUp() {
     popUps.push_back(popUp.record);
     events.push_back("popup");
   });
+  Listen<ZarnGame::ViewsSwitched>([this](const ZarnGame::ViewsSwitched& change) { viewSwitches.push_back(change.on); });
   Listen<ZarnGame::PlansArrived>([this](const ZarnGame::PlansArrived&) {
     ++plansOpened;
     events.push_back("plans");

@@ -12,7 +12,6 @@
 #include "app/GameConfig.h"
 #include "app/Global.h"
 #include "app/Notices.h"
-#include "ui/UIManager.h"
 #include "app/LifeCycle.h"
 #include "net/HttpManager.h"
 #include "net/NetListeners.h"
@@ -280,7 +279,7 @@ TEST_F(RequestWebTest, ABlockedReLoginStoresTheIdsButShowsNoTipAndLoadsNoVideo) 
   EXPECT_EQ(videoLoads, 0);
   EXPECT_THAT(tips, IsEmpty());
   EXPECT_EQ(popUps.size(), 1u);
-  EXPECT_FALSE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, ElementsAre(false));
 }
 
 TEST_F(RequestWebTest, AReLoginWithoutIdsOnlyStoresTheTwoInts) {
