@@ -7,10 +7,8 @@
 namespace ZarnGame {
 
 void GameManager::Start() {
-  m_refreshSubscription =
-      Message::MessageManager::Inst()->Subscribe<UserDataRefreshRequested>([this](const UserDataRefreshRequested&) {
-        RefreshUserData();
-      });
+  Message::MessageManager::Inst()->Resubscribe<UserDataRefreshRequested>(
+      m_refreshSubscription, [this](const UserDataRefreshRequested&) { RefreshUserData(); });
   platform::Spawn(BackKeyLoop(SelfHandle<GameManager>()));
 }
 
