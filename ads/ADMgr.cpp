@@ -363,34 +363,18 @@ void ADMgr::Reset() {
 
 namespace ZarnGame {
 void InstallAdListeners() {
-  using Message::MsgArgs;
-  static const Message::MsgCallback onShow =
-      Message::MakeCallback([](const MsgArgs&) { GromoreAsApi::RewardAsApi::ShowAdReward(); });
-  static const Message::MsgCallback onLoad = Message::MakeCallback([](const MsgArgs&) { RewardAd::loadVideo(false); });
-  static const Message::MsgCallback onPlay = Message::MakeCallback([](const MsgArgs& args) {
-    sEventType event = sEventType::UIRewardVideo;
-    if (!args.empty()) {
-      if (const auto* name = std::any_cast<std::string>(&args[0])) {
-        for (int i = 0; i <= static_cast<int>(sEventType::UIRewardVideo); ++i)
-          if (sEventTypeName(static_cast<sEventType>(i)) == *name) event = static_cast<sEventType>(i);
-      }
-    }
-    // The button's own callback (a pop-up closes its window on the reward), if it sent one.
-    RewardCallBack callBack;
-    if (args.size() > 1) {
-      if (const auto* fn = std::any_cast<RewardCallBack>(&args[1])) callBack = *fn;
-    }
-    ADMgr::PlayAD(event, VideoRewardCallBackType::Common, std::move(callBack));
-  });
   auto* bus = Message::MessageManager::Inst();
-  const std::pair<EventMsgID, const Message::MsgCallback*> table[] = {
-      {EventMsgID::SHOW_REWARD_VIDEO, &onShow},
-      {EventMsgID::LOAD_REWARD_VIDEO, &onLoad},
-      {EventMsgID::PLAY_REWARD_VIDEO, &onPlay}};
-  for (const auto& [id, callback] : table) {
-    bus->RemoveListener(id, *callback);
-    bus->AddListener(id, *callback);
-  }
+  static Message::Subscription show, load, play;
+  bus->Resubscribe<RewardVideoRegistered>(show,
+                                          [](const RewardVideoRegistered&) { GromoreAsApi::RewardAsApi::ShowAdReward(); });
+  bus->Resubscribe<RewardVideoLoadRequested>(load, [](const RewardVideoLoadRequested&) { RewardAd::loadVideo(false); });
+  bus->Resubscribe<RewardPlayRequested>(play, [](const RewardPlayRequested& request) {
+    sEventType event = sEventType::UIRewardVideo;
+    for (int i = 0; i <= static_cast<int>(sEventType::UIRewardVideo); ++i)
+      if (sEventTypeName(static_cast<sEventType>(i)) == request.eventName) event = static_cast<sEventType>(i);
+    // The button's own callback (a pop-up closes its window on the reward), if it sent one.
+    ADMgr::PlayAD(event, VideoRewardCallBackType::Common, request.onReward);
+  });
 }
 }  // namespace ZarnGame
 

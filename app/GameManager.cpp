@@ -7,16 +7,15 @@
 namespace ZarnGame {
 
 void GameManager::Start() {
-  _refreshListener = Message::MakeCallback([this](const Message::MsgArgs& args) { RefreshUserData(args); });
-  Message::MessageManager::Inst()->AddListener(EventMsgID::EVENT_GAME_REFREUSERDATA, _refreshListener);
+  Message::MessageManager::Inst()->Resubscribe<UserDataRefreshRequested>(
+      m_refreshSubscription, [this](const UserDataRefreshRequested&) { RefreshUserData(); });
   platform::Spawn(BackKeyLoop(SelfHandle<GameManager>()));
 }
 
 void GameManager::OnDisable() { _refreshData.Clear(); }
 
 void GameManager::OnDestroy() {
-  if (_refreshListener && Message::MessageManager::Exists())
-    Message::MessageManager::Inst()->RemoveListener(EventMsgID::EVENT_GAME_REFREUSERDATA, _refreshListener);
+  if (Message::MessageManager::Exists()) Message::MessageManager::Inst()->Unsubscribe(m_refreshSubscription);
 }
 
 platform::Task<> GameManager::BackKeyLoop(platform::Handle<GameManager> self) {
@@ -60,12 +59,10 @@ platform::Task<> GameManager::OnlineTimeLoop(platform::Handle<GameManager> self,
   while (self) {
     co_await platform::WaitSeconds(seconds);
     if (!self) co_return;
-    Notices::Announce(EventMsgID::REFRESH_ONLINE_TIME, {}, "online-time refresh");
+    Notices::Announce(OnlineTimeRefreshDue{}, "online-time refresh");
   }
 }
 
-void GameManager::RefreshUserData(const Message::MsgArgs& args) {
-  if (!_refreshData.Empty()) _refreshData.Invoke(args);
-}
+void GameManager::RefreshUserData() { _refreshData.Invoke(); }
 
 }  // namespace ZarnGame

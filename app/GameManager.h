@@ -21,9 +21,9 @@ class GameManager : public ComponentSingletonAutoAdd<GameManager> {
   void GameStart(float gameSaveTime, float refreshOnLineTime);
   void StartGameSaveData(float gameSaveTime, float refreshOnLineTime);
 
-  void RegisterRefreshUserDataFun(const Message::MsgCallback& callback) { _refreshData.Add(callback); }
-  void RemoveRefreshUserDataFun(const Message::MsgCallback& callback) { _refreshData.Remove(callback); }
-  void RefreshUserData(const Message::MsgArgs& args);
+  void RegisterRefreshUserDataFun(const Delegate<>::Handler& callback) { _refreshData.Add(callback); }
+  void RemoveRefreshUserDataFun(const Delegate<>::Handler& callback) { _refreshData.Remove(callback); }
+  void RefreshUserData();
 
  protected:
   void Start() override;
@@ -34,8 +34,8 @@ class GameManager : public ComponentSingletonAutoAdd<GameManager> {
   static platform::Task<> BackKeyLoop(platform::Handle<GameManager> self);
   static platform::Task<> OnlineTimeLoop(platform::Handle<GameManager> self, float seconds);
 
-  Delegate<const Message::MsgArgs&> _refreshData;
-  Message::MsgCallback _refreshListener;
+  Delegate<> _refreshData;
+  Message::Subscription m_refreshSubscription;
   bool _backPressedOnce = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/QuestionAllData.h"
@@ -291,8 +292,7 @@ platform::Task<> ChatMsgDataMgr::InitConfig() {
   const size_t total = presets.size() + templates.size();
   if (total == 0) {
     // Nothing to download: the bar still has to fill, or the first screen never opens.
-    ZarnGame::Message::MessageManager::Inst()->DispatchMsg(ZarnGame::EventMsgID::UPDATE_LOADING_SCENE,
-                                                           {kCatalogueShare});
+    ZarnGame::Message::MessageManager::Inst()->Publish(ZarnGame::LoadingProgressed{kCatalogueShare});
     co_return;
   }
   const float awaitTime = kCatalogueShare / static_cast<float>(total);
@@ -348,7 +348,7 @@ platform::Task<> ChatMsgDataMgr::DownIcon(float awaitTime, std::string iconName,
     Log::E("ChatMsgDataMgr: icon {0} failed: {1}", iconName, e.what());
   }
   // Whatever the download gave: the bar must still reach its end.
-  ZarnGame::Message::MessageManager::Inst()->DispatchMsg(ZarnGame::EventMsgID::UPDATE_LOADING_SCENE, {awaitTime});
+  ZarnGame::Message::MessageManager::Inst()->Publish(ZarnGame::LoadingProgressed{awaitTime});
 }
 
 // Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).

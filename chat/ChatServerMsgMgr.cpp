@@ -16,7 +16,6 @@
 #include "support/JsonText.h"
 #include "support/Log.h"
 #include "support/StringExtends.h"
-#include "support/Singletons.h"
 
 using ZarnGame::HttpCallBackArgs;
 using ZarnGame::Log;
@@ -92,7 +91,6 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
     if (m_Listener) m_Listener->OnOutcome(ExchangeOutcome::Refused(ExchangeOutcome::Refusal::NoAllowance));
     co_return;
   }
-  back_Action = action;
   currentQuestion = msg;
   m_Action = std::move(callBack);
   m_ErrorCallBack = std::move(errorCallBack);
@@ -342,8 +340,3 @@ platform::Task<> ChatServerMsgMgr::CheckOutTime() {
     }
   }
 }
-
-// Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).
-namespace {
-[[maybe_unused]] const bool kResetsWithProcess = ZarnGame::Singletons::OnEveryReset([] { ChatServerMsgMgr::ResetStatics(); });
-}  // namespace

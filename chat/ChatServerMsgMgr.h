@@ -60,10 +60,6 @@ class ChatServerMsgMgr {
   const std::optional<ExchangeOutcome>& Result() const { return m_Result; }
   // Ends the running exchange with this outcome, unless it has ended already.
   void Finish(ExchangeOutcome outcome);
-  // The action of the latest Chat call; the server pop-up's subscribe button uses it.
-  static inline std::function<void()> back_Action;
-  // Tests: the class-wide state back to its start.
-  static void ResetStatics() { back_Action = nullptr; }
 
   static constexpr int m_Out_Time = 61;
 

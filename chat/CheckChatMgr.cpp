@@ -1,6 +1,7 @@
 #include "chat/CheckChatMgr.h"
 
 #include "app/Global.h"
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "net/RequestWeb.h"
 #include "support/Singletons.h"
@@ -19,19 +20,12 @@ void CheckChatMgr::Reset() {
 
 namespace ZarnGame {
 void InstallChatListeners() {
-  static const Message::MsgCallback onMembership = Message::MakeCallback([](const Message::MsgArgs& args) {
-    if (args.size() < 3) return;
-    const int* daily = std::any_cast<int>(&args[0]);
-    const int* type = std::any_cast<int>(&args[1]);
-    const std::string* endDay = std::any_cast<std::string>(&args[2]);
-    if (!daily || !type || !endDay) return;
-    CheckChatMgr::Subscribe_Daily_Num = *daily;
-    CheckChatMgr::user_type = *type;
-    CheckChatMgr::subscribe_end_day = *endDay;
+  static Message::Subscription membership;
+  Message::MessageManager::Inst()->Resubscribe<MembershipChanged>(membership, [](const MembershipChanged& state) {
+    CheckChatMgr::Subscribe_Daily_Num = state.questionsLeft;
+    CheckChatMgr::user_type = state.userType;
+    CheckChatMgr::subscribe_end_day = state.endDay;
   });
-  auto* bus = Message::MessageManager::Inst();
-  bus->RemoveListener(EventMsgID::MEMBERSHIP_CHANGED, onMembership);
-  bus->AddListener(EventMsgID::MEMBERSHIP_CHANGED, onMembership);
 }
 }  // namespace ZarnGame
 

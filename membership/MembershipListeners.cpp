@@ -1,6 +1,5 @@
 #include "membership/MembershipListeners.h"
 
-#include <any>
 #include <functional>
 
 #include "app/MessageManager.h"
@@ -40,25 +39,15 @@ void NativeMessageReceiver::GetRe(const std::string&) { RequestWeb::RequestRefre
 namespace ZarnGame {
 
 void InstallMembershipListeners() {
-  using Message::MakeCallback;
-  using Message::MsgArgs;
-  static const Message::MsgCallback onPlans =
-      MakeCallback([](const MsgArgs&) { Notices::ShowView(UI::UserSubsViewExtend::PATH); });
-  static const Message::MsgCallback onOpen =
-      MakeCallback([](const MsgArgs&) { RequestWeb::RequestSubscribeConfig(nullptr); });
-  static const Message::MsgCallback onBind = MakeCallback([](const MsgArgs&) {
+  auto* bus = Message::MessageManager::Inst();
+  static Message::Subscription plans, open, bind, share;
+  bus->Resubscribe<PlansArrived>(plans, [](const PlansArrived&) { Notices::ShowView(UI::UserSubsViewExtend::PATH); });
+  bus->Resubscribe<MembershipScreenRequested>(
+      open, [](const MembershipScreenRequested&) { RequestWeb::RequestSubscribeConfig(nullptr); });
+  bus->Resubscribe<WeChatBindRequested>(bind, [](const WeChatBindRequested&) {
     Notices::ShowView(UI::WXLoginViewExtend::PATH, std::function<void()>(&UI::UserSubsView::BindWXCallBack));
   });
-  static const Message::MsgCallback onShare = MakeCallback([](const MsgArgs& a) {
-    const std::string* text = a.empty() ? nullptr : std::any_cast<std::string>(&a[0]);
-    if (text) WXLogin::Inst()->OnClickShareHY(*text);
-  });
-  auto* bus = Message::MessageManager::Inst();
-  for (auto [id, cb] : {std::pair{EventMsgID::OPEN_PLANS_VIEW, &onPlans}, {EventMsgID::OPEN_MEMBERSHIP, &onOpen},
-                        {EventMsgID::BIND_WECHAT, &onBind}, {EventMsgID::SHARE_TEXT, &onShare}}) {
-    bus->RemoveListener(id, *cb);
-    bus->AddListener(id, *cb);
-  }
+  bus->Resubscribe<ShareRequested>(share, [](const ShareRequested& request) { WXLogin::Inst()->OnClickShareHY(request.text); });
 }
 
 void InstallNativeMessageReceiver() {

@@ -1,7 +1,6 @@
 #include "net/DataBaseUtil.h"
 
 #include "app/Notices.h"
-#include "ui/UIManager.h"
 #include "support/JsonText.h"
 #include "support/Log.h"
 
@@ -22,7 +21,7 @@ bool DataBaseUtil::HasExitButton(const nlohmann::json& popUpData) {
 bool DataBaseUtil::IsExit(const nlohmann::json& popUpData) {
   const bool hasExit = HasExitButton(popUpData);
   Notices::OpenPopUp(popUpData);
-  if (hasExit) UIManager::Inst()->SetIson(false);
+  if (hasExit) Notices::Announce(ViewsSwitched{false}, "switching the views off");
   return hasExit;
 }
 

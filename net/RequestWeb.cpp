@@ -128,7 +128,7 @@ void RequestWeb::InitGameConfigNoClientData(Args* args) {
   ClientStoredServerData::SetUserID(sheet->userid);
   ClientStoredServerData::SetTokenID(sheet->tokenid);
   if (blocked) return;
-  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::LOAD_REWARD_VIDEO, {}, "rewarded video load");
+  ZarnGame::Notices::Announce(ZarnGame::RewardVideoLoadRequested{}, "rewarded video load");
   Global::rewardRedCount = sheet->RewardRedCount;
   ZarnGame::TimeUtil::currentServerTime = sheet->ServerTimeSeconds();
   ZarnGame::TimeUtil::lastLoginTime = sheet->LastLoginTimeSeconds();
@@ -197,7 +197,7 @@ void RequestWeb::RewardVideoFirstCb(Args* args) {
   auto answer = args->Json2T<::RewardVideoFirst>();
   if (!answer) return;
   skey = answer->skey;
-  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::SHOW_REWARD_VIDEO, {}, "rewarded video");
+  ZarnGame::Notices::Announce(ZarnGame::RewardVideoRegistered{}, "rewarded video");
 }
 
 void RequestWeb::RewardVideoOnClick() {
@@ -232,7 +232,7 @@ void RequestWeb::SubsCallBackFun(Args* args) {
   std::stable_sort(list.begin(), list.end(),
                    [](const SubsData& a, const SubsData& b) { return SortKeyOf(a.sort) > SortKeyOf(b.sort); });
   Global::secondEndAction = pageAction;
-  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::OPEN_PLANS_VIEW, {}, "plans view");
+  ZarnGame::Notices::Announce(ZarnGame::PlansArrived{}, "plans view");
 }
 
 void RequestWeb::RequestQuerySubscribe() {
@@ -251,9 +251,9 @@ void RequestWeb::RequestQuerySubscribeCallback(Args* args) {
       user->subscribe_status = answer->subscribe_status;
       user->user_type = answer->user_type;
     }
-    ZarnGame::Notices::Announce(ZarnGame::EventMsgID::MEMBERSHIP_CHANGED,
-                                 {answer->subscribe_daily_num, answer->user_type, answer->subscribe_end_day},
-                                 "membership state");
+    ZarnGame::Notices::Announce(
+        ZarnGame::MembershipChanged{answer->subscribe_daily_num, answer->user_type, answer->subscribe_end_day},
+        "membership state");
   }
   if (subsStatusCallBack) subsStatusCallBack();
 }

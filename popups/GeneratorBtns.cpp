@@ -5,7 +5,6 @@
 
 #include "app/GameManager.h"
 #include "app/Notices.h"
-#include "chat/ChatServerMsgMgr.h"
 #include "popups/PopUpWin.h"
 #include "popups/SystemBrowser.h"
 #include "support/LoadManager.h"
@@ -14,9 +13,6 @@
 namespace ZarnGame::PopUp {
 
 using platform::ui::Node;
-
-// A reward button's play: what the ad layer runs when the reward has been granted.
-using RewardLanded = std::function<void(const RewardVideoCheckBack*)>;
 
 void GeneratorBtns::GeneratorAllBtn(const Node& btnItem, const Node& parent) {
   for (size_t i = 0; i < m_buttonsDatas.size(); ++i) {
@@ -89,14 +85,13 @@ bool GeneratorBtns::BindButtonFunction(ButtonsData& data) {
     data.AddClickListener(
         [] {
           PopUpWin::HidePopUpView();
-          Notices::Announce(EventMsgID::OPEN_MEMBERSHIP, {ChatServerMsgMgr::back_Action}, "membership screen");
+          Notices::Announce(MembershipScreenRequested{}, "membership screen");
         },
         "", kSubscribeSprite);
   } else if (data.type == PopUpConstDataType::RewardBtn) {
     data.AddClickListener(
         [] {
-          Notices::Announce(EventMsgID::PLAY_REWARD_VIDEO, {kRewardEvent, RewardLanded(&GeneratorBtns::ADCallBack)},
-                            "rewarded play");
+          Notices::Announce(RewardPlayRequested{kRewardEvent, &GeneratorBtns::ADCallBack}, "rewarded play");
         },
         "", kRewardSprite);
   } else {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ADBase.h"
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "platform/ui/Text.h"
 #include "popups/HyperLinkView.h"
@@ -14,15 +15,10 @@ using namespace ZarnGame::PopUp;
 
 void PopUpWin::Listen() {
   using namespace ZarnGame;
-  static const Message::MsgCallback onPopUp = Message::MakeCallback([](const Message::MsgArgs& args) {
-    if (PopUpWinPath.empty() || args.empty()) return;
-    const auto* record = std::any_cast<nlohmann::json>(&args[0]);
-    if (!record) return;
-    UIManager::Inst()->ShowView(PopUpWinPath, *record);
+  static Message::Subscription popUps;
+  Message::MessageManager::Inst()->Resubscribe<PopUpRequested>(popUps, [](const PopUpRequested& popUp) {
+    if (!PopUpWinPath.empty()) UIManager::Inst()->ShowView(PopUpWinPath, popUp.record);
   });
-  auto* bus = Message::MessageManager::Inst();
-  bus->RemoveListener(EventMsgID::OPEN_POP_UP, onPopUp);
-  bus->AddListener(EventMsgID::OPEN_POP_UP, onPopUp);
 }
 
 void PopUpWin::AddGoOnCustomListener(std::function<void()> action) {

@@ -3,7 +3,6 @@
 #include "account/ClientStoredServerData.h"
 #include "account/WXLoginInfoBD.h"
 #include "app/Global.h"
-#include "app/MessageManager.h"
 #include "app/Notices.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/SpriteWWWUtil.h"
@@ -198,7 +197,7 @@ void SettingView::OnContinueDelUser() {
           v->OnBack();
         }
         Notices::ShowTip(kDeleted, 2.5f);
-        Notices::Announce(EventMsgID::ACCOUNT_DELETED, {}, "a fresh start after the account deletion");
+        Notices::Announce(AccountDeleted{}, "a fresh start after the account deletion");
       },
       [self](HttpCallBackArgs* args) {
         SettingView* v = self.Get();
@@ -225,15 +224,9 @@ void SettingView::OnUserAgreement() {
   });
 }
 
-void SettingView::OnUserSubs() {
-  auto self = SelfHandle<SettingView>();
-  std::function<void()> back = [self] {
-    if (SettingView* v = self.Get()) v->OnBack();
-  };
-  Notices::Announce(EventMsgID::OPEN_MEMBERSHIP, {back}, "membership screen from settings");
-}
+void SettingView::OnUserSubs() { Notices::Announce(MembershipScreenRequested{}, "membership screen from settings"); }
 
-void SettingView::BindWXFun() { Notices::Announce(EventMsgID::BIND_WECHAT, {}, "WeChat binding from settings"); }
+void SettingView::BindWXFun() { Notices::Announce(WeChatBindRequested{}, "WeChat binding from settings"); }
 
 void SettingView::BindSuccessFun() {
   if (m_wxBindBtn) m_wxBindBtn.SetInteractable(false);

@@ -39,7 +39,7 @@ void BaseView::InitChild() {
   lastToggle = m_LeftBtn_Toggle;
   // A rewarded play under the ad manager's rules, claimed as a play from the UI.
   ExtendUtil::ButtonAction(m_ADBtn_Button, [] {
-    ZarnGame::Notices::Announce(ZarnGame::EventMsgID::PLAY_REWARD_VIDEO, {std::string("UIRewardVideo")}, "rewarded play");
+    ZarnGame::Notices::Announce(ZarnGame::RewardPlayRequested{"UIRewardVideo", {}}, "rewarded play");
   });
 
   // The main chat is made with the shell and opens when the shell first shows.

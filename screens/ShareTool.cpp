@@ -4,5 +4,5 @@
 
 void ShareTool::ShareText(const std::string& text) {
   if (text.empty()) return;
-  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::SHARE_TEXT, {text}, "sharing to WeChat");
+  ZarnGame::Notices::Announce(ZarnGame::ShareRequested{text}, "sharing to WeChat");
 }

@@ -47,6 +47,7 @@
 #include "app/DataManager.h"
 #include "app/GameConfig.h"
 #include "app/Global.h"
+#include "app/Events.h"
 #include "app/LifeCycle.h"
 #include "app/MessageManager.h"
 #include "app/ObservableMgr.h"
@@ -125,7 +126,8 @@ void RunStartUp(const AppOptions& options) {
     start->Init();
   });
   // 6. listener: a deleted account, the device starts afresh as a new user.
-  static const Message::MsgCallback onAccountDeleted = Message::MakeCallback([](const Message::MsgArgs&) {
+  static Message::Subscription accountDeleted;
+  Message::MessageManager::Inst()->Resubscribe<AccountDeleted>(accountDeleted, [](const AccountDeleted&) {
     // The screens that hold the deleted user's conversations (and their ids) are built
     // anew when the fresh start shows the tab shell again: nothing of the old chats stays.
     for (const std::string* path :
@@ -135,8 +137,6 @@ void RunStartUp(const AppOptions& options) {
     LaunchStart::ResetStart();
     LaunchGame::StartAfresh();
   });
-  Message::MessageManager::Inst()->RemoveListener(EventMsgID::ACCOUNT_DELETED, onAccountDeleted);
-  Message::MessageManager::Inst()->AddListener(EventMsgID::ACCOUNT_DELETED, onAccountDeleted);
   // 7. entry object: it starts the sequence on the first frame.
   LaunchGame::CreateEntry(Global::local_gameConfig);
 }

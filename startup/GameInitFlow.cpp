@@ -9,6 +9,7 @@
 #include "app/GameInit.h"
 #include "startup/GameInitFlow.h"
 #include "app/Global.h"
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "chat/QuestionAllData.h"
 #include "startup/LaunchGame.h"
@@ -140,7 +141,7 @@ void GameInitFlow::InitGameConfig(HttpCallBackArgs* args) {
   GameInit::apkPath = PlatformPathUtil::GetVersionPath("test", Global::version_Game);
   const GameConfigSheet& config = GlobalRecords::gameConfig;
   if (config.success != 1) {
-    Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {UI::LoadingConfig::loadingGetConfig});
+    Message::MessageManager::Inst()->Publish(LoadingProgressed{UI::LoadingConfig::loadingGetConfig});
     GameInit::getGameConfigTrue = true;
     LaunchGame::RunCatalogueLoader();
     return;

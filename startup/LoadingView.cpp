@@ -10,17 +10,8 @@
 
 namespace ZarnGame::UI {
 namespace {
-// The amount as a number, read through its text form; 0 when missing or unreadable.
-float AmountOf(const Message::MsgArgs& args) {
-  if (args.empty()) return 0;
-  const std::any& a = args[0];
-  if (auto* f = std::any_cast<float>(&a)) return ExtendUtil::ToFloat(ToText(*f));
-  if (auto* d = std::any_cast<double>(&a)) return ExtendUtil::ToFloat(ToText(*d));
-  if (auto* i = std::any_cast<int>(&a)) return static_cast<float>(*i);
-  if (auto* s = std::any_cast<std::string>(&a)) return ExtendUtil::ToFloat(*s);
-  if (auto* c = std::any_cast<const char*>(&a)) return ExtendUtil::ToFloat(*c);
-  return 0;
-}
+// The amount as it reads in its text form, six significant digits: 99.49999 counts as 99.5.
+float AmountOf(const LoadingProgressed& progress) { return ExtendUtil::ToFloat(ToText(progress.amount)); }
 }  // namespace
 
 float LoadingView::FillOf(float loadingNum) {
@@ -31,16 +22,16 @@ float LoadingView::FillOf(float loadingNum) {
 void LoadingView::InitChild() {
   if (UiUtilData* bar = Util()->Get("bg/loadingBG/loading")) m_loading_Image = bar->Img;
   auto self = SelfHandle<LoadingView>();
-  _listener = Message::MakeCallback([self](const Message::MsgArgs& args) {
-    if (LoadingView* v = self.Get()) v->OnUpdate(args);
-  });
-  Message::MessageManager::Inst()->AddListener(EventMsgID::UPDATE_LOADING_SCENE, _listener);
+  m_progressSubscription =
+      Message::MessageManager::Inst()->Subscribe<LoadingProgressed>([self](const LoadingProgressed& progress) {
+        if (LoadingView* v = self.Get()) v->OnUpdate(progress);
+      });
   SetCloseBtnListener(platform::ui::Button());
   m_loading_Image.SetFillAmount(0);
 }
 
-void LoadingView::OnUpdate(const Message::MsgArgs& args) {
-  loadingNum += AmountOf(args);
+void LoadingView::OnUpdate(const LoadingProgressed& progress) {
+  loadingNum += AmountOf(progress);
   float fill = FillOf(loadingNum);
   m_loading_Image.SetFillAmount(fill);
   if (fill >= 1) {
@@ -50,8 +41,7 @@ void LoadingView::OnUpdate(const Message::MsgArgs& args) {
 }
 
 void LoadingView::OnDestroy() {
-  if (_listener && Message::MessageManager::Exists())
-    Message::MessageManager::Inst()->RemoveListener(EventMsgID::UPDATE_LOADING_SCENE, _listener);
+  if (Message::MessageManager::Exists()) Message::MessageManager::Inst()->Unsubscribe(m_progressSubscription);
 }
 
 }  // namespace ZarnGame::UI

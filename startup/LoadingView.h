@@ -1,6 +1,7 @@
 #pragma once
 // The loading screen: a bar that adds up the loading amounts announced on the message bus,
 // out of 100; when full it closes itself and raises GameInit::LoadingSuccess.
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "platform/ui/Image.h"
 #include "ui/ViewBase.h"
@@ -18,7 +19,7 @@ class LoadingView : public ViewBase {
   float loadingNum = 0;
   platform::ui::ImageElement m_loading_Image;
 
-  void OnUpdate(const Message::MsgArgs& args);
+  void OnUpdate(const LoadingProgressed& progress);
   // loadingNum / 100 rounded to two decimals, halves away from zero.
   static float FillOf(float loadingNum);
 
@@ -27,7 +28,7 @@ class LoadingView : public ViewBase {
   void OnDestroy() override;
 
  private:
-  Message::MsgCallback _listener;
+  Message::Subscription m_progressSubscription;
 };
 
 }  // namespace ZarnGame::UI

@@ -72,21 +72,14 @@ void SetUpViewSystem() {
   TemplateComponents::RegisterBuiltIns();
   TemplateComponents::Install();
   UILayerMgr::Inst()->Init();
-  // The tips that the layers below announce on the bus.
-  static const Message::MsgCallback onTip = Message::MakeCallback([](const Message::MsgArgs& args) {
-    UIManager::Inst()->ShowTip(Notices::TipText(args), Notices::TipSeconds(args));
-  });
-  // The views that the chat engine and sign-in open by path.
-  static const Message::MsgCallback onView = Message::MakeCallback([](const Message::MsgArgs& args) {
-    if (args.empty()) return;
-    if (const auto* path = std::any_cast<std::string>(&args[0]))
-      UIManager::Inst()->ShowView(*path, args.size() > 1 ? args[1] : std::any{});
-  });
+  // What the layers below announce on the bus: tips, the views that the chat engine and
+  // sign-in open by path, and the master switch that an exit pop-up turns off.
   auto* bus = Message::MessageManager::Inst();
-  bus->RemoveListener(EventMsgID::EVENT_GAME_TIP, onTip);
-  bus->AddListener(EventMsgID::EVENT_GAME_TIP, onTip);
-  bus->RemoveListener(EventMsgID::SHOW_VIEW, onView);
-  bus->AddListener(EventMsgID::SHOW_VIEW, onView);
+  static Message::Subscription tips, views, switches;
+  bus->Resubscribe<TipRequested>(tips, [](const TipRequested& tip) { UIManager::Inst()->ShowTip(tip.text, tip.seconds); });
+  bus->Resubscribe<ViewRequested>(views,
+                                  [](const ViewRequested& view) { UIManager::Inst()->ShowView(view.path, view.data); });
+  bus->Resubscribe<ViewsSwitched>(switches, [](const ViewsSwitched& change) { UIManager::Inst()->SetIson(change.on); });
   platform::ui::Driver::SetTipProbe([](const std::string& text) {
     return UIManager::Exists() && UIManager::Inst()->IsTipShowing(text);
   });

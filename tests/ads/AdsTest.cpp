@@ -276,8 +276,7 @@ TEST_F(Ads, AButtonsPlayOverTheBusRunsItsCallbackOnTheRewardAndOnlyOnce) {
   Settle();
   std::vector<int> landed;
   const RewardCallBack onReward = [&landed](const RewardVideoCheckBack* r) { landed.push_back(r ? r->subscribe_daily_num : -1); };
-  ASSERT_TRUE(ZarnGame::Notices::Announce(ZarnGame::EventMsgID::PLAY_REWARD_VIDEO,
-                                          {std::string("UIRewardVideo"), onReward}, "rewarded play"));
+  ASSERT_TRUE(ZarnGame::Notices::Announce(ZarnGame::RewardPlayRequested{"UIRewardVideo", onReward}, "rewarded play"));
   ASSERT_TRUE(RunUntil([&landed] { return !landed.empty(); }, 30));
   EXPECT_EQ(landed, std::vector<int>{3});
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 3);

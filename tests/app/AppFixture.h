@@ -34,9 +34,9 @@ class AppFixture : public ::testing::Test {
     engine = std::make_unique<platform::Engine>(clock);
     ZarnGame::Managers::MakeApp();
     ZarnGame::Managers::MakeLoader();
-    ZarnTest::Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const ZarnGame::Message::MsgArgs& a) {
-      tips.push_back(ZarnTest::Arg<std::string>(a, 0));
-      tipSeconds.push_back(ZarnTest::Arg<float>(a, 1));
+    ZarnTest::Listen<ZarnGame::TipRequested>([this](const ZarnGame::TipRequested& tip) {
+      tips.push_back(tip.text);
+      tipSeconds.push_back(tip.seconds);
     });
   }
 

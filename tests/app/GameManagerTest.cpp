@@ -55,7 +55,7 @@ TEST_F(GameManagerTest, AScreensBackActionAlwaysWinsAndNeverQuits) {
 
 TEST_F(GameManagerTest, OnlineTimeLoopFirstCallsAfterItsIntervalNotAtOnce) {
   std::vector<double> sentAt;
-  ZarnTest::Listen(EventMsgID::REFRESH_ONLINE_TIME, [&](const Message::MsgArgs&) { sentAt.push_back(engine->Time()); });
+  ZarnTest::Listen<OnlineTimeRefreshDue>([&](const OnlineTimeRefreshDue&) { sentAt.push_back(engine->Time()); });
   double start = engine->Time();
   GameManager::Inst()->GameStart(0, 10);
   EXPECT_TRUE(sentAt.empty());
@@ -67,14 +67,14 @@ TEST_F(GameManagerTest, OnlineTimeLoopFirstCallsAfterItsIntervalNotAtOnce) {
 
 TEST_F(GameManagerTest, UserDataRefreshReachesRegisteredCallbacksUntilDisabled) {
   int got = 0;
-  auto cb = Message::MakeCallback([&](const Message::MsgArgs& args) { got += static_cast<int>(args.size()); });
+  auto cb = Delegate<>::Make([&] { ++got; });
   GameManager::Inst()->RegisterRefreshUserDataFun(cb);
-  GameManager::Inst()->RegisterRefreshUserDataFun(cb);
-  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::EVENT_GAME_REFREUSERDATA, {1, 2});
-  EXPECT_EQ(got, 2);
+  GameManager::Inst()->RegisterRefreshUserDataFun(cb);  // once only
+  EXPECT_TRUE(Message::MessageManager::Inst()->Publish(UserDataRefreshRequested{}));
+  EXPECT_EQ(got, 1);
   GameManager::Inst()->SetEnabled(false);
-  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::EVENT_GAME_REFREUSERDATA, {1});
-  EXPECT_EQ(got, 2);
+  Message::MessageManager::Inst()->Publish(UserDataRefreshRequested{});
+  EXPECT_EQ(got, 1);
 }
 
 }  // namespace

@@ -1,54 +1,83 @@
 #include "AppFixture.h"
 #include "app/MessageManager.h"
+#include "support/Singletons.h"
 
 using namespace ZarnGame;
 using namespace ZarnGame::Message;
 
 namespace {
 
+struct Amount {
+  float value = 0;
+};
+struct Ping {};
+
 using MessageBusTest = AppFixture;
 
-TEST_F(MessageBusTest, AMessageBeforeItsListenerIsLost) {
+TEST_F(MessageBusTest, AnEventBeforeItsListenerIsLostAndTheListenerGetsTheEventsValues) {
   auto* bus = MessageManager::Inst();
-  std::vector<int> amounts;
-  bus->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {30});
-  auto listener = MakeCallback([&](const MsgArgs& a) { amounts.push_back(std::any_cast<int>(a.at(0))); });
-  bus->AddListener(EventMsgID::UPDATE_LOADING_SCENE, listener);
-  bus->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {35});
-  EXPECT_EQ(amounts, std::vector<int>{35});
+  std::vector<float> amounts;
+  EXPECT_FALSE(bus->Publish(Amount{30}));
+  bus->Subscribe<Amount>([&](const Amount& a) { amounts.push_back(a.value); });
+  EXPECT_TRUE(bus->Publish(Amount{35}));
+  EXPECT_EQ(amounts, std::vector<float>{35});
 }
 
-TEST_F(MessageBusTest, ListenersRunOnceEachInOrderAndKeyKindsAreSeparate) {
+TEST_F(MessageBusTest, ListenersHearInSubscriptionOrderAndEventTypesAreSeparate) {
   auto* bus = MessageManager::Inst();
   std::string order;
-  auto a = MakeCallback([&](const MsgArgs&) { order += "a"; });
-  auto b = MakeCallback([&](const MsgArgs&) { order += "b"; });
-  bus->AddListener(EventMsgID::UPDATE_LOADING_SCENE, a);
-  bus->AddListener(EventMsgID::UPDATE_LOADING_SCENE, b);
-  bus->AddListener(EventMsgID::UPDATE_LOADING_SCENE, a);  // once only
-  bus->AddListener(2, b);                                 // the int key 2 is another key
-  bus->AddListener(std::string("2"), b);
-  bus->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE);
+  Subscription a = bus->Subscribe<Ping>([&](const Ping&) { order += "a"; });
+  bus->Subscribe<Ping>([&](const Ping&) { order += "b"; });
+  bus->Subscribe<Amount>([&](const Amount&) { order += "x"; });
+  bus->Publish(Ping{});
   EXPECT_EQ(order, "ab");
-  bus->RemoveListener(EventMsgID::UPDATE_LOADING_SCENE, a);
-  bus->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE);
-  bus->DispatchMsg(2);
-  bus->DispatchMsg(std::string("2"));
-  EXPECT_EQ(order, "abbbb");
-  bus->DispatchMsg(std::string("nobody"));  // dropped silently
+  bus->Unsubscribe(a);
+  EXPECT_FALSE(a);
+  bus->Unsubscribe(a);  // an emptied handle removes nothing more
+  bus->Publish(Ping{});
+  bus->Publish(Amount{});
+  EXPECT_EQ(order, "abbx");
 }
 
-TEST_F(MessageBusTest, AListenerMayUnsubscribeWhileTheMessageIsDelivered) {
+TEST_F(MessageBusTest, AListenerInstalledTwiceHearsOnceAfterTheOthers) {
   auto* bus = MessageManager::Inst();
-  int calls = 0;
-  MsgCallback self;
-  self = MakeCallback([&](const MsgArgs&) {
-    ++calls;
-    bus->RemoveListener(EventMsgID::EVENT_GAME_TIP, self);
+  std::string order;
+  Subscription installed;
+  bus->Resubscribe<Ping>(installed, [&](const Ping&) { order += "i"; });
+  bus->Subscribe<Ping>([&](const Ping&) { order += "o"; });
+  bus->Resubscribe<Ping>(installed, [&](const Ping&) { order += "i"; });
+  bus->Publish(Ping{});
+  EXPECT_EQ(order, "oi");
+}
+
+TEST_F(MessageBusTest, SubscribingOrUnsubscribingDuringDeliveryChangesTheNextDeliveryOnly) {
+  auto* bus = MessageManager::Inst();
+  int selfCalls = 0, lateCalls = 0, laterCalls = 0;
+  Subscription self, later;
+  self = bus->Subscribe<Ping>([&](const Ping&) {
+    ++selfCalls;
+    bus->Unsubscribe(self);
+    bus->Unsubscribe(later);  // already on this delivery's list: it still hears this one
+    bus->Subscribe<Ping>([&](const Ping&) { ++lateCalls; });
   });
-  bus->AddListener(EventMsgID::EVENT_GAME_TIP, self);
-  bus->DispatchMsg(EventMsgID::EVENT_GAME_TIP);
-  bus->DispatchMsg(EventMsgID::EVENT_GAME_TIP);
+  later = bus->Subscribe<Ping>([&](const Ping&) { ++laterCalls; });
+  bus->Publish(Ping{});
+  EXPECT_EQ(selfCalls, 1);
+  EXPECT_EQ(laterCalls, 1);
+  EXPECT_EQ(lateCalls, 0);
+  bus->Publish(Ping{});
+  EXPECT_EQ(selfCalls, 1);
+  EXPECT_EQ(laterCalls, 1);
+  EXPECT_EQ(lateCalls, 1);
+}
+
+TEST_F(MessageBusTest, AHandleFromABusResetSinceRemovesNothingFromTheNewOne) {
+  Subscription old = MessageManager::Inst()->Subscribe<Ping>([](const Ping&) {});
+  Singletons::ResetAll();
+  int calls = 0;
+  MessageManager::Inst()->Subscribe<Ping>([&](const Ping&) { ++calls; });
+  MessageManager::Inst()->Unsubscribe(old);
+  EXPECT_TRUE(MessageManager::Inst()->Publish(Ping{}));
   EXPECT_EQ(calls, 1);
 }
 

@@ -2,10 +2,8 @@
 // sort order, the template grid and the icon cache.
 #include <gmock/gmock.h>
 
-#include <any>
-
 #include "ChatFixture.h"
-#include "app/MessageManager.h"
+#include "tests/support/BusListen.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/GridDataSourceMgr.h"
 #include "chat/SortExtension.h"
@@ -92,10 +90,8 @@ class Catalogues : public ChatFixture {
  protected:
   void SetUp() override {
     ChatFixture::SetUp();
-    listener = ZarnGame::Message::MakeCallback([this](const ZarnGame::Message::MsgArgs& args) {
-      amounts.push_back(args.empty() ? -1.f : std::any_cast<float>(args[0]));
-    });
-    ZarnGame::Message::MessageManager::Inst()->AddListener(ZarnGame::EventMsgID::UPDATE_LOADING_SCENE, listener);
+    ZarnTest::Listen<ZarnGame::LoadingProgressed>(
+        [this](const ZarnGame::LoadingProgressed& progress) { amounts.push_back(progress.amount); });
   }
   std::string Icon(const std::string& name) { return BaseUrl() + "icons/" + name + ".png"; }
   static std::string Dead() { return "http://127.0.0.1:1/icons/gone.png"; }
@@ -110,7 +106,6 @@ class Catalogues : public ChatFixture {
     return ended && !task.Failed();
   }
 
-  ZarnGame::Message::MsgCallback listener;
   std::vector<float> amounts;
 };
 

@@ -189,13 +189,11 @@ void ChatFixture::SetUp() {
   ZarnGame::Log::IsActive(false);
 
   MakeManagers();
-  using ZarnTest::Arg;
   using ZarnTest::Listen;
-  using Args = ZarnGame::Message::MsgArgs;
-  Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const Args& a) { tips.push_back(Arg<std::string>(a, 0)); });
-  Listen(ZarnGame::EventMsgID::OPEN_POP_UP, [this](const Args& a) { popUps.push_back(Arg<nlohmann::json>(a, 0)); });
-  Listen(ZarnGame::EventMsgID::SHOW_VIEW, [this](const Args& a) { views.push_back(Arg<std::string>(a, 0)); });
-  Listen(ZarnGame::EventMsgID::OPEN_PLANS_VIEW, [this](const Args&) { ++plansOpened; });
+  Listen<ZarnGame::TipRequested>([this](const ZarnGame::TipRequested& tip) { tips.push_back(tip.text); });
+  Listen<ZarnGame::PopUpRequested>([this](const ZarnGame::PopUpRequested& popUp) { popUps.push_back(popUp.record); });
+  Listen<ZarnGame::ViewRequested>([this](const ZarnGame::ViewRequested& view) { views.push_back(view.path); });
+  Listen<ZarnGame::PlansArrived>([this](const ZarnGame::PlansArrived&) { ++plansOpened; });
   ZarnGame::InstallChatListeners();
   platform::net::SetReachabilityOverride(platform::net::NetworkReachability::ReachableViaLocalAreaNetwork);
 

@@ -829,9 +829,7 @@ TEST_F(ExchangeParts, AnEmptyQuestionSendsNothing) {
   RunFor(1);
   EXPECT_TRUE(client->sent.empty());
   EXPECT_EQ(store->TotalItemCount(), 0);
-  ASSERT_TRUE(ChatServerMsgMgr::back_Action);
-  ChatServerMsgMgr::back_Action();
-  EXPECT_EQ(backs, 1);
+  EXPECT_EQ(backs, 0) << "nothing was refused: the user is not sent to the plans";
 }
 
 }  // namespace

@@ -181,8 +181,10 @@ TEST_F(SignInAtStart, ASignInThatCannotCompleteOffersRetryWhichSignsIn) {
   GameInit::SetLoadingSuccess(true);
   ZarnGame::DataManager::Inst()->SaveIntValue("GUIDE_KEY_OVER", 1);
   ZarnGame::RetryViewData shown;
-  ZarnTest::Listen(ZarnGame::EventMsgID::SHOW_VIEW, [&](const ZarnGame::Message::MsgArgs& a) {
-    if (ZarnTest::Arg<std::string>(a, 0) == LaunchStart::kRetryViewPath) shown = ZarnTest::Arg<ZarnGame::RetryViewData>(a, 1);
+  ZarnTest::Listen<ZarnGame::ViewRequested>([&](const ZarnGame::ViewRequested& view) {
+    if (view.path != LaunchStart::kRetryViewPath) return;
+    const auto* data = std::any_cast<ZarnGame::RetryViewData>(&view.data);
+    shown = data ? *data : ZarnGame::RetryViewData{};
   });
   struct Case {
     const char* what;

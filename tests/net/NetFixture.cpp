@@ -102,31 +102,30 @@ void NetFixture::SetUp() {
   ZarnGame::Managers::MakeApp();
   ZarnGame::Managers::MakeLoader();
   ZarnGame::Managers::MakeViews();
-  using ZarnTest::Arg;
   using ZarnTest::Listen;
-  using Args = ZarnGame::Message::MsgArgs;
-  Listen(ZarnGame::EventMsgID::EVENT_GAME_TIP, [this](const Args& a) {
-    tips.push_back(Arg<std::string>(a, 0));
-    events.push_back("tip:" + Arg<std::string>(a, 0));
+  Listen<ZarnGame::TipRequested>([this](const ZarnGame::TipRequested& tip) {
+    tips.push_back(tip.text);
+    events.push_back("tip:" + tip.text);
   });
-  Listen(ZarnGame::EventMsgID::OPEN_POP_UP, [this](const Args& a) {
-    popUps.push_back(Arg<nlohmann::json>(a, 0));
+  Listen<ZarnGame::PopUpRequested>([this](const ZarnGame::PopUpRequested& popUp) {
+    popUps.push_back(popUp.record);
     events.push_back("popup");
   });
-  Listen(ZarnGame::EventMsgID::OPEN_PLANS_VIEW, [this](const Args&) {
+  Listen<ZarnGame::ViewsSwitched>([this](const ZarnGame::ViewsSwitched& change) { viewSwitches.push_back(change.on); });
+  Listen<ZarnGame::PlansArrived>([this](const ZarnGame::PlansArrived&) {
     ++plansOpened;
     events.push_back("plans");
   });
-  Listen(ZarnGame::EventMsgID::SHOW_REWARD_VIDEO, [this](const Args&) {
+  Listen<ZarnGame::RewardVideoRegistered>([this](const ZarnGame::RewardVideoRegistered&) {
     ++videoShows;
     events.push_back("video-show");
   });
-  Listen(ZarnGame::EventMsgID::LOAD_REWARD_VIDEO, [this](const Args&) {
+  Listen<ZarnGame::RewardVideoLoadRequested>([this](const ZarnGame::RewardVideoLoadRequested&) {
     ++videoLoads;
     events.push_back("video-load");
   });
-  Listen(ZarnGame::EventMsgID::MEMBERSHIP_CHANGED, [this](const Args& a) {
-    memberships.push_back({Arg<int>(a, 0), Arg<int>(a, 1), Arg<std::string>(a, 2)});
+  Listen<ZarnGame::MembershipChanged>([this](const ZarnGame::MembershipChanged& state) {
+    memberships.push_back({state.questionsLeft, state.userType, state.endDay});
   });
   platform::net::SetReachabilityOverride(platform::net::NetworkReachability::ReachableViaLocalAreaNetwork);
 

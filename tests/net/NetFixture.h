@@ -81,6 +81,7 @@ class NetFixture : public ::testing::Test {
   // What the seams saw, in order.
   std::vector<std::string> tips;
   std::vector<nlohmann::json> popUps;
+  std::vector<bool> viewSwitches;  // what the views were switched to
   std::vector<std::string> events;  // "popup", "tip:<text>", "plans", "video-show", ...
   int plansOpened = 0;
   int videoShows = 0;

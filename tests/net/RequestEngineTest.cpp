@@ -6,7 +6,6 @@
 #include "NetFixture.h"
 #include "account/ClientStoredServerData.h"
 #include "app/Global.h"
-#include "ui/UIManager.h"
 #include "net/CustomWebRequest.h"
 #include "net/DataBaseUtil.h"
 #include "net/HttpManager.h"
@@ -287,7 +286,7 @@ TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheVie
   EXPECT_THAT(events, ElementsAre("popup", "success"));
   ASSERT_EQ(popUps.size(), 1u);
   EXPECT_EQ(popUps[0]["title"], "通知");
-  EXPECT_TRUE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, IsEmpty());
 
   // An exit button, on an error answer this time: the pop-up, then the tip and the error.
   events.clear();
@@ -298,7 +297,7 @@ TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheVie
   Call(Url());
   ASSERT_TRUE(RunUntil([this] { return Ended(); }, 5));
   EXPECT_THAT(events, ElementsAre("popup", "tip:封禁", "error"));
-  EXPECT_FALSE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, ElementsAre(false));
 
   // It stays off for every later answer.
   events.clear();
@@ -306,7 +305,7 @@ TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheVie
   AnswerAll({{"code", 0}, {"data", nlohmann::json::object()}});
   Call(Url());
   ASSERT_TRUE(RunUntil([this] { return Ended(); }, 5));
-  EXPECT_FALSE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, ElementsAre(false));
 }
 
 TEST_F(RequestEngineTest, ContainsExitLooksWithoutOpening) {
@@ -314,11 +313,11 @@ TEST_F(RequestEngineTest, ContainsExitLooksWithoutOpening) {
       nlohmann::json{{"popUpContent", {{"buttonList", {{{"type", "goto"}}, {{"type", "exit"}}}}}}});
   EXPECT_TRUE(ZarnGame::DataBaseUtil::ContainsExit(*record));
   EXPECT_TRUE(popUps.empty());
-  EXPECT_TRUE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, IsEmpty());
   EXPECT_FALSE(ZarnGame::DataBaseUtil::ContainsExit(ZarnGame::DataBase{}));
   EXPECT_TRUE(ZarnGame::DataBaseUtil::PopUpContent(R"({"popUpContent":{"buttonList":[{"type":"exit"}]}})"));
   EXPECT_EQ(popUps.size(), 1u);
-  EXPECT_FALSE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, ElementsAre(false));
 }
 
 TEST_F(RequestEngineTest, WithoutNetworkInTheBuildNothingIsSentOrCalled) {

@@ -12,7 +12,6 @@
 #include "app/GameConfig.h"
 #include "app/Global.h"
 #include "app/Notices.h"
-#include "ui/UIManager.h"
 #include "app/LifeCycle.h"
 #include "net/HttpManager.h"
 #include "net/NetListeners.h"
@@ -280,7 +279,7 @@ TEST_F(RequestWebTest, ABlockedReLoginStoresTheIdsButShowsNoTipAndLoadsNoVideo) 
   EXPECT_EQ(videoLoads, 0);
   EXPECT_THAT(tips, IsEmpty());
   EXPECT_EQ(popUps.size(), 1u);
-  EXPECT_FALSE(UIManager::Inst()->Ison());
+  EXPECT_THAT(viewSwitches, ElementsAre(false));
 }
 
 TEST_F(RequestWebTest, AReLoginWithoutIdsOnlyStoresTheTwoInts) {
@@ -470,7 +469,7 @@ TEST_F(RequestWebTest, TheAppShellReachesTheServerLayerThroughTheBus) {
   EXPECT_EQ(config.Objects[1].identity, ZarnGame::PoolManager::Inst());
 
   AnswerAll({{"code", 0}});
-  ZarnGame::Notices::Announce(ZarnGame::EventMsgID::REFRESH_ONLINE_TIME, {}, "online-time refresh");
+  ZarnGame::Notices::Announce(ZarnGame::OnlineTimeRefreshDue{}, "online-time refresh");
   ASSERT_TRUE(RunUntil([this] { return server->Requests().size() == 1; }, 5));
   EXPECT_EQ(server->Requests()[0].path, "/v1/KYJ");
 }

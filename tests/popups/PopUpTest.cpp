@@ -208,10 +208,10 @@ TEST_F(PopUpTest, AnUntitledPopUpHidesTheTitleAndAButtonWithShowFalseIsReusedFor
 TEST_F(PopUpTest, EachButtonTypeGetsItsLabelImageAndAction) {
   std::vector<std::string> memberships, plays;
   std::function<void(const RewardVideoCheckBack*)> landed;
-  ZarnTest::Listen(EventMsgID::OPEN_MEMBERSHIP, [&](const Message::MsgArgs&) { memberships.push_back("asked"); });
-  ZarnTest::Listen(EventMsgID::PLAY_REWARD_VIDEO, [&](const Message::MsgArgs& a) {
-    plays.push_back(ZarnTest::Arg<std::string>(a, 0));
-    landed = ZarnTest::Arg<std::function<void(const RewardVideoCheckBack*)>>(a, 1);
+  ZarnTest::Listen<MembershipScreenRequested>([&](const MembershipScreenRequested&) { memberships.push_back("asked"); });
+  ZarnTest::Listen<RewardPlayRequested>([&](const RewardPlayRequested& request) {
+    plays.push_back(request.eventName);
+    landed = request.onReward;
   });
   const json record = {{"buttonList",
                         {Entry("url", "https://zarn.example/help###帮助"), Entry("subscribe", "ignored"),

@@ -263,7 +263,6 @@ TEST_F(ChatItemTest, ATaskOfAnEarlierOpeningLeavesTheRebuiltListAlone) {
   } cases[] = {{"waiting", false}, {"typing", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChatServerMsgMgr::ResetStatics();
     auto& store = *view->ChatMsgDataMgr();
     store.mChatMsgList.clear();
     auto old = Add(0, "占位");
@@ -316,8 +315,7 @@ TEST_F(ChatItemTest, AnAnswerShowsMarkdownCopiesItsSourceAndSharesPlainText) {
   EXPECT_EQ(item->mMsgText.Format(), platform::ui::TextFormat::Markdown);
   EXPECT_EQ(item->mMsgText.Text(), answer);
   std::string shared;
-  ZarnTest::Listen(ZarnGame::EventMsgID::SHARE_TEXT,
-                   [&](const ZarnGame::Message::MsgArgs& args) { shared = ZarnTest::Arg<std::string>(args, 0); });
+  ZarnTest::Listen<ZarnGame::ShareRequested>([&](const ZarnGame::ShareRequested& request) { shared = request.text; });
   item->chatItemExtend->ShareMsg();
   EXPECT_EQ(shared, "要点：\n第一步\n第二步\nprint(1)");
   // The user's own words are not read as Markdown.

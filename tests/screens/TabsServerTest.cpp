@@ -88,8 +88,8 @@ TEST_F(TabsServer, ACreationSendsItsWordCountAsTheTokenLimitAndShowsTheWholeText
   Start();
   RecordAnswers();
   std::vector<std::string> shared;
-  ZarnTest::Listen(ZarnGame::EventMsgID::SHARE_TEXT,
-                   [&](const ZarnGame::Message::MsgArgs& a) { shared.push_back(ZarnTest::Arg<std::string>(a, 0)); });
+  ZarnTest::Listen<ZarnGame::ShareRequested>(
+      [&](const ZarnGame::ShareRequested& request) { shared.push_back(request.text); });
   ChatAISecondView* view = OpenTemplate(1);  // 工作周报: role 11, model 302, limit 800
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->m_Title_Text.Text(), "工作周报");

@@ -9,6 +9,7 @@
 #include "account/NativeBridge.h"
 #include "app/DataManager.h"
 #include "app/GameInit.h"
+#include "app/Events.h"
 #include "app/MessageManager.h"
 #include "app/Global.h"
 #include "startup/GameInitFlow.h"
@@ -175,7 +176,7 @@ TEST_F(StartupTest, TheStartScreensGoOnceTheTabShellShows) {
   sandbox_test::Harness sandbox;
   Launch(sandbox.url());
   ASSERT_TRUE(ConfigAccepted());
-  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {70.0f});
+  Message::MessageManager::Inst()->Publish(LoadingProgressed{70.0f});
   EXPECT_FALSE(Shows(UI::LoadingViewExtend::PATH));
   ASSERT_TRUE(Until([&] { return signInAt >= 0; }, 5));
   engine->RunFor(1);
@@ -188,7 +189,7 @@ TEST_F(StartupTest, TheStartScreensGoOnceTheTabShellShows) {
   EXPECT_FALSE(UIManager::Inst()->Canvas().Find("StartNoNetImg").Valid());
   EXPECT_FALSE(UIManager::Inst()->StartNoNetImg().Valid());
   // Later amounts find no view and change nothing.
-  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {30.0f});
+  Message::MessageManager::Inst()->Publish(LoadingProgressed{30.0f});
   EXPECT_TRUE(GameInit::LoadingSuccess());
 }
 
@@ -203,7 +204,7 @@ TEST_F(StartupTest, TheTabShellIsBuiltClosedDuringTheWaitAndSignInOnlyShowsIt) {
   engine->RunFrames(2);
   // Not before the loading has filled: the preset cards are not all there yet.
   EXPECT_FALSE(ui->HasView(UI::BaseViewExtend::PATH));
-  Message::MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {70.0f});
+  Message::MessageManager::Inst()->Publish(LoadingProgressed{70.0f});
   engine->RunFrames(2);
   ASSERT_LT(signInAt, 0);
   ASSERT_TRUE(ui->HasView(UI::BaseViewExtend::PATH));

@@ -1,23 +1,17 @@
 #pragma once
-// Tests listen on the message bus the way the upper layers do: one call per event id.
+// Tests listen on the message bus the way the upper layers do: one call per event type.
 // The listeners go with the bus when the singletons are reset.
-#include <any>
 #include <functional>
-#include <string>
+#include <type_traits>
 
+#include "app/Events.h"
 #include "app/MessageManager.h"
 
 namespace ZarnTest {
 
-inline void Listen(ZarnGame::EventMsgID id, std::function<void(const ZarnGame::Message::MsgArgs&)> fn) {
-  ZarnGame::Message::MessageManager::Inst()->AddListener(id, ZarnGame::Message::MakeCallback(std::move(fn)));
-}
-
-template <class T>
-T Arg(const ZarnGame::Message::MsgArgs& args, size_t i) {
-  if (i >= args.size()) return T{};
-  if (const T* v = std::any_cast<T>(&args[i])) return *v;
-  return T{};
+template <class Event>
+void Listen(std::type_identity_t<std::function<void(const Event&)>> fn) {
+  ZarnGame::Message::MessageManager::Inst()->Subscribe<Event>(std::move(fn));
 }
 
 }  // namespace ZarnTest

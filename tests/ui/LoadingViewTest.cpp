@@ -10,7 +10,7 @@
 #include "tests/ui/UiTest.h"
 #include "ui/UIManager.h"
 
-using ZarnGame::EventMsgID;
+using ZarnGame::LoadingProgressed;
 using ZarnGame::Message::MessageManager;
 using ZarnGame::UI::LoadingView;
 using ZarnGame::UI::LoadingViewExtend;
@@ -28,7 +28,7 @@ class LoadingViewTest : public uitest::UiTest {
 TEST_F(LoadingViewTest, AmountsFillTheBarAndCloseItWhenFull) {
   struct Case {
     const char* name;
-    std::vector<std::any> amounts;
+    std::vector<float> amounts;
     float fill;
     bool closed;
   } cases[] = {
@@ -37,7 +37,7 @@ TEST_F(LoadingViewTest, AmountsFillTheBarAndCloseItWhenFull) {
       {"99.6 rounds up to a full bar", {99.6f}, 1, true},
       {"99.4 rounds to 0.99", {99.4f}, 0.99f, false},
       {"30 alone", {30.f}, 0.3f, false},
-      {"amounts read through their text", {std::string("30"), std::string("x"), 70}, 1, true},
+      {"amounts read through their text: 99.49999 is 99.5", {99.49999f}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,16 +48,16 @@ TEST_F(LoadingViewTest, AmountsFillTheBarAndCloseItWhenFull) {
     auto* view = ui->GetViewInstance<LoadingView>(LoadingViewExtend::PATH);
     view->m_loading_Image.SetFillAmount(0);
     EXPECT_FLOAT_EQ(view->m_loading_Image.FillAmount(), 0);
-    for (const std::any& a : c.amounts) MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {a});
+    for (float a : c.amounts) MessageManager::Inst()->Publish(LoadingProgressed{a});
     EXPECT_FLOAT_EQ(view->m_loading_Image.FillAmount(), c.fill);
     EXPECT_EQ(ui->IsShow(LoadingViewExtend::PATH), !c.closed);
     EXPECT_EQ(GameInit::LoadingSuccess(), c.closed);
   }
 }
 
-TEST_F(LoadingViewTest, MessageWithoutAmountCountsZeroAndTheBarIsFoundByPath) {
+TEST_F(LoadingViewTest, AnEventWithoutAmountCountsZeroAndTheBarIsFoundByPath) {
   UIManager::Inst()->ShowView(LoadingViewExtend::PATH);
-  MessageManager::Inst()->DispatchMsg(EventMsgID::UPDATE_LOADING_SCENE, {});
+  MessageManager::Inst()->Publish(LoadingProgressed{});
   auto* view = UIManager::Inst()->GetViewInstance<LoadingView>(LoadingViewExtend::PATH);
   EXPECT_FLOAT_EQ(view->loadingNum, 0);
   platform::ui::Node bar = platform::ui::Driver::Resolve("UI/BASE_UI/LoadingView/bg/loadingBG/loading");
