@@ -73,7 +73,8 @@ TEST_F(MessageBusTest, SubscribingOrUnsubscribingDuringDeliveryChangesTheNextDel
 
 TEST_F(MessageBusTest, AHandleFromABusResetSinceRemovesNothingFromTheNewOne) {
   Subscription old = MessageManager::Inst()->Subscribe<Ping>([](const Ping&) {});
-  Singletons::ResetAll();
+  ResetProcessState();
+  Managers::MakeApp();
   int calls = 0;
   MessageManager::Inst()->Subscribe<Ping>([&](const Ping&) { ++calls; });
   MessageManager::Inst()->Unsubscribe(old);
