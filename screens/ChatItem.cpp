@@ -366,6 +366,8 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   Tell(screen, &ZarnGame::UI::ChatScreen::StartFun);
   if (store) store->isAnswer = true;
 
+  // What the item types: the text the exchange's outcome hands it, or a card's own answer.
+  std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
   if (!itemData->localData) {
     // The outcome of the exchange running now: this placeholder's.
     ExchangeOutcome outcome = ExchangeOutcome::Failed(ExchangeOutcome::Failure::Server);
@@ -384,6 +386,7 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
       EndAnswer(store);
       co_return;
     }
+    answer = std::move(outcome.text);
   } else {
     co_await platform::WaitSeconds(1);
     if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
@@ -398,7 +401,6 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   Tell(screen, &ZarnGame::UI::ChatScreen::GetDataFun);
   ++ChatItem::msgCount;
 
-  const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
   if (answer.empty()) {
     ZarnGame::Log::E("ChatItem: {0}", ChatItem::kNoAnswerText);
     Failed(AnswerTexts::ServerFailure, item, listView, itemData, itemIndex, person);
@@ -414,7 +416,8 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     platform::Handle<ChatItem> typist = item;
     platform::ui::ListView list = listView;
     ChatMsgPtr message = itemData;
-    co_await OneByOneShowFont(std::move(typist), std::move(list), std::move(message), itemIndex, person, std::move(typed));
+    co_await OneByOneShowFont(std::move(typist), std::move(list), std::move(message), itemIndex, person, std::move(typed),
+                              answer);
   }
 
   if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
@@ -446,11 +449,10 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
 
 platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> item, platform::ui::ListView listView,
                                                   ChatMsgPtr itemData, int itemIndex, const PersonInfo* /*personInfo*/,
-                                                  std::string stringBuilder) {
+                                                  std::string stringBuilder, std::string answer) {
   std::shared_ptr<ChatMsgDataMgr> store = item.Get() ? item.Get()->mChatMsgDataMgr : nullptr;
   std::shared_ptr<ChatServerMsgMgr> exchange = item.Get() ? item.Get()->mChatServerMsgMgr : nullptr;
   std::shared_ptr<TypingBoard> board = item.Get() ? item.Get()->mTyping : nullptr;
-  const std::string answer = itemData->localPreAnswer ? itemData->localPreAnswer->answer : std::string();
   size_t pos = 0;
   while (pos < answer.size()) {
     const ZarnGame::Utf16::CodePoint cp = ZarnGame::Utf16::Decode(answer, pos);

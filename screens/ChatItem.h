@@ -35,7 +35,8 @@ class ChatItemExtend {
                                          ::ChatMsgDataMgr::ChatMsgPtr itemData, int itemIndex);
   static platform::Task<> OneByOneShowFont(platform::Handle<ChatItem> item, platform::ui::ListView listView,
                                            ::ChatMsgDataMgr::ChatMsgPtr itemData, int itemIndex,
-                                           const PersonInfo* personInfo, std::string stringBuilder);
+                                           const PersonInfo* personInfo, std::string stringBuilder,
+                                           std::string answer);
   static void ErrorFun(const std::string& errorMsg, platform::Handle<ChatItem> item, platform::ui::ListView listView,
                        const ::ChatMsgDataMgr::ChatMsgPtr& itemData, int itemIndex, const PersonInfo* personInfo);
 

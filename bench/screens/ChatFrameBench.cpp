@@ -59,8 +59,9 @@ constexpr double kFrame = 1.0 / 60;
 platform::Task<> TypeOut(platform::Handle<ChatItem> item, platform::ui::ListView list,
                          ChatMsgDataMgr::ChatMsgPtr msg, int index, bool* done) {
   std::string typed;
+  std::string answer = msg->localPreAnswer->answer;
   co_await ChatItemExtend::OneByOneShowFont(std::move(item), std::move(list), std::move(msg), index, nullptr,
-                                            std::move(typed));
+                                            std::move(typed), std::move(answer));
   *done = true;
 }
 

@@ -69,8 +69,9 @@ TEST_F(ChatItemTest, AnAnswerTypesAtTheExchangeSpeed) {
   auto typing = [](platform::Handle<ChatItem> it, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr m, int i,
                    bool* flag) -> platform::Task<> {
     std::string typed;
+    std::string answer = m->localPreAnswer->answer;
     co_await ChatItemExtend::OneByOneShowFont(std::move(it), std::move(list), std::move(m), i, nullptr,
-                                              std::move(typed));
+                                              std::move(typed), std::move(answer));
     *flag = true;
   };
   platform::Spawn(typing(item->SelfHandle<ChatItem>(), view->mListView, msg, index, &done));
@@ -99,8 +100,9 @@ TEST_F(ChatItemTest, AnEmojiIsTypedByItsUnitsAndNotDrawn) {
   auto typing = [](platform::Handle<ChatItem> it, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr m, int i,
                    bool* flag) -> platform::Task<> {
     std::string typed;
+    std::string answer = m->localPreAnswer->answer;
     co_await ChatItemExtend::OneByOneShowFont(std::move(it), std::move(list), std::move(m), i, nullptr,
-                                              std::move(typed));
+                                              std::move(typed), std::move(answer));
     *flag = true;
   };
   platform::Spawn(typing(item->SelfHandle<ChatItem>(), view->mListView, msg, index, &done));
@@ -275,8 +277,9 @@ TEST_F(ChatItemTest, ATaskOfAnEarlierOpeningLeavesTheRebuiltListAlone) {
       auto typing = [](platform::Handle<ChatItem> it, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr m,
                        int i) -> platform::Task<> {
         std::string typed;
+        std::string answer = m->localPreAnswer->answer;
         co_await ChatItemExtend::OneByOneShowFont(std::move(it), std::move(list), std::move(m), i, nullptr,
-                                                  std::move(typed));
+                                                  std::move(typed), std::move(answer));
       };
       platform::Spawn(typing(item->SelfHandle<ChatItem>(), view->mListView, old, index));
       Seconds(0.12);
