@@ -1,6 +1,8 @@
 #include "server/AppApi.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 
 #include "crypto/CryptoError.h"
@@ -620,10 +622,11 @@ void AppApi::Order(Call& call, Done done) {
   done(std::move(o));
 }
 
-bool AppApi::PayOrder(const OrderRow& order) {
+bool AppApi::PayOrder(const OrderRow& order, const PayNoticeRow& notice) {
   Store::Transaction tx(store_);
   auto owner = store_.FindUser(order.userid);
   if (!owner || !store_.MoveOrder(order.outTradeNo, "open", "paid")) return false;
+  if (!store_.InsertPayNotice(notice)) return false;
   UserRow user = Effective(*owner);
   const nlohmann::json* plan = FindPlan(config_.At("/plans"), order.planId);
   const int days = plan ? std::max(1, ExtendUtil::ToInt(*plan, "days")) : 30;
@@ -639,32 +642,116 @@ bool AppApi::PayOrder(const OrderRow& order) {
   return true;
 }
 
+std::string AppApi::PaySign(const nlohmann::json& fields, const std::string& key) {
+  std::map<std::string, std::string> sorted;
+  if (fields.is_object()) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      const std::string value = ExtendUtil::ToSelfString(it.value());
+      if (it.key() != "sign" && !value.empty()) sorted[it.key()] = value;
+    }
+  }
+  std::string text;
+  for (const auto& [name, value] : sorted) text += name + "=" + value + "&";
+  std::string sign = MD5Encrypt::Md5(text + "key=" + key);
+  for (auto& c : sign) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return sign;
+}
+
+namespace {
+int PriceOf(const nlohmann::json* plan) { return plan ? ExtendUtil::ToInt(*plan, "current_price") : 0; }
+}  // namespace
+
+std::string AppApi::TakeNotice(const nlohmann::json& notice) {
+  if (!notice.is_object()) return "invalid notice";
+  auto text = [&](const char* name) { return ExtendUtil::ToSelfString(notice, name); };
+  if (text("sign").empty() || text("sign") != PaySign(notice, config_.Text("/pay/key"))) return "sign mismatch";
+  if (text("return_code") != "SUCCESS" || text("result_code") != "SUCCESS") return "not a payment";
+  if (text("appid") != ZarnGame::Settings::Text("/wechat/app_id")) return "invalid appid";
+  const std::string transactionId = text("transaction_id");
+  const auto order = store_.FindOrder(text("out_trade_no"));
+  if (transactionId.empty() || !order) return "unknown order";
+  // WeChat Pay sends a notice again until it is acknowledged: the same one pays nothing more.
+  if (const auto taken = store_.FindPayNotice(transactionId)) {
+    return taken->outTradeNo == order->outTradeNo ? std::string() : "transaction of another order";
+  }
+  if (ExtendUtil::ToInt(notice, "total_fee") != PriceOf(FindPlan(config_.At("/plans"), order->planId))) {
+    return "total_fee mismatch";
+  }
+  if (order->status != "open") return "order is " + order->status;
+  PayNoticeRow row{transactionId, order->outTradeNo, text("openid"), clock_.UnixSeconds()};
+  return PayOrder(*order, row) ? std::string() : "order is no longer open";
+}
+
+HttpResponse AppApi::PayNotice(const HttpRequest& request) {
+  if (request.method != "POST") return HttpResponse::Text(405, "POST only\n");
+  const std::string why = TakeNotice(nlohmann::json::parse(request.body, nullptr, false));
+  ordered_json j = ordered_json::object();
+  j["return_code"] = why.empty() ? "SUCCESS" : "FAIL";
+  j["return_msg"] = why.empty() ? std::string("OK") : why;
+  return HttpResponse::Json(j.dump());
+}
+
 HttpResponse AppApi::PayConfirm(const HttpRequest& request) {
-  auto answer = [](const char* code, const std::string& msg, const std::string& state) {
+  auto answer = [](const char* code, const std::string& msg, const std::string& state, const char* errCode = nullptr) {
     ordered_json j = ordered_json::object();
     j["return_code"] = code;
     j["return_msg"] = msg;
     j["trade_state"] = state;
-    return HttpResponse::Json(j.dump());
+    if (errCode) j["err_code"] = errCode;
+    return j;
   };
+  auto reply = [](const ordered_json& j) { return HttpResponse::Json(j.dump()); };
   if (request.method != "POST") return HttpResponse::Text(405, "POST only\n");
   std::string body = request.body;
   std::replace(body.begin(), body.end(), '+', ' ');
   auto items = WebText::Parse(body);
-  if (!items) return answer("FAIL", "invalid form", "");
+  if (!items) return reply(answer("FAIL", "invalid form", "", "PARAM_ERROR"));
   auto field = [&](const char* name) {
     const QueryItem* item = WebText::Find(*items, name);
     return item ? item->value : std::string();
   };
   const std::string result = field("result");
-  if (result != "paid" && result != "cancel" && result != "fail") return answer("FAIL", "invalid result", "");
-  const auto order = store_.FindOrderByPrepay(field("prepay_id"));
-  if (!order || field("prepay_id").empty()) return answer("FAIL", "unknown prepay_id", "");
-  if (field("sign") != OrderSign(*order)) return answer("FAIL", "sign mismatch", order->status);
-  if (result != "paid") return answer("SUCCESS", "not paid", order->status);
-  if (order->status != "open") return answer("FAIL", "order is " + order->status, order->status);
-  if (!PayOrder(*order)) return answer("FAIL", "order is no longer open", "");
-  return answer("SUCCESS", "paid", "paid");
+  if (result != "paid" && result != "cancel" && result != "fail") {
+    return reply(answer("FAIL", "invalid result", "", "PARAM_ERROR"));
+  }
+  const std::string prepayId = field("prepay_id");
+  if (prepayId.empty()) return reply(answer("FAIL", "prepay_id missing", "", "PARAM_ERROR"));
+  const auto order = store_.FindOrderByPrepay(prepayId);
+  if (!order) return reply(answer("FAIL", "unknown prepay_id", "", "ORDERNOTEXIST"));
+  if (field("sign") != OrderSign(*order)) return reply(answer("FAIL", "sign mismatch", order->status, "SIGNERROR"));
+  if (result != "paid") return reply(answer("SUCCESS", "not paid", order->status));
+  // The payer is the WeChat user signed in on the device, who agreed to this app.
+  const std::string appid = ZarnGame::Settings::Text("/wechat/app_id");
+  const auto account = WeChatApi::SessionAccount(store_, clock_, field("session"));
+  if (!account) return reply(answer("FAIL", "no WeChat session", order->status, "NOAUTH"));
+  if (!store_.HasWxConsent(*account, appid)) {
+    return reply(answer("FAIL", "the WeChat user has not authorised the app", order->status, "NOAUTH"));
+  }
+
+  std::lock_guard lock(payMutex_);
+  const auto current = store_.FindOrder(order->outTradeNo);
+  const std::string state = current ? current->status : std::string();
+  if (state == "paid") return reply(answer("FAIL", "order is paid", state, "ORDERPAID"));
+  if (state != "open") return reply(answer("FAIL", "order is " + state, state, "ORDERCLOSED"));
+  nlohmann::json notice = nlohmann::json::object();
+  notice["return_code"] = "SUCCESS";
+  notice["result_code"] = "SUCCESS";
+  notice["appid"] = appid;
+  notice["openid"] = WeChatApi::OpenidOf(*account);
+  notice["trade_type"] = "APP";
+  notice["out_trade_no"] = order->outTradeNo;
+  notice["transaction_id"] = "42" + std::to_string(clock_.UnixSeconds()) + RandomHex(8);
+  notice["total_fee"] = PriceOf(FindPlan(config_.At("/plans"), order->planId));
+  notice["nonce_str"] = RandomHex(8);
+  notice["sign"] = PaySign(notice, config_.Text("/pay/key"));
+  const std::string why = TakeNotice(notice);
+  if (!why.empty()) {
+    const auto after = store_.FindOrder(order->outTradeNo);
+    return reply(answer("FAIL", "the merchant refused the notice: " + why, after ? after->status : "", "SYSTEMERROR"));
+  }
+  ordered_json j = answer("SUCCESS", "paid", "paid");
+  j["transaction_id"] = notice["transaction_id"].get<std::string>();
+  return reply(j);
 }
 
 HttpResponse AppApi::PayOrderInfo(const HttpRequest& request) {
@@ -675,19 +762,16 @@ HttpResponse AppApi::PayOrderInfo(const HttpRequest& request) {
   if (!order) return HttpResponse::Text(404, "unknown prepay_id\n");
   const nlohmann::json* plan = FindPlan(config_.At("/plans"), order->planId);
   ordered_json j = ordered_json::object();
-  j["amount"] = plan ? ExtendUtil::ToInt(*plan, "current_price") : 0;
+  j["amount"] = PriceOf(plan);
   j["title"] = plan ? ExtendUtil::ToSelfString(*plan, "title") : order->planId;
   j["trade_state"] = order->status;
   return HttpResponse::Json(j.dump());
 }
 
 void AppApi::QueryOrder(Call& call, Done done) {
+  // Only reports: an order is paid by WeChat Pay's notice alone.
   std::optional<OrderRow> order = store_.FindOrder(call.Text("out_trade_no"));
   if (order && order->userid != call.UserId()) order.reset();
-  // The old mode, only when the configuration asks for it: a query of an open order pays it.
-  if (order && order->status == "open" && config_.Text("/pay/confirm") == "query" && PayOrder(*order)) {
-    order = store_.FindOrder(order->outTradeNo);
-  }
   auto current = store_.FindUser(call.UserId());
   UserRow user = current ? Effective(*current) : *call.user;
   Outcome o;

@@ -3,6 +3,7 @@
 // both directions (form field "C" opened with the key from the "key" header, answers
 // sealed under that same key), the authorization check, and the error envelopes.
 #include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -56,11 +57,22 @@ class AppApi {
 
   static bool HasPath(const std::string& path);
 
-  // POST /pay/desktop_confirm (form: prepay_id, sign, result = paid | cancel | fail): what
-  // WeChat Pay learns from the payment sheet of the device. Only "paid" with the order's
-  // own client_sign pays an open order; the answer is {"return_code": "SUCCESS" | "FAIL",
-  // "return_msg", "trade_state"}. Any thread.
+  // POST /pay/desktop_confirm (form: prepay_id, sign, result = paid | cancel | fail,
+  // session): what WeChat Pay learns from its payment sheet on the device. "paid" counts
+  // only with an open order's own prepay id and client_sign and the live WeChat session
+  // (/connect/desktop_session) of an account that agreed to the app on the consent sheet;
+  // WeChat Pay then sends the app server its notice (PayNotice), and only that pays the
+  // order. The answer is {"return_code": "SUCCESS" | "FAIL", "return_msg", "trade_state"},
+  // with "err_code" on a refusal (which changes nothing) and "transaction_id" once paid.
+  // Any thread.
   HttpResponse PayConfirm(const HttpRequest& request);
+  // POST /pay/notify (JSON: WeChat Pay's notice, signed with PaySign): the app server's
+  // notify address. The first notice of a transaction pays its open order; that notice
+  // again is acknowledged and changes nothing. Answer {"return_code", "return_msg"}.
+  HttpResponse PayNotice(const HttpRequest& request);
+  // WeChat Pay's signature: the non-empty members but "sign" as name=value, sorted by
+  // name and joined by '&', then "&key=" and the merchant key; MD5, upper-case hex.
+  static std::string PaySign(const nlohmann::json& fields, const std::string& key);
   // GET /pay/desktop_order?prepay_id=: what the payment sheet shows, {"amount": hundredths,
   // "title", "trade_state"}; 404 for an unknown prepay id.
   HttpResponse PayOrderInfo(const HttpRequest& request);
@@ -128,8 +140,11 @@ class AppApi {
   nlohmann::ordered_json UserSheet(const UserRow& user, const Call& call);
   UserRow Effective(UserRow user);  // a lapsed membership is over
   std::string OrderSign(const OrderRow& order) const;
-  // Moves an open order to paid and gives its user the plan's days; false when it was not open.
-  bool PayOrder(const OrderRow& order);
+  // Moves an open order to paid and gives its user the plan's days, with the notice that
+  // paid it; false when it was not open.
+  bool PayOrder(const OrderRow& order, const PayNoticeRow& notice);
+  // The app server's part of PayNotice: empty when the notice is acknowledged, else why not.
+  std::string TakeNotice(const nlohmann::json& notice);
   std::string Absolute(const std::string& address, const std::string& base) const;
   void RecordCall(const Call& call, const std::string& type);
   std::string NewUserId();
@@ -138,6 +153,7 @@ class AppApi {
   const SandboxConfig& config_;
   const SandboxClock& clock_;
   Upstream* upstream_;
+  std::mutex payMutex_;  // one payment confirmation at a time, so an order is paid once
 };
 
 // Random lower-case hex of `bytes` bytes from the secure generator.

@@ -90,13 +90,15 @@ std::string FaultName(const std::string& path) {
   if (path == "/sns/oauth2/access_token") return "access_token";
   if (path == "/sns/userinfo") return "userinfo";
   if (path == "/connect/oauth2/desktop_code") return "desktop_code";
+  if (path == "/connect/desktop_session") return "desktop_session";
   if (path == "/pay/desktop_confirm") return "desktop_confirm";
   return {};
 }
 
 Leg LegOf(const std::string& name) {
   if (name == "syncText") return Leg::Moderation;
-  if (name == "access_token" || name == "userinfo" || name == "desktop_code" || name == "desktop_confirm")
+  if (name == "access_token" || name == "userinfo" || name == "desktop_code" ||
+      name == "desktop_session" || name == "desktop_confirm")
     return Leg::WeChat;
   if (AppApi::HasPath(name)) return Leg::AppServer;
   return Leg::None;

@@ -68,6 +68,12 @@ const char* SandboxOptions::Usage() {
          "                      (error: their own error form). A faulted request changes nothing\n"
          "                      stored, except with slow and wrongtypes (handled for real).\n"
          "  --help              this text\n"
+         "WeChat takes only codes its consent sheet issued (/connect/oauth2/desktop_code), once,\n"
+         "within 5 minutes (else errcode 40029 invalid code, 40163 code been used, 42003 code\n"
+         "expired). WeChat Pay takes a payment only with the order's prepay_id and client_sign and\n"
+         "the session (/connect/desktop_session) of a WeChat user who agreed to the app, else\n"
+         "return_code FAIL with err_code; its signed notice (/pay/notify) alone pays an order, and\n"
+         "the same confirmation or notice again changes nothing.\n"
          "The first line printed is \"listening on http://HOST:PORT/\"; then the faults in force and\n"
          "one line per request (\"request VEQ\", \"request VEQ (fault drop)\") go to standard error.\n"
          "SIGTERM or SIGINT stops it.\n";

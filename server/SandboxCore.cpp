@@ -99,7 +99,9 @@ void SandboxCore::Route(const HttpRequest& request, const std::string& fallbackB
     if (path == "/sns/oauth2/access_token") return reply(wechat_.AccessToken(request));
     if (path == "/sns/userinfo") return reply(wechat_.UserInfo(request, base));
     if (path == "/connect/oauth2/desktop_code") return reply(wechat_.DesktopCode(request));
+    if (path == "/connect/desktop_session") return reply(wechat_.DesktopSession(request));
     if (path == "/pay/desktop_confirm") return reply(api_.PayConfirm(request));
+    if (path == "/pay/notify") return reply(api_.PayNotice(request));
     if (path == "/pay/desktop_order") return reply(api_.PayOrderInfo(request));
     if (path == "/api/qrcode/code") return reply(wechat_.QrPage(request, base));
     if (path == "/api/qrcode/img") return reply(wechat_.QrImage(request));

@@ -104,6 +104,13 @@ CREATE TABLE IF NOT EXISTS wx_grants (
   code TEXT PRIMARY KEY, openid TEXT NOT NULL, unionid TEXT NOT NULL, access_token TEXT NOT NULL,
   refresh_token TEXT NOT NULL, created INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS wx_grants_token ON wx_grants(access_token);
+CREATE TABLE IF NOT EXISTS wx_codes (
+  code TEXT PRIMARY KEY, account TEXT NOT NULL, appid TEXT NOT NULL, issued INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS wx_codes_account ON wx_codes(account, appid);
+CREATE TABLE IF NOT EXISTS wx_sessions (
+  session TEXT PRIMARY KEY, account TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS pay_notices (
+  transaction_id TEXT PRIMARY KEY, out_trade_no TEXT NOT NULL, openid TEXT NOT NULL, received INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS events (
   userid TEXT NOT NULL, path TEXT NOT NULL, type TEXT NOT NULL, detail TEXT NOT NULL, created INTEGER NOT NULL);
 )sql";
@@ -771,6 +778,71 @@ std::optional<WxGrantRow> Store::FindWxGrantByToken(const std::string& accessTok
   s.Bind(1, accessToken);
   if (!s.Step()) return std::nullopt;
   return ReadGrant(s);
+}
+
+void Store::InsertWxCode(const WxCodeRow& c) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO wx_codes (code, account, appid, issued) VALUES (?1, ?2, ?3, ?4)")
+      .Bind(1, c.code)
+      .Bind(2, c.account)
+      .Bind(3, c.appid)
+      .Bind(4, c.issued)
+      .Run();
+}
+
+std::optional<WxCodeRow> Store::FindWxCode(const std::string& code) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT code, account, appid, issued FROM wx_codes WHERE code = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, code);
+  if (!s.Step()) return std::nullopt;
+  return WxCodeRow{s.Text(0), s.Text(1), s.Text(2), s.Int(3)};
+}
+
+bool Store::HasWxConsent(const std::string& account, const std::string& appid) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT 1 FROM wx_codes WHERE account = ?1 AND appid = ?2 LIMIT 1");
+  ResetGuard guard(s);
+  s.Bind(1, account).Bind(2, appid);
+  return s.Step();
+}
+
+void Store::InsertWxSession(const WxSessionRow& w) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT INTO wx_sessions (session, account, created) VALUES (?1, ?2, ?3)")
+      .Bind(1, w.session)
+      .Bind(2, w.account)
+      .Bind(3, w.created)
+      .Run();
+}
+
+std::optional<WxSessionRow> Store::FindWxSession(const std::string& session) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT session, account, created FROM wx_sessions WHERE session = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, session);
+  if (!s.Step()) return std::nullopt;
+  return WxSessionRow{s.Text(0), s.Text(1), s.Int(2)};
+}
+
+bool Store::InsertPayNotice(const PayNoticeRow& n) {
+  std::lock_guard lock(mutex_);
+  Prepare("INSERT OR IGNORE INTO pay_notices (transaction_id, out_trade_no, openid, received) VALUES (?1, ?2, ?3, ?4)")
+      .Bind(1, n.transactionId)
+      .Bind(2, n.outTradeNo)
+      .Bind(3, n.openid)
+      .Bind(4, n.received)
+      .Run();
+  return sqlite3_changes(db_) == 1;
+}
+
+std::optional<PayNoticeRow> Store::FindPayNotice(const std::string& transactionId) {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT transaction_id, out_trade_no, openid, received FROM pay_notices WHERE transaction_id = ?1");
+  ResetGuard guard(s);
+  s.Bind(1, transactionId);
+  if (!s.Step()) return std::nullopt;
+  return PayNoticeRow{s.Text(0), s.Text(1), s.Text(2), s.Int(3)};
 }
 
 void Store::AddEvent(const std::string& userid, const std::string& path, const std::string& type,

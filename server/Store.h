@@ -1,9 +1,10 @@
 #pragma once
 // The sandbox's storage: one SQLite file (WAL, exclusive to this process) with users and
 // tokens, device records, daily counters and question counts, rewarded plays with their
-// events, orders and subscriptions, WeChat grants and event records. Every value goes
-// in through bound parameters; statements are prepared once and kept. Answer slots and
-// the state of cut answers live minutes and are kept in memory only.
+// events, orders, payment notices and subscriptions, WeChat codes, sessions and grants,
+// and event records. Every value goes in through bound parameters; statements are
+// prepared once and kept. Answer slots and the state of cut answers live minutes and are
+// kept in memory only.
 //
 // Any thread: every SQL statement runs under the store's lock, and a Transaction holds
 // it throughout. Users and daily counters are also kept in memory, as committed, so the
@@ -111,6 +112,29 @@ struct WxGrantRow {
   std::string accessToken;
   std::string refreshToken;
   int64_t created = 0;
+};
+
+// An authorisation code the WeChat stand-in handed out when the user agreed on its sheet.
+struct WxCodeRow {
+  std::string code;
+  std::string account;  // the WeChat account that agreed
+  std::string appid;    // the app it agreed to
+  int64_t issued = 0;
+};
+
+// A WeChat account signed in on a device's WeChat stand-in.
+struct WxSessionRow {
+  std::string session;
+  std::string account;
+  int64_t created = 0;
+};
+
+// A WeChat Pay notice the app server took, by the provider's transaction id.
+struct PayNoticeRow {
+  std::string transactionId;
+  std::string outTradeNo;
+  std::string openid;  // who paid
+  int64_t received = 0;
 };
 
 // A recursive lock that spins a little before it sleeps: the store's work under it is
@@ -246,6 +270,17 @@ class Store {
   void InsertWxGrant(const WxGrantRow& grant);
   std::optional<WxGrantRow> FindWxGrantByCode(const std::string& code);
   std::optional<WxGrantRow> FindWxGrantByToken(const std::string& accessToken);
+  // Codes issued on the stand-in's consent sheet; a grant made from one marks it used.
+  void InsertWxCode(const WxCodeRow& code);
+  std::optional<WxCodeRow> FindWxCode(const std::string& code);
+  // True when the account ever agreed to the app on the consent sheet.
+  bool HasWxConsent(const std::string& account, const std::string& appid);
+  void InsertWxSession(const WxSessionRow& session);
+  std::optional<WxSessionRow> FindWxSession(const std::string& session);
+
+  // WeChat Pay notices taken; false when that transaction's notice was taken already.
+  bool InsertPayNotice(const PayNoticeRow& notice);
+  std::optional<PayNoticeRow> FindPayNotice(const std::string& transactionId);
 
   // Event records (ad events, moderation failures, refreshes).
   void AddEvent(const std::string& userid, const std::string& path, const std::string& type,

@@ -28,9 +28,8 @@ std::string Param(const std::vector<QueryItem>& items, const char* name) {
 
 }  // namespace
 
-std::string WeChatApi::OpenidOf(const std::string& code) {
-  const std::string account = code.substr(0, code.find('.'));
-  return "o" + MD5Encrypt::Md5("openid:" + account).substr(0, 27);
+std::string WeChatApi::OpenidOf(const std::string& account) {
+  return "o" + MD5Encrypt::Md5("openid:" + account.substr(0, account.find('.'))).substr(0, 27);
 }
 
 std::string WeChatApi::NicknameOf(const std::string& openid) {
@@ -52,19 +51,58 @@ bool SafeAccount(const std::string& name) {
   return true;
 }
 
+// The account a desktop stand-in names; "desktop" when it names none.
+std::optional<std::string> AccountOf(const std::vector<QueryItem>& items) {
+  std::string account = Param(items, "account");
+  if (account.empty()) account = "desktop";
+  if (!SafeAccount(account)) return std::nullopt;
+  return account;
+}
+
 }  // namespace
 
 HttpResponse WeChatApi::DesktopCode(const HttpRequest& request) {
   if (request.method != "GET") return HttpResponse::Text(405, "GET only\n");
   auto items = WebText::Parse(request.query);
   if (!items) return Error(40002, "invalid query");
-  if (Param(*items, "appid") != ZarnGame::Settings::Text("/wechat/app_id")) return Error(40013, "invalid appid");
-  std::string account = Param(*items, "account");
-  if (account.empty()) account = "desktop";
-  if (!SafeAccount(account)) return Error(40002, "invalid account");
+  const std::string appid = Param(*items, "appid");
+  if (appid != ZarnGame::Settings::Text("/wechat/app_id")) return Error(40013, "invalid appid");
+  const auto account = AccountOf(*items);
+  if (!account) return Error(40002, "invalid account");
+  WxCodeRow issued;
+  issued.code = *account + "." + RandomHex(12);
+  issued.account = *account;
+  issued.appid = appid;
+  issued.issued = clock_.UnixSeconds();
+  store_.InsertWxCode(issued);
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["code"] = account + "." + RandomHex(12);
+  j["code"] = issued.code;
   return HttpResponse::Json(j.dump());
+}
+
+HttpResponse WeChatApi::DesktopSession(const HttpRequest& request) {
+  if (request.method != "GET") return HttpResponse::Text(405, "GET only\n");
+  auto items = WebText::Parse(request.query);
+  if (!items) return Error(40002, "invalid query");
+  const auto account = AccountOf(*items);
+  if (!account) return Error(40002, "invalid account");
+  WxSessionRow session;
+  session.session = RandomHex(24);
+  session.account = *account;
+  session.created = clock_.UnixSeconds();
+  store_.InsertWxSession(session);
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["session"] = session.session;
+  j["expires_in"] = kSessionSeconds;
+  return HttpResponse::Json(j.dump());
+}
+
+std::optional<std::string> WeChatApi::SessionAccount(Store& store, const SandboxClock& clock,
+                                                     const std::string& session) {
+  if (session.empty()) return std::nullopt;
+  const auto row = store.FindWxSession(session);
+  if (!row || clock.UnixSeconds() - row->created > kSessionSeconds) return std::nullopt;
+  return row->account;
 }
 
 HttpResponse WeChatApi::QrPage(const HttpRequest& request, const std::string& base) {
@@ -132,11 +170,15 @@ HttpResponse WeChatApi::AccessToken(const HttpRequest& request) {
   const std::string code = Param(*items, "code");
   if (code.empty() || code.size() > 256) return Error(40029, "invalid code");
   Store::Transaction tx(store_);
+  // Only what the consent sheet issued for this app, once, while it is fresh.
+  const auto issued = store_.FindWxCode(code);
+  if (!issued || issued->appid != Param(*items, "appid")) return Error(40029, "invalid code");
   if (store_.FindWxGrantByCode(code)) return Error(40163, "code been used");
+  if (clock_.UnixSeconds() - issued->issued > kCodeSeconds) return Error(42003, "code expired");
 
   WxGrantRow grant;
   grant.code = code;
-  grant.openid = OpenidOf(code);
+  grant.openid = OpenidOf(issued->account);
   grant.unionid = "u" + MD5Encrypt::Md5("unionid:" + grant.openid).substr(0, 27);
   grant.accessToken = RandomHex(24);
   grant.refreshToken = RandomHex(24);

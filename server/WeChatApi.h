@@ -3,17 +3,21 @@
 //   GET /sns/oauth2/access_token?appid=&secret=&code=&grant_type=authorization_code
 //   GET /sns/userinfo?access_token=&openid=
 // The app id and secret must be the ones in the settings (wechat.app_id, app_secret).
-// Any non-empty authorisation code is accepted once; the WeChat account it stands for
-// is named by the code's text before its first '.', or by the whole code, so a native
-// stand-in that issues "<account>.<nonce>" codes signs the same account in every time.
+// Only a code that desktop_code issued for that app id is taken, once, within
+// kCodeSeconds of its issue on the sandbox clock; WeChat's own refusals otherwise:
+// 40029 "invalid code" (never issued, or for another app), 40163 "code been used",
+// 42003 "code expired". The WeChat account a code stands for is the one that agreed.
 // Access tokens live 7200 seconds on the sandbox clock.
 //
 // What the phone's WeChat app does, for the desktop stand-in of the native layer:
-//   GET /connect/oauth2/desktop_code?appid=[&account=]  a fresh single-use code
-//       "<account>.<nonce>" (account "desktop" when none is named), as WeChat hands
-//       the app after the user agreed
+//   GET /connect/oauth2/desktop_code?appid=[&account=]  the user agreed on the sheet: a
+//       fresh single-use code "<account>.<nonce>" (account "desktop" when none is
+//       named), and the account's consent to that app is recorded
+//   GET /connect/desktop_session[?account=]  the account signed in to WeChat:
+//       {"session", "expires_in"}, what WeChat Pay's sheet reports payments under
 // The QR-code image service: GET /api/qrcode/code?text=  an HTML page whose <img> names a
 // PNG of the text (/api/qrcode/img?text=).
+#include <optional>
 #include <string>
 
 #include "server/HttpTypes.h"
@@ -25,6 +29,8 @@ namespace sandbox {
 class WeChatApi {
  public:
   static constexpr int kTokenSeconds = 7200;
+  static constexpr int kCodeSeconds = 300;
+  static constexpr int kSessionSeconds = 7200;
 
   WeChatApi(Store& store, const SandboxClock& clock) : store_(store), clock_(clock) {}
 
@@ -32,11 +38,15 @@ class WeChatApi {
   HttpResponse UserInfo(const HttpRequest& request, const std::string& base);
 
   HttpResponse DesktopCode(const HttpRequest& request);
+  HttpResponse DesktopSession(const HttpRequest& request);
   HttpResponse QrPage(const HttpRequest& request, const std::string& base);
   HttpResponse QrImage(const HttpRequest& request);
 
-  static std::string OpenidOf(const std::string& code);
+  // The openid of a WeChat account (a code's text before its '.' names the account too).
+  static std::string OpenidOf(const std::string& account);
   static std::string NicknameOf(const std::string& openid);
+  // The WeChat account signed in under a live session; nothing for an unknown or lapsed one.
+  static std::optional<std::string> SessionAccount(Store& store, const SandboxClock& clock, const std::string& session);
   static std::string HeadUrlOf(const std::string& openid, const std::string& base);
 
  private:

@@ -214,10 +214,26 @@ void DesktopWeChat::Pay(PayResult result) {
   screen_.busy = true;
   ++revision_;
   const char* word = result == PayResult::Paid ? "paid" : result == PayResult::Cancel ? "cancel" : "fail";
-  net::HttpRequest request = net::FormPost(host_ + "pay/desktop_confirm",
-                                           {{"prepay_id", order_.prepayId}, {"sign", order_.sign}, {"result", word}});
-  Spawn([](DesktopWeChat* self, std::weak_ptr<int> life, net::HttpRequest request, PayResult result) -> Task<> {
-    net::HttpResponse r = co_await Send(std::move(request));
+  // WeChat Pay takes a payment from the WeChat user signed in here, so a payment goes
+  // with that user's session.
+  std::string sessionUrl;
+  if (result == PayResult::Paid) {
+    const std::string account = account_ ? account_() : std::string();
+    sessionUrl = host_ + "connect/desktop_session";
+    if (!account.empty()) sessionUrl += "?account=" + net::UrlEncode(account);
+  }
+  Spawn([](DesktopWeChat* self, std::weak_ptr<int> life, std::string sessionUrl, Order order, std::string word,
+           PayResult result) -> Task<> {
+    net::Form form = {{"prepay_id", order.prepayId}, {"sign", order.sign}, {"result", word}};
+    if (!sessionUrl.empty()) {
+      net::HttpResponse s = co_await Send(net::Get(std::move(sessionUrl)));
+      if (life.expired()) co_return;
+      nlohmann::json j = nlohmann::json::parse(s.body, nullptr, false);
+      if (s.Ok() && j.is_object() && j.contains("session") && j["session"].is_string()) {
+        form.push_back({"session", j["session"].get<std::string>()});
+      }
+    }
+    net::HttpResponse r = co_await Send(net::FormPost(self->host_ + "pay/desktop_confirm", form));
     if (life.expired()) co_return;
     nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
     const bool taken = r.Ok() && j.is_object() && j.value("return_code", std::string()) == "SUCCESS";
@@ -229,7 +245,7 @@ void DesktopWeChat::Pay(PayResult result) {
                                               (r.Ok() ? j.value("return_msg", std::string("unreadable answer")) : r.error));
     self->Close();
     Deliver("ReceiveAuthorizeMsgPay", code);
-  }(this, life_, std::move(request), result));
+  }(this, life_, std::move(sessionUrl), order_, word, result));
 }
 
 }  // namespace platform

@@ -11,7 +11,9 @@
 //              "ReceiveAuthorizeErrorMsg"(reason)
 //   share:     发送 / 取消 close the sheet (WeChat does not tell the app either way)
 //   pay:       确认支付 / 取消 / 支付失败 are reported to the host
-//              (POST {host}pay/desktop_confirm: prepay_id, sign, result = paid|cancel|fail)
+//              (POST {host}pay/desktop_confirm: prepay_id, sign, result = paid|cancel|fail;
+//              a payment also with the session of this desktop's WeChat account, from
+//              GET {host}connect/desktop_session?account=)
 //              and then sent as "ReceiveAuthorizeMsgPay" with WeChat's result code:
 //              "0" paid (and the host took it), "-2" cancelled, "-1" failed
 //

@@ -206,11 +206,13 @@ TEST(SandboxFaults, WeChatGetsEachKindInItsOwnFormAndAFaultedCodeStaysUnused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     Harness h({}, {std::string("access_token*1=") + c.kind});
-    const std::string credentials = "appid=" + ZarnGame::Settings::Text("/wechat/app_id") +
-                                    "&secret=" + ZarnGame::Settings::Text("/wechat/app_secret");
-    const std::string first = "/sns/oauth2/access_token?" + credentials + "&code=acct.n1&grant_type=authorization_code";
+    const std::string appid = ZarnGame::Settings::Text("/wechat/app_id");
+    const std::string credentials = "appid=" + appid + "&secret=" + ZarnGame::Settings::Text("/wechat/app_secret");
+    const std::string code = nlohmann::json::parse(
+        HttpCall(h.port(), "GET", "/connect/oauth2/desktop_code?appid=" + appid + "&account=acct").body)["code"];
+    const std::string first = "/sns/oauth2/access_token?" + credentials + "&code=" + code + "&grant_type=authorization_code";
     // The same code in another request (the same bytes would be the first call again).
-    const std::string again = "/sns/oauth2/access_token?code=acct.n1&grant_type=authorization_code&" + credentials;
+    const std::string again = "/sns/oauth2/access_token?code=" + code + "&grant_type=authorization_code&" + credentials;
     const RawResponse r = HttpCall(h.port(), "GET", first);
     EXPECT_EQ(r.status, c.status);
     EXPECT_FALSE(r.timedOut);

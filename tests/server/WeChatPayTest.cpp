@@ -1,4 +1,6 @@
 // WeChat sign-in legs, binding, orders with the emulated payment, and the ticker.
+#include "server/AppApi.h"
+#include "server/WeChatApi.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {
@@ -14,6 +16,18 @@ std::string TokenUrl(const std::string& code, const std::string& appid = ZarnGam
                      const std::string& secret = ZarnGame::Settings::Text("/wechat/app_secret")) {
   return "/sns/oauth2/access_token?appid=" + appid + "&secret=" + secret + "&code=" + code +
          "&grant_type=authorization_code";
+}
+
+// What the consent sheet gets when the user agrees: a fresh code for the account.
+std::string IssueCode(Harness& h, const std::string& account) {
+  return Get(h, "/connect/oauth2/desktop_code?appid=" + ZarnGame::Settings::Text("/wechat/app_id") +
+                    "&account=" + account)
+      .value("code", "");
+}
+
+// The session of a WeChat account signed in on the device.
+std::string Session(Harness& h, const std::string& account) {
+  return Get(h, "/connect/desktop_session?account=" + account).value("session", "");
 }
 
 struct WeChatUser {
@@ -43,28 +57,55 @@ ApiReply Bind(Harness& h, const Account& a, const WeChatUser& w) {
 
 TEST(SandboxWeChat, TokenLegChecksAppCredentialsAndCodes) {
   Harness h;
+  const std::string appid = ZarnGame::Settings::Text("/wechat/app_id");
+  const std::string stale = IssueCode(h, "acct1");
+  h.Advance(std::chrono::seconds(301));
+  const std::string used = IssueCode(h, "acct1");
+  const std::string firstToken = Get(h, TokenUrl(used)).value("access_token", "");
+  ASSERT_FALSE(firstToken.empty());
+  const std::string fresh = IssueCode(h, "acct1");
   struct Case {
     const char* what;
     std::string target;
+    std::string code;
     int errcode;  // 0: a token
   } cases[] = {
-      {"good", TokenUrl("acct1.n1"), 0},
-      {"code used twice", TokenUrl("acct1.n1"), 40163},
-      {"wrong app id", TokenUrl("acct1.n2", "wx0"), 40013},
-      {"wrong secret", TokenUrl("acct1.n3", ZarnGame::Settings::Text("/wechat/app_id"), "nope"), 40125},
-      {"no code", TokenUrl(""), 40029},
+      {"wrong app id", TokenUrl(fresh, "wx0"), fresh, 40013},
+      {"wrong secret", TokenUrl(fresh, appid, "nope"), fresh, 40125},
+      {"no code", TokenUrl(""), "", 40029},
+      {"a code never issued", TokenUrl("acct1.n1"), "acct1.n1", 40029},
+      {"a code used before", TokenUrl(used), used, 40163},
+      {"a code older than five minutes", TokenUrl(stale), stale, 42003},
+      // The refusals above took nothing: the fresh code still works, once.
+      {"good", TokenUrl(fresh), fresh, 0},
+      {"good, again", TokenUrl(fresh), fresh, 40163},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::optional<sandbox::WxGrantRow> before, after;
+    h.InServer([&](sandbox::SandboxCore& core) { before = core.store().FindWxGrantByCode(c.code); });
     const auto j = Get(h, c.target);
     EXPECT_EQ(j.value("errcode", 0), c.errcode);
+    EXPECT_EQ(j.contains("errmsg"), c.errcode != 0);
     EXPECT_EQ(j.contains("access_token"), c.errcode == 0);
+    h.InServer([&](sandbox::SandboxCore& core) { after = core.store().FindWxGrantByCode(c.code); });
+    if (c.errcode != 0) {
+      EXPECT_EQ(after.has_value(), before.has_value());
+      if (after) EXPECT_EQ(after->accessToken, before->accessToken);
+    }
   }
-  // The account is the code's text before the dot: the same account on every sign-in.
-  EXPECT_EQ(SignInToWeChat(h, "acct1.n4").openid, SignInToWeChat(h, "acct1.n5").openid);
-  EXPECT_NE(SignInToWeChat(h, "acct1.n6").openid, SignInToWeChat(h, "acct2.n1").openid);
+  EXPECT_EQ(Get(h, TokenUrl(used))["errmsg"], "code been used");
+  EXPECT_EQ(Get(h, TokenUrl("acct1.n2"))["errmsg"], "invalid code");
+  // Just inside its five minutes a code is taken.
+  const std::string late = IssueCode(h, "acct1");
+  h.Advance(std::chrono::seconds(300));
+  EXPECT_TRUE(Get(h, TokenUrl(late)).contains("access_token"));
 
-  const WeChatUser w = SignInToWeChat(h, "acct3.n1");
+  // A code stands for the account that agreed: the same account on every sign-in.
+  EXPECT_EQ(SignInToWeChat(h, IssueCode(h, "acct1")).openid, SignInToWeChat(h, IssueCode(h, "acct1")).openid);
+  EXPECT_NE(SignInToWeChat(h, IssueCode(h, "acct1")).openid, SignInToWeChat(h, IssueCode(h, "acct2")).openid);
+
+  const WeChatUser w = SignInToWeChat(h, IssueCode(h, "acct3"));
   EXPECT_EQ(Get(h, "/sns/userinfo?access_token=" + w.accessToken + "&openid=other")["errcode"], 40003);
   h.Advance(std::chrono::seconds(7201));
   EXPECT_EQ(Get(h, "/sns/userinfo?access_token=" + w.accessToken + "&openid=" + w.openid)["errcode"], 42001);
@@ -72,9 +113,12 @@ TEST(SandboxWeChat, TokenLegChecksAppCredentialsAndCodes) {
   EXPECT_EQ(head.headers.at("content-type"), "image/png");
 }
 
-// What the payment sheet reports to WeChat Pay, form-encoded.
-nlohmann::json Confirm(Harness& h, const std::string& prepayId, const std::string& sign, const std::string& result) {
-  const std::string body = "prepay_id=" + FormEncode(prepayId) + "&sign=" + FormEncode(sign) + "&result=" + result;
+// What the payment sheet reports to WeChat Pay, form-encoded; empty members are left out.
+nlohmann::json Confirm(Harness& h, const std::string& prepayId, const std::string& sign, const std::string& result,
+                       const std::string& session = {}) {
+  std::string body = "sign=" + FormEncode(sign) + "&result=" + result;
+  if (!prepayId.empty()) body += "&prepay_id=" + FormEncode(prepayId);
+  if (!session.empty()) body += "&session=" + FormEncode(session);
   const RawResponse r = HttpCall(h.port(), "POST", "/pay/desktop_confirm",
                                  {{"content-type", "application/x-www-form-urlencoded"}}, body);
   EXPECT_EQ(r.status, 200);
@@ -99,12 +143,14 @@ TEST(SandboxWeChat, DesktopCodesAreFreshAndNameTheirAccount) {
   EXPECT_EQ(SignInToWeChat(h, first["code"]).openid, SignInToWeChat(h, second["code"]).openid);
   EXPECT_EQ(Get(h, "/connect/oauth2/desktop_code?appid=wx0")["errcode"], 40013);
   EXPECT_EQ(Get(h, "/connect/oauth2/desktop_code?appid=" + appid + "&account=a%2Fb")["errcode"], 40002);
+  EXPECT_NE(Session(h, "alice"), Session(h, "alice"));
+  EXPECT_EQ(Get(h, "/connect/desktop_session?account=a%2Fb")["errcode"], 40002);
 }
 
 TEST(SandboxWeChat, BindingTakesWeChatsProfileAndNeedsALiveToken) {
   Harness h;
   const Account a = h.Register("device-bind");
-  WeChatUser w = SignInToWeChat(h, "binder.n1");
+  WeChatUser w = SignInToWeChat(h, IssueCode(h, "binder"));
   const std::string wechatNick = w.nickname;
   w.nickname = "冒名顶替";
   w.headimgurl = "http://elsewhere.example/x.png";
@@ -117,19 +163,58 @@ TEST(SandboxWeChat, BindingTakesWeChatsProfileAndNeedsALiveToken) {
   EXPECT_EQ(login.Data()["nickname"], wechatNick);
 
   const Account b = h.Register("device-late");
-  const WeChatUser late = SignInToWeChat(h, "late.n1");
+  const WeChatUser late = SignInToWeChat(h, IssueCode(h, "late"));
   h.Advance(std::chrono::seconds(7201));
   const ApiReply expired = Bind(h, b, late);
   EXPECT_EQ(expired.Code(), 4101);
   EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(b)}}, b).Data()["bind_weixin"], 0);
 }
 
+// The store's view of an account's membership and orders.
+struct Ledger {
+  int userType = 0;
+  std::string endDay;
+  std::string status;  // of the order looked at
+  size_t subscriptions = 0;
+  bool operator==(const Ledger&) const = default;
+};
+
+Ledger LedgerOf(Harness& h, const Account& a, const std::string& tradeNo) {
+  Ledger l;
+  h.InServer([&](sandbox::SandboxCore& core) {
+    const auto user = core.store().FindUser(a.userid);
+    l.userType = user ? user->userType : -1;
+    l.endDay = user ? user->subscribeEndDay : "";
+    const auto order = core.store().FindOrder(tradeNo);
+    l.status = order ? order->status : "";
+    l.subscriptions = core.store().RecentSubscriptions(100).size();
+  });
+  return l;
+}
+
+// The merchant key WeChat Pay signs its notices with.
+std::string PayKey(Harness& h) {
+  std::string key;
+  h.InServer([&](sandbox::SandboxCore& core) { key = core.config().Text("/pay/key"); });
+  return key;
+}
+
+// WeChat Pay's notice to the app server, signed unless it carries a sign.
+nlohmann::json Notify(Harness& h, nlohmann::json notice, const std::string& key) {
+  if (!notice.contains("sign")) notice["sign"] = sandbox::AppApi::PaySign(notice, key);
+  const RawResponse r = HttpCall(h.port(), "POST", "/pay/notify", {{"content-type", "application/json"}}, notice.dump());
+  EXPECT_EQ(r.status, 200);
+  return nlohmann::json::parse(r.body, nullptr, false);
+}
+
 TEST(SandboxWeChat, OnlyThePaymentSheetPaysAnOrder) {
   Harness h;
   const Account a = h.Register("device-pay");
   EXPECT_EQ(NewOrder(h, a, "1").Code(), 4002);  // WeChat not bound
-  ASSERT_EQ(Bind(h, a, SignInToWeChat(h, "payer.n2")).Code(), 0);
+  ASSERT_EQ(Bind(h, a, SignInToWeChat(h, IssueCode(h, "payer"))).Code(), 0);
   EXPECT_EQ(NewOrder(h, a, "99").Code(), 4001);
+  const std::string lapsed = Session(h, "payer");
+  h.Advance(std::chrono::seconds(7201));
 
   const ApiReply order = NewOrder(h, a, "1");
   ASSERT_EQ(order.Code(), 0) << order.Msg();
@@ -150,39 +235,104 @@ TEST(SandboxWeChat, OnlyThePaymentSheetPaysAnOrder) {
     EXPECT_EQ(q.Data()["order_status"], "open");
     EXPECT_EQ(q.Data()["user_type"], 0);
   }
+  const std::string session = Session(h, "payer");
+  const Ledger unpaid = LedgerOf(h, a, tradeNo);
+  ASSERT_EQ(unpaid.status, "open");
   struct Case {
     const char* what;
-    std::string prepay, sign, result, returnCode;
+    std::string prepay, sign, result, session, returnCode, errCode;
   } refused[] = {
-      {"bad sign", prepay, std::string(32, '0'), "paid", "FAIL"},
-      {"unknown prepay id", "wx0", sign, "paid", "FAIL"},
-      {"unknown result", prepay, sign, "maybe", "FAIL"},
-      {"cancelled on the sheet", prepay, sign, "cancel", "SUCCESS"},
-      {"failed on the sheet", prepay, sign, "fail", "SUCCESS"},
+      {"bad sign", prepay, std::string(32, '0'), "paid", session, "FAIL", "SIGNERROR"},
+      {"unknown prepay id", "wx0", sign, "paid", session, "FAIL", "ORDERNOTEXIST"},
+      {"no prepay id", "", sign, "paid", session, "FAIL", "PARAM_ERROR"},
+      {"unknown result", prepay, sign, "maybe", session, "FAIL", "PARAM_ERROR"},
+      {"no WeChat session", prepay, sign, "paid", "", "FAIL", "NOAUTH"},
+      {"a session WeChat never issued", prepay, sign, "paid", std::string(48, 'a'), "FAIL", "NOAUTH"},
+      {"a lapsed session", prepay, sign, "paid", lapsed, "FAIL", "NOAUTH"},
+      {"a WeChat user who never agreed to the app", prepay, sign, "paid", Session(h, "stranger"), "FAIL", "NOAUTH"},
+      {"cancelled on the sheet", prepay, sign, "cancel", session, "SUCCESS", ""},
+      {"failed on the sheet", prepay, sign, "fail", session, "SUCCESS", ""},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Confirm(h, c.prepay, c.sign, c.result)["return_code"], c.returnCode);
-    EXPECT_EQ(Query(h, a, tradeNo).Data()["order_status"], "open");
+    const auto answer = Confirm(h, c.prepay, c.sign, c.result, c.session);
+    EXPECT_EQ(answer["return_code"], c.returnCode);
+    EXPECT_EQ(answer.value("err_code", ""), c.errCode);
+    EXPECT_FALSE(answer.contains("transaction_id"));
+    EXPECT_EQ(LedgerOf(h, a, tradeNo), unpaid);
   }
 
-  EXPECT_EQ(Confirm(h, prepay, sign, "paid")["trade_state"], "paid");
-  EXPECT_EQ(Confirm(h, prepay, sign, "paid")["return_code"], "FAIL");  // once only
+  const auto taken = Confirm(h, prepay, sign, "paid", session);
+  EXPECT_EQ(taken["trade_state"], "paid");
+  const std::string transactionId = taken.value("transaction_id", "");
+  ASSERT_FALSE(transactionId.empty());
   const ApiReply paid = Query(h, a, tradeNo);
   EXPECT_EQ(paid.Data()["order_status"], "paid");
   EXPECT_EQ(paid.Data()["user_type"], 1);
   EXPECT_EQ(paid.Data()["subscribe_end_day"], "2024-06-05");  // 30 days from 2024-05-06
   EXPECT_EQ(paid.Data()["subscribe_daily_num"], -1);
   EXPECT_EQ(h.Call("fas", {{"verifyinfo", Harness::VerifyInfo(a)}, {"out_trade_no", tradeNo}}, a).Code(), 4004);
+  const Ledger once = LedgerOf(h, a, tradeNo);
+  EXPECT_EQ(once.subscriptions, unpaid.subscriptions + 1);
+
+  // Once paid, neither the sheet's report again nor WeChat Pay's notice again pays more.
+  const auto again = Confirm(h, prepay, sign, "paid", session);
+  EXPECT_EQ(again["return_code"], "FAIL");
+  EXPECT_EQ(again["err_code"], "ORDERPAID");
+  EXPECT_EQ(LedgerOf(h, a, tradeNo), once);
+  const nlohmann::json notice = {{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"},
+                                 {"appid", ZarnGame::Settings::Text("/wechat/app_id")},
+                                 {"openid", sandbox::WeChatApi::OpenidOf("payer")}, {"trade_type", "APP"},
+                                 {"out_trade_no", tradeNo}, {"transaction_id", transactionId}, {"total_fee", 5800},
+                                 {"nonce_str", "n1"}};
+  const std::string key = PayKey(h);
+  const auto replayed = Notify(h, notice, key);
+  EXPECT_EQ(replayed["return_code"], "SUCCESS");  // acknowledged, so WeChat Pay stops sending it
+  EXPECT_EQ(LedgerOf(h, a, tradeNo), once);
 
   // A closed order cannot be paid afterwards and changes nothing.
   const ApiReply second = NewOrder(h, a, "3");
   const std::string secondNo = second.Data()["out_trade_no"];
   EXPECT_EQ(h.Call("fas", {{"verifyinfo", Harness::VerifyInfo(a)}, {"out_trade_no", secondNo}}, a).Code(), 0);
-  EXPECT_EQ(Confirm(h, second.Data()["prepay_id"], second.Data()["client_sign"], "paid")["return_code"], "FAIL");
+  const auto closed = Confirm(h, second.Data()["prepay_id"], second.Data()["client_sign"], "paid", session);
+  EXPECT_EQ(closed["err_code"], "ORDERCLOSED");
   const ApiReply afterClose = Query(h, a, secondNo);
   EXPECT_EQ(afterClose.Data()["order_status"], "closed");
   EXPECT_EQ(afterClose.Data()["subscribe_end_day"], "2024-06-05");
+
+  // Notices that are not WeChat Pay's for an open order pay nothing.
+  const ApiReply third = NewOrder(h, a, "1");
+  const std::string thirdNo = third.Data()["out_trade_no"];
+  const Ledger before = LedgerOf(h, a, thirdNo);
+  ASSERT_EQ(before.status, "open");
+  auto with = [&](const char* name, nlohmann::json value) {
+    nlohmann::json n = notice;
+    n["out_trade_no"] = thirdNo;
+    n["transaction_id"] = "4200000000000001";
+    n[name] = std::move(value);
+    return n;
+  };
+  struct Forged {
+    const char* what;
+    nlohmann::json notice;
+    std::string key;
+  } forged[] = {
+      {"signed with another key", with("nonce_str", "n2"), "not-the-key"},
+      {"a transaction paid for another order", with("transaction_id", transactionId), key},
+      {"less than the price", with("total_fee", 1), key},
+      {"a failed payment", with("result_code", "FAIL"), key},
+      {"another app", with("appid", "wx0"), key},
+      {"no sign", [&] {
+         nlohmann::json n = with("nonce_str", "n3");
+         n["sign"] = "";
+         return n;
+       }(), key},
+  };
+  for (const auto& c : forged) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Notify(h, c.notice, c.key)["return_code"], "FAIL");
+    EXPECT_EQ(LedgerOf(h, a, thirdNo), before);
+  }
 
   const ApiReply ticker = h.Call("VVA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
   const auto& list = ticker.Data()["newest_subscribe_history"];
@@ -194,17 +344,27 @@ TEST(SandboxWeChat, OnlyThePaymentSheetPaysAnOrder) {
 
   // Binding the same WeChat account from another device signs in to the bound account.
   const Account other = h.Register("device-pay-2");
-  const ApiReply rebound = Bind(h, other, SignInToWeChat(h, "payer.n3"));
+  const ApiReply rebound = Bind(h, other, SignInToWeChat(h, IssueCode(h, "payer")));
   EXPECT_EQ(rebound.Data()["userid"], a.userid);
   EXPECT_EQ(rebound.Data()["user_type"], 1);
 }
 
-TEST(SandboxWeChat, ConfirmOnQueryOnlyWhenConfigured) {
-  Harness h(nlohmann::json{{"pay", {{"confirm", "query"}}}});
-  const Account a = h.Register("device-old");
-  ASSERT_EQ(Bind(h, a, SignInToWeChat(h, "old.n1")).Code(), 0);
+TEST(SandboxWeChat, ASignedNoticePaysItsOrderOnce) {
+  Harness h;
+  const Account a = h.Register("device-notice");
+  ASSERT_EQ(Bind(h, a, SignInToWeChat(h, IssueCode(h, "noticed"))).Code(), 0);
   const std::string tradeNo = NewOrder(h, a, "1").Data()["out_trade_no"];
-  EXPECT_EQ(Query(h, a, tradeNo).Data()["user_type"], 1);
+  nlohmann::json notice = {{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"},
+                           {"appid", ZarnGame::Settings::Text("/wechat/app_id")}, {"out_trade_no", tradeNo},
+                           {"transaction_id", "4200000000000002"}, {"total_fee", 5800}};
+  EXPECT_EQ(Notify(h, notice, PayKey(h))["return_code"], "SUCCESS");
+  const ApiReply paid = Query(h, a, tradeNo);
+  EXPECT_EQ(paid.Data()["order_status"], "paid");
+  EXPECT_EQ(paid.Data()["subscribe_end_day"], "2024-06-05");
+  // The same notice once more, as WeChat Pay sends it until it is acknowledged.
+  EXPECT_EQ(Notify(h, notice, PayKey(h))["return_code"], "SUCCESS");
+  EXPECT_EQ(Query(h, a, tradeNo).Data()["subscribe_end_day"], "2024-06-05");
+  EXPECT_EQ(LedgerOf(h, a, tradeNo).subscriptions, 1u);
 }
 
 TEST(SandboxWeChat, QrCodePageNamesAnImageOfTheText) {
