@@ -55,6 +55,10 @@ void GuideView::Show(const std::any& /*data*/) {
 
 void GuideView::ShowStep(const platform::ui::Node& panel, int index) {
   num = index;
+  // The panels are see-through (the dimmed screen shows between their parts), so the ones
+  // behind are hidden, not only covered: their pictures would show through the front one.
+  for (const platform::ui::Node* p : {&m_Step1_RectTransform, &m_Step2_RectTransform, &m_Step3_RectTransform})
+    p->SetActive(*p == panel);
   panel.SetAsLastSibling();
   m_tipTex_RectTransform.SetAsLastSibling();
   m_tipTex_Text.SetText(msgs[static_cast<size_t>(index)]);

@@ -22,6 +22,8 @@ void ButtonAniUtils::Awake() {
 
 void ButtonAniUtils::ScaleTo(platform::ui::Vec3 to) {
   _scaleTween.Kill();
+  // About the middle: grown from a corner, the button would spill over its neighbour.
+  Self().SetScaleOrigin({0.5f, 0.5f});
   _scaleTween = platform::ui::Tween::Scale(Self(), to, time);
 }
 

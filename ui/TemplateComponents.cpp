@@ -81,7 +81,7 @@ void SetUpViewSystem() {
                                   [](const ViewRequested& view) { UIManager::Inst()->ShowView(view.path, view.data); });
   bus->Resubscribe<ViewsSwitched>(switches, [](const ViewsSwitched& change) { UIManager::Inst()->SetIson(change.on); });
   platform::ui::Driver::SetTipProbe([](const std::string& text) {
-    return UIManager::Exists() && UIManager::Inst()->IsTipShowing(text);
+    return UIManager::Exists() ? UIManager::Inst()->ShowingTipNodes(text) : std::vector<platform::ui::Node>{};
   });
 }
 

@@ -196,10 +196,9 @@ void UIManager::ShowTip(const std::string& tipMsg, float fadeTime) {
     _TIP_Obj.PlaceTopLeft(1e9f, 1e9f);
     TipMsgInit = true;
   }
-  if (!_tip_Parent) {
-    _tip_Parent = UILayerMgr::Inst()->GetLayerTrans(UILayer::TIP_UI);
-    if (!_tip_Parent) Canvas();
-  }
+  // Tips are drawn above every layer, pop-up and native sheet: one under a prompt would
+  // leave the button that asked for it looking dead.
+  if (!_tip_Parent) _tip_Parent = platform::ui::Window::Main().TopCanvas();
   notCanShowTip = true;
   auto* pools = ZarnGame::PoolManager::Inst();
   platform::ui::Node tip = pools->UIObjectSpawn(kTipPool, _TIP_Obj, _tip_Parent, true);
@@ -217,16 +216,32 @@ void UIManager::ShowTip(const std::string& tipMsg, float fadeTime) {
   notCanShowTip = false;
 }
 
-std::vector<std::string> UIManager::ShowingTips() const {
-  std::vector<std::string> out;
-  if (!ZarnGame::PoolManager::Exists()) return out;
+namespace {
+// Each tip that shows now, with its text.
+template <class F>
+void ForEachShowingTip(F&& each) {
+  if (!ZarnGame::PoolManager::Exists()) return;
   ObjectPool* pool = ZarnGame::PoolManager::Inst()->UIPool().Find(kTipPool);
-  if (!pool) return out;
+  if (!pool) return;
   for (const platform::ui::Node& n : pool->Instances()) {
     platform::GameObject* o = n.ExistingObject();
     TipMsgItem* item = o ? o->GetComponent<TipMsgItem>() : nullptr;
-    if (item && item->IsShowing()) out.push_back(item->Text());
+    if (item && item->IsShowing()) each(n, item->Text());
   }
+}
+}  // namespace
+
+std::vector<std::string> UIManager::ShowingTips() const {
+  std::vector<std::string> out;
+  ForEachShowingTip([&](const platform::ui::Node&, const std::string& text) { out.push_back(text); });
+  return out;
+}
+
+std::vector<platform::ui::Node> UIManager::ShowingTipNodes(const std::string& text) const {
+  std::vector<platform::ui::Node> out;
+  ForEachShowingTip([&](const platform::ui::Node& n, const std::string& shown) {
+    if (shown == text) out.push_back(n);
+  });
   return out;
 }
 

@@ -66,6 +66,8 @@ class UIManager : public ZarnGame::NormalSingleton<UIManager> {
   // Whether a tip with exactly this text shows now.
   bool IsTipShowing(const std::string& text) const;
   std::vector<std::string> ShowingTips() const;
+  // The tips with exactly this text that show now (the driver checks each is on top).
+  std::vector<platform::ui::Node> ShowingTipNodes(const std::string& text) const;
 
  private:
   friend class ZarnGame::NormalSingleton<UIManager>;

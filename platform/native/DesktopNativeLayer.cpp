@@ -10,13 +10,10 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/ui/Clipboard.h"
 
 namespace platform {
 namespace {
-
-std::mutex g_clipboardMutex;
-std::function<void(const std::string&)> g_clipboardWriter;
-std::string g_lastCopied;
 
 std::string RandomHex(size_t digits) {
   std::random_device rd;
@@ -113,13 +110,9 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
       {"copyTextToClipboard",
        [](const NativeRef&, const NativeArgs& a) -> NativeValue {
          std::string text = AsText(Arg(a, 1, "copyTextToClipboard"));
-         std::function<void(const std::string&)> writer;
-         {
-           std::lock_guard lock(g_clipboardMutex);
-           g_lastCopied = text;
-           writer = g_clipboardWriter;
-         }
-         if (writer) writer(text);
+         // The caller says "copied" only when this returns: a copy that did not reach the
+         // desktop's clipboard is an error.
+         if (!ui::Clipboard::Write(text)) throw NativeError("copyTextToClipboard: the system clipboard did not take the text");
          return std::monostate{};
        }},
   };
@@ -233,16 +226,6 @@ std::shared_ptr<NativeListener> DesktopNativeLayer::Listener(const std::string& 
   std::lock_guard lock(mutex_);
   auto it = listeners_.find(interfaceName);
   return it == listeners_.end() ? nullptr : it->second;
-}
-
-void DesktopNativeLayer::SetClipboardWriter(std::function<void(const std::string&)> writer) {
-  std::lock_guard lock(g_clipboardMutex);
-  g_clipboardWriter = std::move(writer);
-}
-
-std::string DesktopNativeLayer::LastCopiedText() {
-  std::lock_guard lock(g_clipboardMutex);
-  return g_lastCopied;
 }
 
 int DesktopNativeLayer::SdkLevel() const {

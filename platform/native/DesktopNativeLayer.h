@@ -76,10 +76,6 @@ class DesktopNativeLayer : public NativeLayer {
   // WeChat's sheets behind the bridge's authorise, share and pay methods ("desktop.wechat").
   DesktopWeChat& WeChat() { return *wechat_; }
 
-  // The system clipboard is reached through the window layer, which installs this.
-  static void SetClipboardWriter(std::function<void(const std::string&)> writer);
-  static std::string LastCopiedText();
-
   // The stable identifiers of this install (made once, kept in the identity file).
   std::string InstallOaid();
   std::string AndroidId();

@@ -1,6 +1,8 @@
 #include "platform/ui/Driver.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,7 +13,9 @@
 #include "platform/core/Engine.h"
 #include "platform/qt/DriverScript.h"
 #include "platform/qt/QtBridge.h"
+#include "platform/qt/ZImage.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ListView.h"
@@ -27,8 +31,8 @@ using driver_script::Trim;
 
 constexpr double kDefaultTimeout = 5;
 
-std::function<bool(const std::string&)>& TipProbe() {
-  static std::function<bool(const std::string&)> probe;
+std::function<std::vector<Node>(const std::string&)>& TipProbe() {
+  static std::function<std::vector<Node>(const std::string&)> probe;
   return probe;
 }
 Node& CanvasNode() {
@@ -52,6 +56,41 @@ bool AnyVisibleText(const Node& n, const std::string& text) {
   for (const Node& c : n.Children())
     if (AnyVisibleText(c, text)) return true;
   return false;
+}
+
+// Whether the item itself puts pixels on screen (a clear image or an empty text does not).
+bool DrawsItself(QQuickItem* item) {
+  if (!(item->flags() & QQuickItem::ItemHasContents)) return false;
+  if (qt::KindOf(item) == NodeKind::Text && item->property("text").toString().isEmpty()) return false;
+  const QVariant colour = item->property("color");
+  if (qobject_cast<qt::ZImage*>(item) && colour.canConvert<QColor>() && colour.value<QColor>().alpha() == 0) return false;
+  return true;
+}
+
+// The item drawn last at `scenePoint` below `item`, in the scene's paint order: children by
+// z (the stable order of the list), those with a negative z before the item's own content.
+QQuickItem* DrawnLastAt(QQuickItem* item, QPointF scenePoint) {
+  if (!item->isVisible() || item->opacity() <= 0) return nullptr;
+  const QPointF local = item->mapFromScene(scenePoint);
+  const bool inside = local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
+  if (item->clip() && !inside) return nullptr;
+  QList<QQuickItem*> kids = item->childItems();
+  std::stable_sort(kids.begin(), kids.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if ((*it)->z() >= 0)
+      if (QQuickItem* hit = DrawnLastAt(*it, scenePoint)) return hit;
+  if (inside && DrawsItself(item)) return item;
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if ((*it)->z() < 0)
+      if (QQuickItem* hit = DrawnLastAt(*it, scenePoint)) return hit;
+  return nullptr;
+}
+
+std::string Describe(QQuickItem* item) {
+  std::string name = item->objectName().isEmpty() ? item->metaObject()->className() : qt::S(item->objectName());
+  for (QQuickItem* p = item->parentItem(); p && p->parentItem(); p = p->parentItem())
+    if (!p->objectName().isEmpty()) name = qt::S(p->objectName()) + "/" + name;
+  return name;
 }
 
 bool HasNamedDescendant(const Node& n) {
@@ -100,7 +139,25 @@ platform::Task<> Refuse(std::function<void(int)> done) {
 }
 }  // namespace
 
-void Driver::SetTipProbe(std::function<bool(const std::string&)> probe) { TipProbe() = std::move(probe); }
+void Driver::SetTipProbe(std::function<std::vector<Node>(const std::string&)> probe) { TipProbe() = std::move(probe); }
+
+bool Driver::OnTop(const Node& node, std::string* why) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  QQuickItem* item = qt::ItemOf(node);
+  if (!item || !Shows(node)) return fail("it is hidden");
+  QQuickWindow* window = item->window();
+  if (!window) return fail("it is in no window");
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  if (centre.x() < 0 || centre.y() < 0 || centre.x() >= window->width() || centre.y() >= window->height())
+    return fail("its centre is outside the window");
+  QQuickItem* last = DrawnLastAt(window->contentItem(), centre);
+  for (QQuickItem* p = last; p; p = p->parentItem())
+    if (p == item) return true;
+  return fail(last ? "it is covered by " + Describe(last) : "nothing of it is drawn at its centre");
+}
 void Driver::SetCanvas(const Node& canvas) { CanvasNode() = canvas; }
 
 Node Driver::Resolve(const std::string& path) {
@@ -289,9 +346,25 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       if (!ok) why = "no visible text contains \"" + a[0] + "\"";
     } else if (s.verb == "expect-tip") {
       double timeout = TimeoutOf(a[1]);
-      std::function<bool()> cond = [&] { return TipProbe() && TipProbe()(a[0]); };
+      std::string covered;
+      std::function<bool()> cond = [&] {
+        if (!TipProbe()) return false;
+        for (const Node& tip : TipProbe()(a[0]))
+          if (Driver::OnTop(tip, &covered)) return true;
+        return false;
+      };
       ok = co_await Poll(cond, timeout);
-      if (!ok) why = "no tip \"" + a[0] + "\"";
+      if (!ok) why = covered.empty() ? "no tip \"" + a[0] + "\"" : "the tip \"" + a[0] + "\" is not seen: " + covered;
+    } else if (s.verb == "expect-clipboard") {
+      // The desktop's own clipboard, the one the app writes and other programs read.
+      double timeout = TimeoutOf(a[1]);
+      std::string held;
+      std::function<bool()> cond = [&] {
+        held = Clipboard::Text();
+        return held == a[0];
+      };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = "the clipboard holds \"" + held + "\"";
     } else if (s.verb == "dump") {
       Node n = a.empty() ? (CanvasNode().Valid() ? CanvasNode() : Window::Main().Root()) : Driver::Resolve(a[0]);
       if (!n.Valid()) {

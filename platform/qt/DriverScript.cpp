@@ -144,6 +144,12 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
       std::string text, timeout;
       if (!TextAndTimeout(rest, text, timeout)) return fail(v + " takes TEXT [TIMEOUT]");
       s.args = {text, timeout};
+    } else if (v == "expect-clipboard") {
+      // A copied text may hold line breaks: \n stands for one.
+      std::string text, timeout;
+      if (!TextAndTimeout(rest, text, timeout)) return fail("expect-clipboard takes TEXT [SECONDS]");
+      for (size_t p = text.find("\\n"); p != std::string::npos; p = text.find("\\n", p + 1)) text.replace(p, 2, "\n");
+      s.args = {text, timeout};
     } else if (v == "dump") {
       if (toks.size() > 1) return fail("dump takes at most a PATH");
       s.args = toks;

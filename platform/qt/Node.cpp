@@ -367,6 +367,14 @@ void Node::SetLocalScale(Vec3 v) const {
   s->ApplyTransform();
 }
 
+void Node::SetScaleOrigin(Vec2 fraction) const {
+  QQuickItem* i = ItemOf(*this);
+  if (!i) return;
+  NodeState* s = NodeState::Ensure(i);
+  s->scaleOrigin = fraction;
+  s->ApplyTransform();
+}
+
 Vec3 Node::LocalEulerAngles() const {
   QQuickItem* i = ItemOf(*this);
   if (!i) return {};

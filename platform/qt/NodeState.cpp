@@ -173,7 +173,11 @@ void NodeState::ApplyTransform() {
       }
     }
     if (scaleT_) {
-      scaleT_->setProperty("origin", QVariant::fromValue(origin));
+      const QVector3D scaleFrom =
+          scaleOrigin ? QVector3D(static_cast<float>(scaleOrigin->x * item_->width()),
+                                  static_cast<float>((1 - scaleOrigin->y) * item_->height()), 0)
+                      : origin;
+      scaleT_->setProperty("origin", QVariant::fromValue(scaleFrom));
       scaleT_->setProperty("xScale", scale.x);
       scaleT_->setProperty("yScale", scale.y);
     }

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ class NodeState : public QObject {
   void ReadDeclared();
   Vec3 scale{1, 1, 1};
   bool scaleSet = false;
+  // The point the scale grows from, as fractions of the size (y up); none: the pivot.
+  std::optional<Vec2> scaleOrigin;
   Vec3 euler{0, 0, 0};
   float z = 0;
   void ApplyTransform();

@@ -177,6 +177,7 @@ struct Window::Impl {
   QPointer<QQuickItem> root;
   std::vector<QPointer<QQuickItem>> canvases;
   QPointer<QQuickItem> overlay;
+  QPointer<QQuickItem> top;
   int colours = 0;
 
   // The canvas is a phone screen: as wide as the window while the window is phone-shaped
@@ -250,6 +251,18 @@ void Window::AddCanvas(const Node& canvas) {
   NodeState::Ensure(c)->isCanvas = true;
   impl_->canvases.push_back(c);
   impl_->Layout();
+}
+
+Node Window::TopCanvas() {
+  if (!impl_->top) {
+    auto* c = new QQuickItem(impl_->root);
+    c->setObjectName(QStringLiteral("TopCanvas"));
+    // Above the overlays, which are canvases added later at z 0.
+    c->setZ(1e6);
+    impl_->top = c;
+    AddCanvas(MakeNode(c));
+  }
+  return MakeNode(impl_->top);
 }
 
 float Window::CanvasScale() const { return impl_->Scale(); }

@@ -6,7 +6,10 @@
 //   tap PATH                       type PATH TEXT              toggle PATH on|off
 //   back                           wait SECONDS                wait-until PATH visible|hidden [TIMEOUT]
 //   expect-text PATH TEXT [TIMEOUT]        expect-visible-text TEXT [TIMEOUT]
-//   expect-tip TEXT [TIMEOUT]              dump [PATH]
+//   expect-tip TEXT [TIMEOUT]              a tip with that text shows on top (OnTop)
+//   expect-clipboard TEXT [SECONDS]        the desktop's clipboard holds TEXT (unquoted,
+//                                          \n stands for a line break)
+//   dump [PATH]
 //   screenshot FILE                quit
 //   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
 //                                  the line is printed at that moment, for timing the screen
@@ -36,8 +39,11 @@ class Driver {
   // Parses a script; false (with *error naming the line) on a malformed step.
   static bool Parse(const std::string& script, std::vector<DriverStep>& steps, std::string* error);
 
-  // The answer to expect-tip: whether a tip with this text shows now.
-  static void SetTipProbe(std::function<bool(const std::string&)> probe);
+  // The answer to expect-tip: the tips with this text that show now.
+  static void SetTipProbe(std::function<std::vector<Node>(const std::string&)> probe);
+  // Whether the user sees the node: it shows (active, opacity above 0), its centre lies
+  // inside the window, and nothing drawn after it covers that centre. Else *why says which.
+  static bool OnTop(const Node& node, std::string* why = nullptr);
   // Where paths are resolved ("UI/..." strips "UI/" and looks under this node).
   static void SetCanvas(const Node& canvas);
   // Resolves a path (with [INDEX] list items, scrolling them into view).

@@ -110,6 +110,8 @@ class Node {
   void SetWorldPosition(Vec3 v) const;
   Vec3 LocalScale() const;
   void SetLocalScale(Vec3 v) const;
+  // The scale grows from this point (fractions of the size, y up) instead of the pivot.
+  void SetScaleOrigin(Vec2 fraction) const;
   // Euler angles in degrees; z turns in the screen plane (counter-clockwise, y up).
   Vec3 LocalEulerAngles() const;
   void SetLocalEulerAngles(Vec3 v) const;

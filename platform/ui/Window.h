@@ -59,6 +59,10 @@ class Window {
   Node Root() const;
   // Scales the node to the window: kReferenceWidth units across, the height to match.
   void AddCanvas(const Node& canvas);
+  // A canvas drawn above every other canvas and overlay (the native sheets and players too),
+  // for what must never be covered: the floating tips. It takes no pointer input of its own.
+  // Made on first use.
+  Node TopCanvas();
   // Window pixels per canvas unit.
   float CanvasScale() const;
   Vec2 CanvasSize() const;  // in canvas units

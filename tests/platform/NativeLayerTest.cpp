@@ -119,14 +119,13 @@ TEST_F(NativeLayerTest, AnalyticsOaidAnswersTheEntryObject) {
   EXPECT_TRUE(layer.Called("UmengOpeninstallAliInit"));
 }
 
-TEST_F(NativeLayerTest, ClipboardInstallerAndWeChatInitAreHandedOverNotRun) {
+TEST_F(NativeLayerTest, CopyWithoutClipboardFailsInstallerAndWeChatInitAreHandedOverNotRun) {
   DesktopNativeLayer layer;
-  std::string copied;
-  DesktopNativeLayer::SetClipboardWriter([&](const std::string& t) { copied = t; });
-  layer.CallStatic(DesktopNativeLayer::kClipboardClass, "copyTextToClipboard",
-                   {layer.CurrentActivity(), std::string("答案")});
-  EXPECT_EQ(copied, "答案");
-  DesktopNativeLayer::SetClipboardWriter(nullptr);
+  // No application object here, so no desktop clipboard: the copy fails rather than
+  // passing for done (the copy itself is checked where there is a window).
+  EXPECT_THROW(layer.CallStatic(DesktopNativeLayer::kClipboardClass, "copyTextToClipboard",
+                                {layer.CurrentActivity(), std::string("答案")}),
+               NativeError);
   layer.CallStatic(DesktopNativeLayer::kInstallerClass, "InstallApk", {layer.CurrentActivity(), std::string("/tmp/x.apk")});
   EXPECT_EQ(layer.InstalledPackages(), std::vector<std::string>{"/tmp/x.apk"});
   layer.CallStatic(DesktopNativeLayer::kWXBridgeClass, "WXInit", {layer.CurrentActivity()});

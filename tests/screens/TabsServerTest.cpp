@@ -12,6 +12,7 @@
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/QuestionAllData.h"
 #include "platform/native/DesktopNativeLayer.h"
+#include "platform/ui/Clipboard.h"
 #include "screens/ChatAIMainMidView.h"
 #include "screens/ChatAIMainRightView.h"
 #include "screens/ChatAISecondView.h"
@@ -124,7 +125,7 @@ TEST_F(TabsServer, ACreationSendsItsWordCountAsTheTokenLimitAndShowsTheWholeText
   EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
 
   view->m_CopyBtn_Button.InvokeClick();
-  EXPECT_EQ(platform::DesktopNativeLayer::LastCopiedText(), text);
+  EXPECT_EQ(platform::ui::Clipboard::Text(), text) << "the desktop's clipboard holds the answer";
   EXPECT_TRUE(TipShowing(ChatAITool::kCopiedTip));
   view->m_ShareBtn_Button.InvokeClick();
   EXPECT_EQ(shared, std::vector<std::string>{text});

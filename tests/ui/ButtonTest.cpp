@@ -1,8 +1,11 @@
 // The button binding, the press effect with long press, greying, and the click sound.
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+
 #include "app/Global.h"
 #include "app/LifeCycle.h"
+#include "platform/qt/QtBridge.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEvents.h"
@@ -57,9 +60,17 @@ TEST_F(ButtonTest, PressScalesUnlessTurnedOff) {
     SCOPED_TRACE(c.isScale);
     ExtendUtil::ButtonAction(ok, [] {}, true, c.isScale);
     auto events = PointerEvents::Of(ok.node());
+    QQuickItem* item = qt::ItemOf(ok.node());
+    auto drawn = [item] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const QRectF rest = drawn();
     events.Emit(PointerKind::Enter);
     Seconds(0.6);
     EXPECT_NEAR(ok.node().LocalScale().x, c.pressed, 1e-4);
+    // It grows about its middle, by as much on each side, not over one neighbour.
+    const QRectF grown = drawn();
+    EXPECT_NEAR(grown.center().x(), rest.center().x(), 0.01);
+    EXPECT_NEAR(grown.center().y(), rest.center().y(), 0.01);
+    EXPECT_NEAR(grown.width(), rest.width() * c.pressed, 0.01);
     events.Emit(PointerKind::Exit);
     Seconds(0.6);
     EXPECT_NEAR(ok.node().LocalScale().x, 1.0f, 1e-4);

@@ -34,6 +34,9 @@ TEST(DriverScript, ParsesTheStepsAndRefusesMalformedOnes) {
       {"expect-text UI/X/T \"30\"", true, {"UI/X/T", "30", ""}},
       {"expect-tip 再点一次退出", true, {"再点一次退出", ""}},
       {"expect-visible-text \"a b\" 2", true, {"a b", "2"}},
+      {"expect-clipboard 第一行\\n第 2 行 3", true, {"第一行\n第 2 行", "3"}},
+      {"expect-clipboard \"1 + 1 = 2\"", true, {"1 + 1 = 2", ""}},
+      {"expect-clipboard", false, {}},
       {"dump", true, {}},
       {"back", true, {}},
       {"toggle UI/X/T maybe", false, {}},        // on or off only

@@ -82,9 +82,10 @@ Item {
             color: "#00000000"
             raycastTarget: true
 
+            // Below the first step's circle, which stays drawn under this panel.
             ZImage {
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: parent.height * 0.42
+                y: parent.height * 0.36 + 400
                 width: 900
                 height: 150
                 color: "#FFFFFF"
