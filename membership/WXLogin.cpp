@@ -88,7 +88,7 @@ void WXLogin::Init() {
 void WXLogin::LoginWx(HttpSendDataCallBack httpSendDataCallBack, platform::ui::Button button,
                       BusyCallBack busyCallBack) {
   m_HttpSendDataCallBack = std::move(httpSendDataCallBack);
-  m_BusyCallBack = std::move(busyCallBack);
+  m_busyCallBack = std::move(busyCallBack);
   loginBtn = button;
   OnClickAuthroizeBtn();
 }
@@ -111,7 +111,7 @@ void WXLogin::OnClickGetAccessToken() {
 void WXLogin::SetBusy(bool busy) {
   _busy = busy;
   if (loginBtn) loginBtn.SetInteractable(!busy);
-  if (m_BusyCallBack) m_BusyCallBack(busy);
+  if (m_busyCallBack) m_busyCallBack(busy);
 }
 
 void WXLogin::Fail(const char* tip) {

@@ -52,7 +52,7 @@ class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
   std::string code;
   platform::ui::Button loginBtn;
   HttpSendDataCallBack m_HttpSendDataCallBack;
-  BusyCallBack m_BusyCallBack;
+  BusyCallBack m_busyCallBack;
 
   // Reads the app id and secret and the API host (settings "wechat.api_host").
   void Init();

@@ -26,7 +26,7 @@ void WXLoginView::InitChild() {
   ExtendUtil::ButtonAction(m_CloseBtn_Button, [self] {
     if (WXLoginView* v = self.Get()) v->OnClose();
   });
-  m_State_Text = platform::ui::TextElement::Of(Util()->NodeAt("bg/Mid/State"));
+  m_stateText = platform::ui::TextElement::Of(Util()->NodeAt("bg/Mid/State"));
   ExtendUtil::ButtonAction(m_APBtn_Button, [self] {
     if (WXLoginView* v = self.Get()) v->OpenPage(AgreementPageRequested::Page::PrivacyPolicy);
   });
@@ -47,9 +47,9 @@ void WXLoginView::OpenPage(AgreementPageRequested::Page page) {
 
 void WXLoginView::ShowBusy(bool busy) {
   if (m_WXLoginBtn_Button) m_WXLoginBtn_Button.SetInteractable(!busy);
-  if (!m_State_Text) return;
-  m_State_Text.SetText(busy ? kBusyText : "");
-  m_State_Text.node().SetActive(busy);
+  if (!m_stateText) return;
+  m_stateText.SetText(busy ? kBusyText : "");
+  m_stateText.node().SetActive(busy);
 }
 
 void WXLoginView::Show(const std::any& data) {

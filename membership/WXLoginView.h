@@ -19,7 +19,7 @@ class WXLoginView : public ViewBase {
   platform::ui::Button m_WXLoginBtn_Button, m_APBtn_Button, m_YHXYBtn_Button, m_CloseBtn_Button;
   static constexpr const char* kBusyText = "正在连接微信，请稍候…";
   platform::ui::Toggle m_IsAgreeToggle_Toggle;
-  platform::ui::TextElement m_State_Text;
+  platform::ui::TextElement m_stateText;
   std::function<void()> bindAction;
 
   void OnLogin();
