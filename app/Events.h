@@ -65,6 +65,14 @@ struct PlansArrived {};
 // A screen asks to bind WeChat (the sign-in sheet). Settings -> membership.
 struct WeChatBindRequested {};
 
+// An agreement page to show in the app; once it closes, the back key runs backAction (none
+// clears it). The WeChat sign-in -> popups.
+struct AgreementPageRequested {
+  enum class Page { PrivacyPolicy, UserAgreement };
+  Page page = Page::PrivacyPolicy;
+  std::function<void()> backAction;
+};
+
 // A share button: the text to share to a WeChat chat. The chat screens -> membership.
 struct ShareRequested {
   std::string text;

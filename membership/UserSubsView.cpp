@@ -345,10 +345,16 @@ void UserSubsView::BindWXCallBack() {
   if (UserSubsView* v = Open()) v->RefreshUserInfo();
 }
 
+void UserSubsView::BindThenPay() {
+  BindWXCallBack();
+  // The tap that asked for the bind was a tap on the pay button: the payment goes on.
+  if (UserSubsView* v = Open()) v->SubsFun();
+}
+
 void UserSubsView::SubsFun() {
   const auto& user = GlobalRecords::userData.sUserData;
   if (!user || user->bind_weixin == 0) {
-    Notices::ShowView(WXLoginViewExtend::PATH, std::function<void()>(&UserSubsView::BindWXCallBack));
+    Notices::ShowView(WXLoginViewExtend::PATH, std::function<void()>(&UserSubsView::BindThenPay));
     return;
   }
   m_SubsBtn_Button.SetInteractable(false);

@@ -105,6 +105,8 @@ class UserSubsView : public ViewBase {
   void SubsFun();
   void BackFun();
   static void BindWXCallBack();
+  // After the bind that the pay button asked for: BindWXCallBack, then the payment.
+  static void BindThenPay();
   void SubsCallBackFun(HttpCallBackArgs* args);
   // The native layer's pay result ("ReceiveAuthorizeMsgPay").
   static void ReceivePayResult(const std::string& code);

@@ -27,20 +27,6 @@ namespace {
 constexpr const char* kDefaultHost = "https://api.weixin.qq.com/";
 constexpr float kTipSeconds = 2.5f;
 
-std::string Text(const nlohmann::json& j, const char* name) {
-  auto it = j.find(name);
-  if (it == j.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-int Int(const nlohmann::json& j, const char* name) {
-  try {
-    return std::stoi(Text(j, name));
-  } catch (...) {
-    return 0;
-  }
-}
-
 std::string WeChatHost() {
   std::string host = ZarnGame::Settings::Text("/wechat/api_host", kDefaultHost);
   if (host.empty()) host = kDefaultHost;
@@ -56,6 +42,29 @@ bool CallBridge(const std::string& method, const platform::NativeArgs& args) {
     Log::E("WXLogin: {0} failed: {1}", method, e.what());
     return false;
   }
+}
+
+// A member that must be a text when present; false when it is of another type.
+bool TextMember(const nlohmann::json& j, const char* name, std::string& out) {
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+bool IntMember(const nlohmann::json& j, const char* name, int& out) {
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_number_integer()) return false;
+  out = it->get<int>();
+  return true;
+}
+
+// WeChat's error form: a non-zero errcode instead of the record.
+bool IsRefusal(const nlohmann::json& j) {
+  int errcode = 0;
+  return IntMember(j, "errcode", errcode) && errcode != 0;
 }
 
 }  // namespace
@@ -76,15 +85,16 @@ void WXLogin::Init() {
   sources.refresh_token = [] { return WXLoginInfoBD::Refresh_token; };
 }
 
-void WXLogin::LoginWx(HttpSendDataCallBack httpSendDataCallBack, platform::ui::Button button) {
+void WXLogin::LoginWx(HttpSendDataCallBack httpSendDataCallBack, platform::ui::Button button,
+                      BusyCallBack busyCallBack) {
   m_HttpSendDataCallBack = std::move(httpSendDataCallBack);
+  m_busyCallBack = std::move(busyCallBack);
   loginBtn = button;
   OnClickAuthroizeBtn();
 }
 
 void WXLogin::OnClickAuthroizeBtn() {
-  _busy = CallBridge("AuthronizeWX", {});
-  if (!_busy) ZarnGame::Notices::ShowTip("登陆失败", kTipSeconds);
+  if (!CallBridge("AuthronizeWX", {})) ZarnGame::Notices::ShowTip(kRefusedTip, kTipSeconds);
 }
 
 void WXLogin::ShowAuthronzeMsg(const std::string& msg) {
@@ -94,8 +104,63 @@ void WXLogin::ShowAuthronzeMsg(const std::string& msg) {
 }
 
 void WXLogin::OnClickGetAccessToken() {
-  _busy = true;
+  SetBusy(true);
   platform::Spawn(Exchange(code, ++_generation));
+}
+
+void WXLogin::SetBusy(bool busy) {
+  _busy = busy;
+  if (loginBtn) loginBtn.SetInteractable(!busy);
+  if (m_busyCallBack) m_busyCallBack(busy);
+}
+
+void WXLogin::Fail(const char* tip) {
+  ZarnGame::Notices::ShowTip(tip, kTipSeconds);
+  SetBusy(false);
+}
+
+bool WXLogin::MayRestart() {
+  if (++_restarts > kMaxRestarts) {
+    Fail(kNetworkTip);
+    return false;
+  }
+  ZarnGame::Notices::ShowTip(kNetworkTip, kTipSeconds);
+  return true;
+}
+
+WXLogin::Answer WXLogin::ReadLoginInfo(const std::string& body, WXLoginInfo& out) {
+  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (!j.is_object()) return Answer::Unusable;
+  out = {};
+  if (IsRefusal(j)) {
+    IntMember(j, "errcode", out.errcode);
+    TextMember(j, "errmsg", out.errmsg);
+    return Answer::Refused;
+  }
+  const bool typed = TextMember(j, "access_token", out.access_token) &&
+                     TextMember(j, "refresh_token", out.refresh_token) && TextMember(j, "openid", out.openid) &&
+                     TextMember(j, "scope", out.scope) && TextMember(j, "unionid", out.unionid);
+  return typed && !out.access_token.empty() && !out.openid.empty() ? Answer::Ok : Answer::Unusable;
+}
+
+WXLogin::Answer WXLogin::ReadUserInfo(const std::string& body, UserInfo& out) {
+  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (!j.is_object()) return Answer::Unusable;
+  out = {};
+  if (IsRefusal(j)) return Answer::Refused;
+  const bool typed = TextMember(j, "openid", out.openid) && TextMember(j, "nickname", out.nickname) &&
+                     IntMember(j, "sex", out.sex) && TextMember(j, "province", out.province) &&
+                     TextMember(j, "city", out.city) && TextMember(j, "country", out.country) &&
+                     TextMember(j, "headimgurl", out.headimgurl) && TextMember(j, "unionid", out.unionid);
+  // privilege is a list of texts; only its type is checked.
+  auto privilege = j.find("privilege");
+  const bool privilegeTyped = privilege == j.end() || privilege->is_null() || privilege->is_array();
+  return typed && privilegeTyped && !out.openid.empty() && j.contains("nickname") ? Answer::Ok : Answer::Unusable;
+}
+
+bool WXLogin::IsBound(const UserInfoSheet* sheet) {
+  return sheet && sheet->Has("userid") && sheet->Has("tokenid") && !sheet->userid.empty() &&
+         !sheet->tokenid.empty() && sheet->bind_weixin != 0;
 }
 
 platform::Task<> WXLogin::Exchange(std::string authCode, int generation) {
@@ -105,44 +170,59 @@ platform::Task<> WXLogin::Exchange(std::string authCode, int generation) {
                                "&code=" + platform::net::UrlEncode(authCode) + "&grant_type=authorization_code";
   platform::net::HttpResponse token = co_await platform::net::GetAsync(tokenUrl);
   if (generation != self->_generation) co_return;  // a newer sign-in took over
-  auto failed = [self](const platform::net::HttpResponse& r) {
-    Log::W("WXLogin: a WeChat request failed: {0}", r.error);
-    ZarnGame::Notices::ShowTip("请检查您的设备是否链接网络", kTipSeconds);
-    if (++self->_restarts > kMaxRestarts) {
-      self->_busy = false;
-      return;
-    }
-    self->OnClickGetAccessToken();
-  };
-  if (!token.Ok()) co_return failed(token);
-  nlohmann::json tj = nlohmann::json::parse(token.body, nullptr, false);
-  if (!tj.is_object()) tj = nlohmann::json::object();
-  WXLoginInfo info{Text(tj, "access_token"), Text(tj, "refresh_token"), Text(tj, "openid"), Text(tj, "scope"),
-                   Text(tj, "unionid"),      Int(tj, "errcode"),        Text(tj, "errmsg")};
-  if (info.access_token.empty()) {
-    // WeChat refused the code (used, expired, a wrong app): the sign-in ends here.
-    Log::W("WXLogin: no access token (errcode {0}: {1})", info.errcode, info.errmsg);
-    ZarnGame::Notices::ShowTip("登陆失败", kTipSeconds);
-    self->_busy = false;
+  if (token.networkError) {
+    Log::W("WXLogin: the token request failed: {0}", token.error);
+    // A request that got no answer left the code unused: the same code again.
+    if (self->MayRestart()) self->OnClickGetAccessToken();
     co_return;
   }
+  if (token.httpError) {
+    Log::W("WXLogin: WeChat answered the token request with {0}", token.error);
+    co_return self->Fail(kWeChatDownTip);
+  }
+  WXLoginInfo info;
+  switch (ReadLoginInfo(token.body, info)) {
+    case Answer::Refused:
+      Log::W("WXLogin: no access token (errcode {0}: {1})", info.errcode, info.errmsg);
+      co_return self->Fail(kRefusedTip);
+    case Answer::Unusable:
+      Log::W("WXLogin: the token answer is not one WeChat documents");
+      co_return self->Fail(kWeChatBadTip);
+    case Answer::Ok: break;
+  }
   self->RequestLoginCodeCallback(info);
+  self->_restarts = 0;
+  platform::Spawn(ReadProfile(std::move(info), generation));
+}
+
+platform::Task<> WXLogin::ReadProfile(WXLoginInfo info, int generation) {
+  WXLogin* self = Inst();
   const std::string infoUrl = self->loginUrl + platform::net::UrlEncode(info.access_token) +
                               "&openid=" + platform::net::UrlEncode(info.openid);
   platform::net::HttpResponse profile = co_await platform::net::GetAsync(infoUrl);
   if (generation != self->_generation) co_return;
-  if (!profile.Ok()) co_return failed(profile);
-  nlohmann::json pj = nlohmann::json::parse(profile.body, nullptr, false);
-  if (!pj.is_object()) pj = nlohmann::json::object();
+  if (profile.networkError) {
+    Log::W("WXLogin: the profile request failed: {0}", profile.error);
+    // The code is spent; the token still reads the profile.
+    if (self->MayRestart()) platform::Spawn(ReadProfile(std::move(info), generation));
+    co_return;
+  }
+  if (profile.httpError) {
+    Log::W("WXLogin: WeChat answered the profile request with {0}", profile.error);
+    co_return self->Fail(kWeChatDownTip);
+  }
   UserInfo user;
-  user.openid = Text(pj, "openid");
-  user.nickname = Text(pj, "nickname");
-  user.sex = Int(pj, "sex");
-  user.province = Text(pj, "province");
-  user.city = Text(pj, "city");
-  user.country = Text(pj, "country");
-  user.headimgurl = Text(pj, "headimgurl");
-  user.unionid = Text(pj, "unionid");
+  switch (ReadUserInfo(profile.body, user)) {
+    case Answer::Refused: Log::W("WXLogin: WeChat refused the profile"); co_return self->Fail(kRefusedTip);
+    case Answer::Unusable:
+      Log::W("WXLogin: the profile answer is not one WeChat documents");
+      co_return self->Fail(kWeChatBadTip);
+    case Answer::Ok: break;
+  }
+  if (user.openid != info.openid) {
+    Log::W("WXLogin: the profile is of another WeChat account");
+    co_return self->Fail(kWeChatBadTip);
+  }
   self->RequestUserInfoCallBack(user);
 }
 
@@ -156,7 +236,9 @@ void WXLogin::RequestLoginCodeCallback(const WXLoginInfo& w) {
 
 void WXLogin::RequestUserInfo(const WXLoginInfo& wXLoginInfo) {
   RequestLoginCodeCallback(wXLoginInfo);
-  OnClickGetAccessToken();
+  _restarts = 0;
+  SetBusy(true);
+  platform::Spawn(ReadProfile(wXLoginInfo, ++_generation));
 }
 
 void WXLogin::RequestUserInfoCallBack(const UserInfo& userInfo) {
@@ -190,23 +272,31 @@ void WXLogin::SendBind() {
     form = ZarnGame::WWWFormUtil::CustomData(SerParaAppend::GetWXLogin());
   } catch (const std::exception& e) {
     Log::E("WXLogin: the bind body could not be made: {0}", e.what());
-    _busy = false;
+    Fail(kBindFailedTip);
     return;
   }
   HttpManager::Inst()->GetServerDataWithForm<UserInfoSheet>(
       SAccount::WeixinUpdate(), std::move(form),
       [](ZarnGame::HttpCallBackArgs* args) {
         WXLogin* self = Inst();
-        self->_busy = false;
+        if (!IsBound(args->Json2T<UserInfoSheet>().get())) {
+          Log::W("WXLogin: the bind answer holds no bound account");
+          return self->Fail(kBindFailedTip);
+        }
+        self->SetBusy(false);
         if (auto cb = self->m_HttpSendDataCallBack) cb(args);
       },
       false,
-      // A refusal keeps the sign-in view open (the request engine showed the server's message).
-      [](ZarnGame::HttpCallBackArgs*) { Inst()->_busy = false; },
-      [] {
-        Inst()->_busy = false;
-        ZarnGame::Notices::ShowTip("请检查您的设备是否链接网络", kTipSeconds);
-      });
+      // A refusal keeps the sign-in view open: the request engine showed the server's
+      // message, and the network tip came with the give-up below.
+      [](ZarnGame::HttpCallBackArgs* args) {
+        WXLogin* self = Inst();
+        const bool told = args->Failure == ZarnGame::HttpFailureType::ServerError ||
+                          args->Failure == ZarnGame::HttpFailureType::Transport;
+        if (told) self->SetBusy(false);
+        else self->Fail(kBindFailedTip);
+      },
+      [] { ZarnGame::Notices::ShowTip(kNetworkTip, kTipSeconds); });
 }
 
 std::string WXLogin::GetWxNickName() const { return WXLoginInfoBD::NickName(); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "net/HttpCallBackArgs.h"
+#include "net/ServerSheets.h"
 #include "platform/core/Task.h"
 #include "platform/ui/Button.h"
 #include "support/Singletons.h"
@@ -28,9 +29,20 @@ struct UserInfo {
 class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
  public:
   using HttpSendDataCallBack = std::function<void(ZarnGame::HttpCallBackArgs*)>;
-  // A network failure of a WeChat leg restarts from the token request at once, at most this
-  // many times in a row; then the sign-in ends with the tip and the user may start again.
+  // Told true when the code arrived and the WeChat calls start, false when the sign-in ended.
+  using BusyCallBack = std::function<void(bool busy)>;
+  // A network failure of a WeChat leg sends that leg again at once, at most this many times
+  // in a row; then the sign-in ends with the tip and the user may start again.
   static constexpr int kMaxRestarts = 3;
+  static constexpr const char* kNetworkTip = "请检查您的设备是否链接网络";
+  // WeChat answered with an HTTP error: its service, not the user's network, is down.
+  static constexpr const char* kWeChatDownTip = "微信服务暂不可用，请稍后重试";
+  // WeChat answered, but not with what it documents (not JSON, members missing or mistyped).
+  static constexpr const char* kWeChatBadTip = "微信登录失败，请稍后重试";
+  // WeChat refused (its error code): the code was used, expired or not ours.
+  static constexpr const char* kRefusedTip = "登陆失败";
+  // The app server did not bind: no record, or one that is not bound.
+  static constexpr const char* kBindFailedTip = "微信绑定失败，请稍后重试";
   static constexpr const char* kHeadImgFile = "/WxHeadImg.png";
   static constexpr const char* kShareImgFile = "/WxShareImg.png";
 
@@ -40,10 +52,15 @@ class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
   std::string code;
   platform::ui::Button loginBtn;
   HttpSendDataCallBack m_HttpSendDataCallBack;
+  BusyCallBack m_busyCallBack;
 
   // Reads the app id and secret and the API host (settings "wechat.api_host").
   void Init();
-  void LoginWx(HttpSendDataCallBack httpSendDataCallBack, platform::ui::Button loginBtn = {});
+  // The callback gets only a bind the server made (a record with the user, its token and
+  // bind_weixin set); every failure ends here with its tip. While the WeChat calls and the
+  // bind run, loginBtn is not interactable and busyCallBack was told true.
+  void LoginWx(HttpSendDataCallBack httpSendDataCallBack, platform::ui::Button loginBtn = {},
+               BusyCallBack busyCallBack = {});
   void OnClickAuthroizeBtn();
   // The native layer's "ReceiveAuthorizeMsg": the code arrived.
   void ShowAuthronzeMsg(const std::string& msg);
@@ -63,7 +80,16 @@ class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
   // "<img src=" up to the next double quote; "" when there is none.
   static std::string QrImageAddress(const std::string& html);
 
-  // A sign-in under way (tests and the views).
+  // How a WeChat answer reads: usable, WeChat's refusal (errcode), or not what it documents.
+  enum class Answer { Ok, Refused, Unusable };
+  // The access-token answer: access_token and openid texts, the other members of their types.
+  static Answer ReadLoginInfo(const std::string& body, WXLoginInfo& out);
+  // The profile answer: openid and nickname texts, the other members of their types.
+  static Answer ReadUserInfo(const std::string& body, UserInfo& out);
+  // The bind answer's record names the user, its token, and the WeChat binding.
+  static bool IsBound(const UserInfoSheet* sheet);
+
+  // The WeChat calls or the bind are under way (tests and the views).
   bool Busy() const { return _busy; }
 
  private:
@@ -71,9 +97,16 @@ class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
   // Made by the start-up once the project identifiers can be read.
   WXLogin() { Init(); }
   static platform::Task<> Exchange(std::string code, int generation);
+  static platform::Task<> ReadProfile(WXLoginInfo info, int generation);
   static platform::Task<> DownLoadHeadImg(std::string url);
   static platform::Task<> FetchQr(std::string page);
   void SendBind();
+  void SetBusy(bool busy);
+  // Ends the sign-in with the tip.
+  void Fail(const char* tip);
+  // A network failure of a leg: the tip, and true when the leg may be sent again (false:
+  // the sign-in ended).
+  bool MayRestart();
   bool _busy = false;
   int _restarts = 0;
   int _generation = 0;

@@ -26,9 +26,30 @@ void WXLoginView::InitChild() {
   ExtendUtil::ButtonAction(m_CloseBtn_Button, [self] {
     if (WXLoginView* v = self.Get()) v->OnClose();
   });
-  // The agreement pages live in a layer above this one and are not reachable from here yet.
-  for (auto* b : {&m_APBtn_Button, &m_YHXYBtn_Button})
-    ExtendUtil::ButtonAction(*b, [] { Notices::ShowTip("请在设置中查看相关协议", 2.5f); });
+  m_stateText = platform::ui::TextElement::Of(Util()->NodeAt("bg/Mid/State"));
+  ExtendUtil::ButtonAction(m_APBtn_Button, [self] {
+    if (WXLoginView* v = self.Get()) v->OpenPage(AgreementPageRequested::Page::PrivacyPolicy);
+  });
+  ExtendUtil::ButtonAction(m_YHXYBtn_Button, [self] {
+    if (WXLoginView* v = self.Get()) v->OpenPage(AgreementPageRequested::Page::UserAgreement);
+  });
+}
+
+void WXLoginView::OpenPage(AgreementPageRequested::Page page) {
+  // Once the page closes, the back key closes this view again.
+  auto self = SelfHandle<WXLoginView>();
+  Notices::Announce(AgreementPageRequested{page,
+                                           [self] {
+                                             if (WXLoginView* v = self.Get()) v->OnClose();
+                                           }},
+                    "an agreement page from the WeChat sign-in");
+}
+
+void WXLoginView::ShowBusy(bool busy) {
+  if (m_WXLoginBtn_Button) m_WXLoginBtn_Button.SetInteractable(!busy);
+  if (!m_stateText) return;
+  m_stateText.SetText(busy ? kBusyText : "");
+  m_stateText.node().SetActive(busy);
 }
 
 void WXLoginView::Show(const std::any& data) {
@@ -38,6 +59,8 @@ void WXLoginView::Show(const std::any& data) {
   Global::firstendAction = [self] {
     if (WXLoginView* v = self.Get()) v->OnClose();
   };
+  // Shown again while a sign-in still runs: it stays locked until that one ends.
+  ShowBusy(WXLogin::Inst()->Busy());
 }
 
 void WXLoginView::OnLogin() {
@@ -50,7 +73,10 @@ void WXLoginView::OnLogin() {
       [self](HttpCallBackArgs* args) {
         if (WXLoginView* v = self.Get()) v->OnBindAnswer(args);
       },
-      m_WXLoginBtn_Button);
+      m_WXLoginBtn_Button,
+      [self](bool busy) {
+        if (WXLoginView* v = self.Get()) v->ShowBusy(busy);
+      });
 }
 
 void WXLoginView::OnClose() {
@@ -59,8 +85,9 @@ void WXLoginView::OnClose() {
 }
 
 void WXLoginView::OnBindAnswer(HttpCallBackArgs* args) {
+  // Only a bind the server made arrives here (WXLogin ends every other answer).
   auto sheet = args && !args->HasError && !args->HasDataError ? args->Json2T<UserInfoSheet>() : nullptr;
-  if (sheet && sheet->Has("userid") && sheet->Has("tokenid")) {
+  if (WXLogin::IsBound(sheet.get())) {
     GlobalRecords::userData.sUserData = sheet;
     Data::ClientStoredServerData::SetUserID(sheet->userid);
     Data::ClientStoredServerData::SetTokenID(sheet->tokenid);

@@ -1,6 +1,8 @@
 #include "popups/WebViewHost.h"
 
+#include "app/Events.h"
 #include "app/Global.h"
+#include "app/MessageManager.h"
 #include "app/GameConfig.h"
 #include "net/ProjectID.h"
 #include "platform/core/Awaitables.h"
@@ -74,6 +76,14 @@ void WebViewHost::Open(const std::string& url, std::function<void()> action) {
   Global::firstendAction = [] { WebViewHost::Inst()->ClosePanel(); };
   LoadUrl(url);
   if (webViewBehaviorParent) webViewBehaviorParent.SetActive(true);
+}
+
+void WebViewHost::Listen() {
+  static Message::Subscription pages;
+  Message::MessageManager::Inst()->Resubscribe<AgreementPageRequested>(pages, [](const AgreementPageRequested& r) {
+    if (r.page == AgreementPageRequested::Page::UserAgreement) WebViewHost::Inst()->ShowYHXY(r.backAction);
+    else WebViewHost::Inst()->ShowPanel(r.backAction);
+  });
 }
 
 void WebViewHost::ShowPanel(std::function<void()> action) { Open(privacyPolicyUrl(), std::move(action)); }

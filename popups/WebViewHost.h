@@ -32,6 +32,10 @@ class WebViewHost : public NormalSingleton<WebViewHost> {
   static std::string userAgentUrl();
   static std::string privacyPolicyUrl();
 
+  // The pages the layers below ask for (AgreementPageRequested). The start-up calls it once;
+  // again is harmless.
+  static void Listen();
+
   void ShowPanel(std::function<void()> action);
   void ShowYHXY(std::function<void()> action);
   void ShowPanel(const std::string& url, bool Load, bool ToTop);

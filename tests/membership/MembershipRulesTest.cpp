@@ -1,5 +1,6 @@
 // The membership layer's text rules: plan prices, how long ago a subscription was, what a
-// share carries for members and others, and where the QR page names its image.
+// share carries for members and others, where the QR page names its image, and which
+// WeChat and bind answers a sign-in goes on with.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -69,6 +70,43 @@ TEST(MembershipRules, QrImageAddressStartsTwelveCharactersIntoTheImgTag) {
     SCOPED_TRACE(c.html);
     EXPECT_EQ(WXLogin::QrImageAddress(c.html), c.address);
   }
+}
+
+TEST(MembershipRules, WeChatAnswersOfWrongTypesAreNotUsed) {
+  using A = WXLogin::Answer;
+  struct Case {
+    const char* body;
+    A token, profile;
+  } cases[] = {
+      {R"({"access_token":"t","refresh_token":"r","openid":"o","scope":"s","unionid":"u",
+          "nickname":"微信用户5993","sex":0,"headimgurl":"http://h/1.png","privilege":[]})",
+       A::Ok, A::Ok},
+      {R"({"access_token":["t"],"openid":["o"],"nickname":["微信用户5993"],"sex":{"value":0}})", A::Unusable,
+       A::Unusable},
+      {R"({"access_token":"t","openid":"o","nickname":"n","headimgurl":["http://h/1.png"]})", A::Ok, A::Unusable},
+      {R"({"errcode":40163,"errmsg":"code been used"})", A::Refused, A::Refused},
+      {"{}", A::Unusable, A::Unusable},
+      {"not json", A::Unusable, A::Unusable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    WXLoginInfo info;
+    UserInfo user;
+    EXPECT_EQ(WXLogin::ReadLoginInfo(c.body, info), c.token);
+    EXPECT_EQ(WXLogin::ReadUserInfo(c.body, user), c.profile);
+  }
+  UserInfo user;
+  ASSERT_EQ(WXLogin::ReadUserInfo(cases[0].body, user), A::Ok);
+  EXPECT_EQ(user.nickname, "微信用户5993");
+}
+
+TEST(MembershipRules, OnlyARecordWithTheBindingIsABind) {
+  auto sheet = [](const char* json) { return ZarnGame::ReadRecord<UserInfoSheet>(nlohmann::json::parse(json)); };
+  EXPECT_TRUE(WXLogin::IsBound(sheet(R"({"userid":"1","tokenid":"t","bind_weixin":1})").get()));
+  EXPECT_FALSE(WXLogin::IsBound(sheet(R"({"userid":"1","tokenid":"t","bind_weixin":0})").get()));
+  EXPECT_FALSE(WXLogin::IsBound(sheet(R"({"userid":"1","bind_weixin":1})").get()));
+  EXPECT_FALSE(WXLogin::IsBound(sheet(R"({"userid":["1"],"tokenid":["t"],"bind_weixin":{"value":1}})").get()));
+  EXPECT_FALSE(WXLogin::IsBound(nullptr));
 }
 
 }  // namespace

@@ -52,8 +52,16 @@ Item {
                 objectName: "WXLoginBtn"
                 Accessible.name: "微信一键登录"
                 x: 80; y: 260; width: parent.width - 160; height: 130
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#07C160"; radius: 65 }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: parent.enabled ? "#07C160" : "#8FD9B0"; radius: 65 }
                 contentItem: Text { text: "微信一键登录"; color: "white"; font.pixelSize: 46; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+            // While the WeChat calls run: what the app is doing.
+            Text {
+                objectName: "State"
+                x: 80; y: 392; width: parent.width - 160; height: 56
+                visible: false
+                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                text: ""; color: "#07C160"; font.pixelSize: 32
             }
             Row {
                 objectName: "Group"
