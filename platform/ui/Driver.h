@@ -8,6 +8,8 @@
 //   expect-text PATH TEXT [TIMEOUT]        expect-visible-text TEXT [TIMEOUT]
 //   expect-tip TEXT [TIMEOUT]              dump [PATH]
 //   screenshot FILE                quit
+//   key Escape|Return|Enter|Space  the key pressed on the window, as the keyboard would
+//                                  (back presses the app's back key itself; Escape comes to it)
 //   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
 //                                  the line is printed at that moment, for timing the screen
 //
