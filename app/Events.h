@@ -57,7 +57,10 @@ struct MembershipChanged {
 
 // A button asks for the membership screen: the plans are fetched, then PlansArrived.
 // Settings, the pop-up buttons -> membership.
-struct MembershipScreenRequested {};
+struct MembershipScreenRequested {
+  // The back key's action once the membership screen closes (none: the app's own back).
+  std::function<void()> back;
+};
 
 // The plan list arrived: the membership screen opens. net -> membership.
 struct PlansArrived {};
