@@ -30,6 +30,10 @@ struct PopUpRequested {
   nlohmann::json record;
 };
 
+// The back key found nothing of its own to close: the desktop asks before it quits (the
+// quit dialog), where nobody hears this the key is pressed twice instead. app -> popups.
+struct QuitConfirmRequested {};
+
 // An exit pop-up switches every view off (the app only shows that pop-up until it quits).
 // net -> ui.
 struct ViewsSwitched {
