@@ -256,9 +256,9 @@ TEST_F(PopUpTest, EachButtonTypeGetsItsLabelImageAndAction) {
   EXPECT_FALSE(Shows());  // closed first, then the membership screen is asked for
 }
 
-TEST_F(PopUpTest, AUrlButtonWithoutTheSeparatorShowsAndOpensItsAddressOrOnlyShowsALabel) {
+TEST_F(PopUpTest, AUrlButtonWithoutTheSeparatorOpensAnAddressUnderALabelOrOnlyShowsALabel) {
   Open({{"buttonList", {Entry("url", "https://zarn.example/"), Entry("url", "只是文字"), Entry("url", "javascript:x###坏")}}});
-  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "https://zarn.example/");
+  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "打开链接");
   EXPECT_EQ(TextAt("bg/Btnparent/Btn1/BtnText"), "只是文字");
   Tap("bg/Btnparent/Btn0");
   Tap("bg/Btnparent/Btn1");
