@@ -30,6 +30,10 @@ struct PopUpRequested {
   nlohmann::json record;
 };
 
+// The back key found nothing of its own to close: the desktop asks before it quits (the
+// quit dialog), where nobody hears this the key is pressed twice instead. app -> popups.
+struct QuitConfirmRequested {};
+
 // An exit pop-up switches every view off (the app only shows that pop-up until it quits).
 // net -> ui.
 struct ViewsSwitched {
@@ -57,7 +61,10 @@ struct MembershipChanged {
 
 // A button asks for the membership screen: the plans are fetched, then PlansArrived.
 // Settings, the pop-up buttons -> membership.
-struct MembershipScreenRequested {};
+struct MembershipScreenRequested {
+  // The back key's action once the membership screen closes (none: the app's own back).
+  std::function<void()> back;
+};
 
 // The plan list arrived: the membership screen opens. net -> membership.
 struct PlansArrived {};

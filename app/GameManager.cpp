@@ -34,6 +34,7 @@ void GameManager::ClickQuit() {
     action();
     return;
   }
+  if (Message::MessageManager::Inst()->Publish(QuitConfirmRequested{})) return;
   float now = static_cast<float>(platform::Engine::Inst().Time());
   // The first press of the run always asks first, however early it comes.
   if (!_backPressedOnce || now - doubleClickStart > doubleClickTime) {

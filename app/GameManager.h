@@ -1,5 +1,6 @@
 #pragma once
-// The app manager: the back key (a screen's own back action, else press twice to quit),
+// The app manager: the back key (a screen's own back action, else the quit dialog where one
+// listens, else press twice to quit),
 // quitting, the online-time refresh loop and the user-data refresh callbacks.
 #include "app/MessageManager.h"
 #include "support/Singletons.h"

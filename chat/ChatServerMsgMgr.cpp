@@ -200,8 +200,9 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
     return;
   }
   if (data->HasPopUp()) {
-    // The request engine has shown the pop-up; the watchdog ends this exchange.
+    // The request engine has shown the pop-up; no answer follows, so the wait ends now.
     Notices::ShowTipDebug("显示弹窗，不请求提问后续接口", 2.5f);
+    EndWithFailure(false);
     return;
   }
   if (m_ChatMsgDataMgr) m_ChatMsgDataMgr->questionAppend.ClearAllQuestion();

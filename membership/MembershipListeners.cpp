@@ -43,7 +43,7 @@ void InstallMembershipListeners() {
   static Message::Subscription plans, open, bind, share;
   bus->Resubscribe<PlansArrived>(plans, [](const PlansArrived&) { Notices::ShowView(UI::UserSubsViewExtend::PATH); });
   bus->Resubscribe<MembershipScreenRequested>(
-      open, [](const MembershipScreenRequested&) { RequestWeb::RequestSubscribeConfig(nullptr); });
+      open, [](const MembershipScreenRequested& request) { RequestWeb::RequestSubscribeConfig(request.back); });
   bus->Resubscribe<WeChatBindRequested>(bind, [](const WeChatBindRequested&) {
     Notices::ShowView(UI::WXLoginViewExtend::PATH, std::function<void()>(&UI::UserSubsView::BindWXCallBack));
   });

@@ -19,7 +19,9 @@ class DataBaseUtil {
   static bool ContainsExit(const DataBase& dataBase);
   // Opens the pop-up view with the record; an exit button switches the view manager off.
   static bool IsExit(const nlohmann::json& popUpData);
-  // Whether any entry of the record's "buttonList" has the type "exit".
+  // An entry's "show" (a boolean, a number, or "false" / "0"); missing or unreadable: shown.
+  static bool IsShown(const nlohmann::json& entry);
+  // Whether any shown entry of the record's "buttonList" has the type "exit".
   static bool HasExitButton(const nlohmann::json& popUpData);
 };
 

@@ -70,13 +70,15 @@ bool GeneratorBtns::BindButtonFunction(ButtonsData& data) {
         data.content, kPlainSprite);
   } else if (data.type == PopUpConstDataType::UrlBtn) {
     auto parts = HyperLinkMgr::SplitHyperLink(data.content);
-    // Without the separator the whole content is the address when it is one, else the label.
+    // Without the separator the whole content is the address when it is one (a button too
+    // narrow for it says what it opens), else the label.
     std::string url, label;
     if (parts) {
       url = parts->url;
       label = parts->label;
     } else if (data.content.find("http") != std::string::npos) {
       url = data.content;
+      label = kBareLinkLabel;
     } else {
       label = data.content;
     }

@@ -23,6 +23,8 @@ class GeneratorBtns {
   static inline const std::string kPlainSprite = "Sprite/popwin/TYAN";
   static inline const std::string kSubscribeSprite = "Sprite/popwin/LJDY";
   static inline const std::string kRewardSprite = "Sprite/popwin/GKGG";
+  // The label of a link button whose content is only its address.
+  static inline const std::string kBareLinkLabel = "打开链接";
   // The event a reward button's play is claimed under.
   static inline const std::string kRewardEvent = "UIRewardVideo";
 

@@ -1,5 +1,6 @@
 #include "popups/PopUpData.h"
 
+#include "net/DataBaseUtil.h"
 #include "popups/ButtonsData.h"
 #include "support/ExtendUtil.h"
 #include "support/Log.h"
@@ -35,15 +36,7 @@ ServerData ServerData::FromJson(const nlohmann::json& entry) {
   ServerData d;
   d.type = ExtendUtil::ToSelfString(entry, "type");
   d.content = ExtendUtil::ToSelfString(entry, "content");
-  auto show = entry.find("show");
-  if (show != entry.end()) {
-    if (show->is_boolean()) d.show = show->get<bool>();
-    else if (show->is_number_integer()) d.show = show->get<long long>() != 0;
-    else if (show->is_string()) {
-      const std::string s = show->get<std::string>();
-      if (s == "false" || s == "0") d.show = false;
-    }
-  }
+  d.show = ZarnGame::DataBaseUtil::IsShown(entry);
   return d;
 }
 

@@ -224,7 +224,14 @@ void SettingView::OnUserAgreement() {
   });
 }
 
-void SettingView::OnUserSubs() { Notices::Announce(MembershipScreenRequested{}, "membership screen from settings"); }
+void SettingView::OnUserSubs() {
+  // Back from the membership screen lands in settings, whose back key closes them again.
+  auto self = SelfHandle<SettingView>();
+  Notices::Announce(MembershipScreenRequested{[self] {
+                      if (SettingView* v = self.Get()) v->OnBack();
+                    }},
+                    "membership screen from settings");
+}
 
 void SettingView::BindWXFun() { Notices::Announce(WeChatBindRequested{}, "WeChat binding from settings"); }
 

@@ -15,7 +15,8 @@
 //   9. managers      LoadManager, once the load type is set
 //  10. preconnect    the app server's connection opens (when the build asks the network)
 //  11. views         UILayerMgr, UIManager; the UI layers and view system, PopUpWin::Listen,
-//                    WebViewHost::Listen, the view bindings
+//                    WebViewHost::Listen, QuitView::Listen (the desktop's quit dialog),
+//                    the view bindings
 //  12. sources       the device members of the sign-in body
 //  13. components    ObservableMgr on the entry object; the stored-in-memory tip; the channel;
 //                    the developer type; the version
@@ -68,6 +69,7 @@
 #include "platform/qt/WeChatSheets.h"
 #include "popups/PopUpWin.h"
 #include "popups/WebViewHost.h"
+#include "popups/QuitView.h"
 #include "signin/LaunchStart.h"
 #include "startup/GameInitFlow.h"
 #include "startup/LaunchGame.h"
@@ -153,6 +155,7 @@ void ZarnGame::UI::InitUI() {
   SetUpViewSystem();
   PopUpWin::Listen();
   WebViewHost::Listen();
+  QuitView::Listen();
   RegisterViewBindings();
 }
 

@@ -6,6 +6,7 @@
 #include "membership/WXLoginView.h"
 #include "popups/PopUpWin.h"
 #include "popups/PrivacyAgreementView.h"
+#include "popups/QuitView.h"
 #include "popups/RetryView.h"
 #include "popups/SettingView.h"
 #include "popups/VerUpdateView.h"
@@ -32,6 +33,7 @@ void RegisterViewBindings() {
   BindUtil::Bind<ChatAIMainView>({ChatAIMainViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<AwaitView>({AwaitViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<RetryView>({RetryViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<QuitView>({QuitViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<PopUpView>({PopUpViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<VerUpdateView>({VerUpdateViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<SettingView>({SettingViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});

@@ -16,6 +16,7 @@ struct SettingViewExtend { static inline const std::string PATH = "UI/TOP_UI/Set
 struct UserSubsViewExtend { static inline const std::string PATH = "UI/TOP_UI_UP/UserSubsView"; };
 struct VerUpdateViewExtend { static inline const std::string PATH = "UI/TOP_UI_UP/VerUpdateView"; };
 struct WXLoginViewExtend { static inline const std::string PATH = "UI/TIP_UI/WXLoginView"; };
+struct QuitViewExtend { static inline const std::string PATH = "UI/TIP_UI/QuitView"; };
 struct AwaitViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/AwaitView"; };
 struct PopUpViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/PopUpView"; };
 struct PrivacyAgreementViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/PrivacyAgreementView"; };

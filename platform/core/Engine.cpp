@@ -130,6 +130,7 @@ void Engine::Step() {
     backDown_ = backPending_;
     backPending_ = false;
   }
+  if (backDown_) backDown_ = !BackTaken();
   DeliverPosted();
 
   for (auto* o : LiveObjects())
@@ -179,10 +180,24 @@ int Engine::AddRenderHook(std::function<void()> hook) {
   return nextHookId_++;
 }
 
+int Engine::AddBackTaker(std::function<bool()> taker) {
+  backTakers_.emplace_back(nextHookId_, std::move(taker));
+  return nextHookId_++;
+}
+
 void Engine::RemoveHook(int id) {
   for (auto* hooks : {&updateHooks_, &renderHooks_})
     for (auto& h : *hooks)
       if (h.id == id) h.fn = nullptr;  // removed after the current pass
+  std::erase_if(backTakers_, [id](const auto& t) { return t.first == id; });
+}
+
+bool Engine::BackTaken() {
+  // A copy: a taker may add or remove takers.
+  auto takers = backTakers_;
+  for (auto it = takers.rbegin(); it != takers.rend(); ++it)
+    if (it->second && it->second()) return true;
+  return false;
 }
 
 void Engine::RunHooks(std::vector<Hook>& hooks) {

@@ -68,6 +68,10 @@ class Engine {
   // Per-frame hooks for the layers above (tweens, the UI sync). Returns an id for removal.
   int AddUpdateHook(std::function<void()> hook);
   int AddRenderHook(std::function<void()> hook);
+  // What stands above the app on screen (the native side's sheets and players) answers
+  // the back key first: the newest taker that answers true keeps the press from the frame.
+  // Asked on the main thread at the frame start; removed with RemoveHook.
+  int AddBackTaker(std::function<bool()> taker);
   void RemoveHook(int id);
 
   // ---- work from other threads; always run on the main thread at the next frame start
@@ -147,6 +151,7 @@ class Engine {
   void ResumeEndOfFrame();
   void FlushDestroyed();
   void RunHooks(std::vector<Hook>& hooks);
+  bool BackTaken();
   void CancelAllWaits();
   std::vector<GameObject*> LiveObjects() const;
   void Wake();
@@ -163,6 +168,7 @@ class Engine {
 
   std::function<void()> ioPump_;
   std::vector<Hook> updateHooks_, renderHooks_;
+  std::vector<std::pair<int, std::function<bool()>>> backTakers_;
   int nextHookId_ = 1;
 
   mutable std::mutex postMutex_;

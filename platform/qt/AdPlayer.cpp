@@ -89,11 +89,29 @@ void Refresh() {
     t.SetText(inter.kind == 2 ? "全屏广告" : "插屏广告");
 }
 
+// The back key goes to the topmost ad screen and no further: the player's close question
+// is answered "keep watching", the player asks as its close button does (or closes once it
+// has ended), an interstitial closes. A banner leaves it to the app.
+bool TakeBack() {
+  DesktopAdSdk* sdk = Sdk();
+  if (!sdk) return false;
+  using Stage = DesktopAdSdk::RewardStage;
+  switch (sdk->Reward().stage) {
+    case Stage::ConfirmClose: sdk->CancelRewardClose(); return true;
+    case Stage::Playing:
+    case Stage::Ended: sdk->TapRewardClose(); return true;
+    case Stage::None: break;
+  }
+  if (sdk->Interstitial().kind == 0) return false;
+  sdk->CloseInterstitial();
+  return true;
+}
+
 }  // namespace
 
 void AdPlayer::Install() {
   S().shownSeconds = -1;
-  S().overlay.Hook(Refresh);
+  S().overlay.Hook(Refresh, TakeBack);
 }
 
 }  // namespace platform::ui

@@ -287,6 +287,12 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       platform::Engine::Inst().PressKey(platform::Key::Back);
       co_await platform::NextFrame();
       co_await platform::NextFrame();
+    } else if (s.verb == "key") {
+      // Through the window, as the keyboard would: Escape reaches the back key this way.
+      ok = Window::Main().PressKey(a[0]);
+      if (!ok) why = "no key " + a[0];
+      co_await platform::NextFrame();
+      co_await platform::NextFrame();
     } else if (s.verb == "wait") {
       co_await platform::WaitRealSeconds(TimeoutOf(a[0]));
     } else if (s.verb == "wait-frame") {

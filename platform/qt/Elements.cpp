@@ -362,6 +362,9 @@ int Button::ClickListenerCount() const {
   return s ? static_cast<int>(s->clicks.items.size()) : 0;
 }
 void Button::InvokeClick() { if (NodeState* s = NodeState::Get(ItemOf(node_))) s->clicks.Call(); }
+void Button::Focus() {
+  if (QQuickItem* i = ItemOf(node_)) i->forceActiveFocus(Qt::OtherFocusReason);
+}
 bool Button::Interactable() const {
   QQuickItem* i = ItemOf(node_);
   NodeState* s = NodeState::Get(i);

@@ -12,13 +12,14 @@ namespace platform::ui {
 NativeOverlay::NativeOverlay(std::string what, std::string templateFile)
     : what_(std::move(what)), templateFile_(std::move(templateFile)) {}
 
-void NativeOverlay::Hook(std::function<void()> refresh) {
+void NativeOverlay::Hook(std::function<void()> refresh, std::function<bool()> back) {
   Engine* e = Engine::Current();
   if (!e || (hook_ && engine_ == e)) return;
   engine_ = e;
   revision = -1;
   root_ = Node();
   hook_ = e->AddUpdateHook(std::move(refresh));
+  if (back) e->AddBackTaker(std::move(back));
 }
 
 bool NativeOverlay::Build(const std::function<void(NativeOverlay&)>& bind) {

@@ -18,9 +18,10 @@ class NativeOverlay {
   // `what` names the overlay in error reports; `templateFile` is below the resource root.
   NativeOverlay(std::string what, std::string templateFile);
 
-  // Runs `refresh` every frame of the current engine from now on; again for the same
+  // Runs `refresh` every frame of the current engine from now on, and asks `back` (when
+  // given) first about each back key: true when the overlay took it. Again for the same
   // engine does nothing. Forgets an overlay made for an earlier engine.
-  void Hook(std::function<void()> refresh);
+  void Hook(std::function<void()> refresh, std::function<bool()> back = nullptr);
   // Makes the overlay unless it exists; `bind` then binds its buttons. False while there
   // is no window, or for good once the template failed (reported when it did).
   bool Build(const std::function<void(NativeOverlay&)>& bind);

@@ -74,11 +74,28 @@ void Refresh() {
   }
 }
 
+// The back key on a sheet is its refusal, as the phone's back key leaves WeChat's own
+// screen; the app under it never hears it. A payment under way keeps its sheet.
+bool TakeBack() {
+  DesktopWeChat* w = Stand();
+  if (!w) return false;
+  const DesktopWeChat::Screen screen = w->Current();
+  switch (screen.sheet) {
+    case DesktopWeChat::Sheet::None: return false;
+    case DesktopWeChat::Sheet::Auth: w->Refuse(); break;
+    case DesktopWeChat::Sheet::Share: w->CancelShare(); break;
+    case DesktopWeChat::Sheet::Pay:
+      if (!screen.busy) w->Pay(DesktopWeChat::PayResult::Cancel);
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 void WeChatSheets::Install() {
   DesktopWeChat::SetHttpSource([] { return net::Http(); });
-  Overlay().Hook(Refresh);
+  Overlay().Hook(Refresh, TakeBack);
 }
 
 }  // namespace platform::ui

@@ -368,12 +368,26 @@ bool Window::Tap(const Node& node) {
   return true;
 }
 
-void Window::PressReturn() {
-  QQuickWindow* w = impl_->window.get();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-  QCoreApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-  QCoreApplication::sendEvent(w, &release);
+void Window::PressReturn() { PressKey("Return"); }
+
+bool Window::PressKey(const std::string& name) {
+  struct Named {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+  };
+  static constexpr Named kKeys[] = {
+      {"Escape", Qt::Key_Escape, "\x1b"}, {"Return", Qt::Key_Return, "\r"}, {"Enter", Qt::Key_Enter, "\r"}, {"Space", Qt::Key_Space, " "}};
+  for (const Named& k : kKeys) {
+    if (name != k.name) continue;
+    QQuickWindow* w = impl_->window.get();
+    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
+    QCoreApplication::sendEvent(w, &release);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace platform::ui

@@ -198,8 +198,13 @@ void ZButton::mouseUngrabEvent() {
   emit canceled();
 }
 
+namespace {
+// The keys that press a focused button, as a desktop dialog's default button.
+bool PressesButton(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
+}  // namespace
+
 void ZButton::keyPressEvent(QKeyEvent* e) {
-  if (e->key() != Qt::Key_Space || e->isAutoRepeat()) {
+  if (!PressesButton(e->key()) || e->isAutoRepeat()) {
     e->ignore();
     return;
   }
@@ -209,7 +214,7 @@ void ZButton::keyPressEvent(QKeyEvent* e) {
 }
 
 void ZButton::keyReleaseEvent(QKeyEvent* e) {
-  if (e->key() != Qt::Key_Space || e->isAutoRepeat() || !keyDown_) {
+  if (!PressesButton(e->key()) || e->isAutoRepeat() || !keyDown_) {
     e->ignore();
     return;
   }

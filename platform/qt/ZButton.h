@@ -1,6 +1,7 @@
 #pragma once
 // Internal to platform/qt: the button and check box of the templates (QML types Button and
-// CheckBox in the module "Zarn"). A plain item that takes the pointer and the space key:
+// CheckBox in the module "Zarn"). A plain item that takes the pointer and, focused, the
+// space, Return and Enter keys:
 // `background` fills it, `contentItem` fills it inside `padding`, `indicator` (check box)
 // stays where the template puts it. A click is a press and a release inside; a check box, or
 // a button made `checkable`, flips `checked` before `clicked`. A press takes the keyboard

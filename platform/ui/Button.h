@@ -26,6 +26,8 @@ class Button {
   void InvokeClick();
   bool Interactable() const;
   void SetInteractable(bool on);
+  // Takes the keyboard focus: Return, Enter and Space then press it.
+  void Focus();
 
  private:
   explicit Button(Node n) : node_(std::move(n)) {}

@@ -11,6 +11,8 @@
 //                                          \n stands for a line break)
 //   dump [PATH]
 //   screenshot FILE                quit
+//   key Escape|Return|Enter|Space  the key pressed on the window, as the keyboard would
+//                                  (back presses the app's back key itself; Escape comes to it)
 //   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
 //                                  the line is printed at that moment, for timing the screen
 //

@@ -92,6 +92,9 @@ class Window {
   bool Tap(const Node& node);
   // Sends the Return key to the element that has the keyboard focus.
   void PressReturn();
+  // Presses and releases a key of the keyboard on the window, as the window system would
+  // ("Escape", "Return", "Enter", "Space"); false for another name.
+  bool PressKey(const std::string& name);
 
  private:
   Window();

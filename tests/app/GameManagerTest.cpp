@@ -53,6 +53,35 @@ TEST_F(GameManagerTest, AScreensBackActionAlwaysWinsAndNeverQuits) {
   EXPECT_FALSE(engine->QuitRequested());
 }
 
+TEST_F(GameManagerTest, WhereTheQuitQuestionIsHeardBackAsksItInsteadOfQuitting) {
+  int asked = 0;
+  ZarnTest::Listen<QuitConfirmRequested>([&](const QuitConfirmRequested&) { ++asked; });
+  for (double t : {5.0, 5.5}) PressBackAt(t);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(tips.empty());
+  EXPECT_FALSE(engine->QuitRequested());
+}
+
+// What draws above the app (the native sheets and players) takes the key before the app.
+TEST_F(GameManagerTest, ABackKeyTakenAboveTheAppNeverReachesIt) {
+  int taken = 0;
+  bool take = true;
+  int id = engine->AddBackTaker([&] {
+    ++taken;
+    return take;
+  });
+  for (double t : {5.0, 5.5}) PressBackAt(t);
+  EXPECT_EQ(taken, 2);
+  EXPECT_TRUE(tips.empty());
+  take = false;
+  PressBackAt(6.0);
+  EXPECT_EQ(tips.size(), 1u);  // a taker that lets it pass
+  engine->RemoveHook(id);
+  PressBackAt(6.5);
+  EXPECT_EQ(taken, 3);
+  EXPECT_TRUE(engine->QuitRequested());
+}
+
 TEST_F(GameManagerTest, OnlineTimeLoopFirstCallsAfterItsIntervalNotAtOnce) {
   std::vector<double> sentAt;
   ZarnTest::Listen<OnlineTimeRefreshDue>([&](const OnlineTimeRefreshDue&) { sentAt.push_back(engine->Time()); });

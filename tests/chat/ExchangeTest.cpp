@@ -225,22 +225,24 @@ TEST_F(Exchange, NoAnswerWithinSixtyOneSecondsEndsByTheWatchdog) {
   exchange.SetListener(nullptr);
 }
 
-TEST_F(Exchange, NoQuestionsLeftButVideosLeftAppendsOnlyTheQuestionAndStopsAtThePopUp) {
+TEST_F(Exchange, NoQuestionsLeftButVideosLeftAppendsOnlyTheQuestionAndEndsAtThePopUp) {
   Start({{"allowance", {{"free_questions", 0}, {"reward_videos", 3}}}});
   ASSERT_EQ(CheckChatMgr::Subscribe_Daily_Num, 0);
   ASSERT_EQ(Global::rewardRedCount, 3);
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  const double start = Now();
   Ask(exchange, store, "你好");
   ASSERT_EQ(store->TotalItemCount(), 1) << "no placeholder";
   ASSERT_TRUE(RunUntil([&] { return !popUps.empty(); }));
   RunFor(1);
   EXPECT_EQ(client->CountTo(kPreAnswer), 1u);
   EXPECT_EQ(client->CountTo(kAnswer), 0u) << "the exchange stops at the pop-up";
-  EXPECT_FALSE(exchange.Result());
-  EXPECT_EQ(store->TotalItemCount(), 1);
+  // It ends there, with the failure under the question, not by the time-out.
+  EXPECT_LT(Now() - start, 5);
+  EXPECT_EQ(FailureText(exchange), AnswerTexts::ServerFailure);
+  EXPECT_EQ(store->TotalItemCount(), 2);
   EXPECT_EQ(plansOpened, 0);
-  ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 62));
   EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty());
 }
 
@@ -330,22 +332,24 @@ TEST_F(Exchange, APreAnswerWithoutKeyEndsWithoutASecondCall) {
   exchange.SetListener(nullptr);
 }
 
-TEST_F(Exchange, APreAnswerCarryingAPopUpStopsThereAndTheWatchdogEndsIt) {
+TEST_F(Exchange, APreAnswerCarryingAPopUpEndsTheQuestionThereAtOnce) {
   Start();
   client->rewrite = EditData(kPreAnswer, [](ordered_json& data) {
     data["popUpContent"] = {{"title", "活动"}, {"contentList", ordered_json::array()}, {"buttonList", ordered_json::array()}};
   });
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  Heard heard;
+  exchange.SetListener(&heard);
   const double start = Now();
   Ask(exchange, store, "你好");
   ASSERT_TRUE(RunUntil([&] { return !popUps.empty(); }));
-  RunFor(55 - (Now() - start));
-  EXPECT_FALSE(exchange.Result());
+  ASSERT_TRUE(RunUntil([&] { return exchange.Result().has_value(); }, 5));
+  EXPECT_LT(Now() - start, 5);
+  EXPECT_THAT(heard.Texts(), ElementsAre(AnswerTexts::ServerFailure));
+  RunFor(65);
   EXPECT_EQ(client->CountTo(kAnswer), 0u);
-  ASSERT_TRUE(RunUntil([&] { return TimedOut(exchange); }, 10));
-  EXPECT_NEAR(Now() - start, 61, 0.2);
-  EXPECT_EQ(store->LastMsg()->mSrtMsg, ".");
+  EXPECT_EQ(heard.outcomes.size(), 1u) << "no time-out after it";
 }
 
 TEST_F(Exchange, AnAnswerAfterTheTimeOutIsDroppedButItsCountsApply) {

@@ -315,6 +315,10 @@ TEST_F(RequestEngineTest, ContainsExitLooksWithoutOpening) {
   EXPECT_TRUE(popUps.empty());
   EXPECT_THAT(viewSwitches, IsEmpty());
   EXPECT_FALSE(ZarnGame::DataBaseUtil::ContainsExit(ZarnGame::DataBase{}));
+  // A hidden exit button blocks nothing.
+  auto hidden = ZarnGame::ReadRecord<ZarnGame::DataBase>(
+      nlohmann::json{{"popUpContent", {{"buttonList", {{{"type", "exit"}, {"show", false}}}}}}});
+  EXPECT_FALSE(ZarnGame::DataBaseUtil::ContainsExit(*hidden));
   EXPECT_TRUE(ZarnGame::DataBaseUtil::PopUpContent(R"({"popUpContent":{"buttonList":[{"type":"exit"}]}})"));
   EXPECT_EQ(popUps.size(), 1u);
   EXPECT_THAT(viewSwitches, ElementsAre(false));

@@ -1,11 +1,13 @@
 // The server pop-up: content and buttons built from the record, each button type's
-// behaviour, the freeze line, a second pop-up while one is open, and the hyperlink
+// behaviour, the freeze line, a later pop-up while one is open, closing, and the hyperlink
 // list's layout.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "ads/ADBase.h"
+#include "app/GameManager.h"
+#include "app/Global.h"
 #include "app/MessageManager.h"
 #include "app/Notices.h"
 #include "net/DataBaseUtil.h"
@@ -254,9 +256,9 @@ TEST_F(PopUpTest, EachButtonTypeGetsItsLabelImageAndAction) {
   EXPECT_FALSE(Shows());  // closed first, then the membership screen is asked for
 }
 
-TEST_F(PopUpTest, AUrlButtonWithoutTheSeparatorOpensAnAddressOrOnlyShowsALabel) {
+TEST_F(PopUpTest, AUrlButtonWithoutTheSeparatorOpensAnAddressUnderALabelOrOnlyShowsALabel) {
   Open({{"buttonList", {Entry("url", "https://zarn.example/"), Entry("url", "只是文字"), Entry("url", "javascript:x###坏")}}});
-  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "");
+  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "打开链接");
   EXPECT_EQ(TextAt("bg/Btnparent/Btn1/BtnText"), "只是文字");
   Tap("bg/Btnparent/Btn0");
   Tap("bg/Btnparent/Btn1");
@@ -296,15 +298,53 @@ TEST_F(PopUpTest, ABlockShowsTheFreezeTimeSwitchesTheViewsOffAndExitRunsItsActio
   EXPECT_TRUE(quit);
 }
 
-TEST_F(PopUpTest, ASecondPopUpWhileOneIsOpenIsNotShownButItsExitStillBlocks) {
-  Open({{"title", "第一个"}, {"buttonList", {Entry("goto", "好")}}});
-  EXPECT_FALSE(Open({{"title", "第二个"}, {"buttonList", {Entry("goto", "不显示")}}}));
-  EXPECT_EQ(TextAt("bg/Title/title"), "第一个");
+TEST_F(PopUpTest, ALaterPopUpTakesThePlaceOfTheOpenOneAndAnExitBlocks) {
+  Open({{"title", "第一个"}, {"buttonList", {Entry("goto", "好"), Entry("goto", "再看看")}}});
+  EXPECT_FALSE(Open({{"title", "第二个"}, {"buttonList", {Entry("goto", "知道了")}}}));
+  EXPECT_EQ(TextAt("bg/Title/title"), "第二个");
+  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "知道了");
+  EXPECT_FALSE(Visible("bg/Btnparent/Btn1"));  // nothing left of the first
   EXPECT_TRUE(UIManager::Inst()->Ison());
   EXPECT_TRUE(Open({{"title", "封禁"}, {"buttonList", {Entry("exit", "退出")}}}));
-  EXPECT_EQ(TextAt("bg/Title/title"), "第一个");
-  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "好");
+  EXPECT_EQ(TextAt("bg/Title/title"), "封禁");
+  EXPECT_EQ(TextAt("bg/Btnparent/Btn0/BtnText"), "退出");
   EXPECT_FALSE(UIManager::Inst()->Ison());
+  EXPECT_FALSE(Visible("bg/CloseBtn"));
+  GameManager::Inst()->ClickQuit();  // the back key leaves a block as it is
+  Frames(30);
+  EXPECT_TRUE(Shows());
+  EXPECT_FALSE(engine->QuitRequested());
+}
+
+// A pop-up whose buttons cannot close it gets the close control; the back key closes any
+// pop-up but a block, and gives the back key back to the screen under it.
+TEST_F(PopUpTest, APopUpThatNoButtonClosesGetsTheCloseControlAndBackClosesIt) {
+  int screenBacks = 0;
+  Global::SetEndPath([&] { ++screenBacks; });
+  struct Case {
+    const char* what;
+    json buttons;
+    bool closeControl;
+    bool byBack;
+  } cases[] = {{"no buttons", json::array(), true, false},
+               {"every button hidden", {Entry("goto", "好", false), Entry("exit", "退出", false)}, true, true},
+               {"only a link", {Entry("url", "帮助###https://zarn.example/")}, true, true},
+               {"a notice", {Entry("goto", "知道了")}, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open({{"title", "公告"}, {"contentList", {Entry("text", "内容")}}, {"buttonList", c.buttons}});
+    ASSERT_TRUE(Shows());
+    EXPECT_EQ(Visible("bg/CloseBtn"), c.closeControl);
+    if (c.byBack)
+      GameManager::Inst()->ClickQuit();
+    else
+      Tap("bg/CloseBtn");
+    Frames(30);
+    EXPECT_FALSE(Shows());
+    EXPECT_EQ(screenBacks, 0);
+  }
+  GameManager::Inst()->ClickQuit();
+  EXPECT_EQ(screenBacks, 1);
 }
 
 TEST_F(PopUpTest, ABadFreezeTimeHidesTheLineAndSaysWhy) {

@@ -39,6 +39,8 @@ TEST(DriverScript, ParsesTheStepsAndRefusesMalformedOnes) {
       {"expect-clipboard", false, {}},
       {"dump", true, {}},
       {"back", true, {}},
+      {"key Escape", true, {"Escape"}},
+      {"key", false, {}},                        // needs a key
       {"toggle UI/X/T maybe", false, {}},        // on or off only
       {"wait soon", false, {}},                  // not a number
       {"wait-until UI/X shown", false, {}},      // visible or hidden only

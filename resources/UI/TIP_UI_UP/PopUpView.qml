@@ -1,5 +1,6 @@
 // A server pop-up: a centred card with the title, the hyperlink content, the freeze line
-// and the buttons in a row, over a dimmed screen that takes every touch.
+// and the buttons in a row, over a dimmed screen that takes every touch; the close control
+// at the top right when no button closes it.
 import QtQuick
 import Zarn
 import "../Items"
@@ -28,6 +29,21 @@ Item {
         // Top to bottom; a hidden part takes no room.
         readonly property real gap: 44
         readonly property real inner: width - 140
+
+        // The way out of a pop-up whose buttons do not close it (or that has none).
+        Button {
+            objectName: "CloseBtn"
+            Accessible.name: "关闭"
+            visible: false
+            x: parent.width - 120
+            y: 24
+            z: 1
+            width: 90
+            height: 90
+            flat: true
+            background: Item {}
+            contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
 
         Item {
             id: title
