@@ -319,16 +319,18 @@ TEST_F(Ads, ClosingEarlyGrantsNothing) {
   EXPECT_EQ(NativeCalls("GoReward"), loads + 1);
 }
 
-// A claim for a play the server never heard the reward of is refused; nothing is granted.
+// A claim for a play the server never heard the reward of is refused once the server's
+// wait for it is over; the user reads why, and nothing is granted.
 TEST_F(Ads, AClaimWithoutTheRewardEventIsRefused) {
-  Start({{"fill", true}, {"auto", "ask"}}, {{"allowance", {{"free_questions", 0}}}});
+  Start({{"fill", true}, {"auto", "ask"}}, {{"allowance", {{"free_questions", 0}}}, {"ads", {{"verify_wait_ms", 300}}}});
   CheckChatMgr::Subscribe_Daily_Num = 0;
   GromoreAsApi::RewardAsApi::LoadAdReward();
   ASSERT_TRUE(PlayUntilShown());
   // The SDK's close arrives without its reward verification.
   layer->Listener(platform::AdListener::Reward)->Invoke("onRewardedAdClosed", {});
-  Settle(2);
+  ASSERT_TRUE(RunUntil([this] { return Tipped("视频未看完，无法获得奖励"); }, 10));
   EXPECT_EQ(client->CountTo("v1/XVX"), 1u);
+  EXPECT_FALSE(RewardUtil::HasUnclaimedPlay());
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 0);
   EXPECT_FALSE(Tipped("恭喜了你获得了3次免费提问次数"));
 }
