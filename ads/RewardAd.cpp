@@ -175,8 +175,8 @@ void RewardUtil::ApplyReward(const RewardVideoCheckBack& answer) {
   Global::rewardRedCount = answer.reward_daily_remain;
   Global::dailyVideoCount = answer.DailyVideoCount;
   CheckChatMgr::Subscribe_Daily_Num = answer.subscribe_daily_num;
-  // The tip names what this play granted, not the new total.
-  if (answer.Ae > 0) {
+  // The tip names what this play granted, not the new total; a member (no limit) needs none.
+  if (answer.Ae > 0 && answer.subscribe_daily_num >= 0) {
     std::string tip = kRewardTip;
     tip.replace(tip.find("{0}"), 3, std::to_string(answer.Ae));
     ZarnGame::Notices::ShowTip(tip, 2.5f);
