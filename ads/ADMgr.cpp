@@ -1,5 +1,7 @@
 #include "ads/ADMgr.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -46,7 +48,7 @@ State& S() {
   return *Mgr();
 }
 
-void Tell(const char* text, const TipCallBack& tip) {
+void Tell(const std::string& text, const TipCallBack& tip) {
   ShowTip(text, 2.5f);
   if (tip) tip(text);
 }
@@ -97,7 +99,7 @@ class RewardInInterface : public MainThreadListener {
       RewardUtil::SendUserEventType(sEventType::OnRewardAdClick, true);
       RewardAd::thisADisClick = true;
     } else if (method == "onRewardVerify") {
-      RequestWeb::RewardVideoOnReward();
+      RewardUtil::ReportVerify();
     } else if (method == "onRewardedAdClosed") {
       RewardUtil::CommonVideoReward(RewardAd::type, RewardAd::videoRewardCallBackType, RewardAd::serveBackData);
       RewardAd::loadVideo(true);
@@ -177,6 +179,11 @@ bool ADMgr::PlayAD(sEventType eventType, VideoRewardCallBackType callBackType, R
 
 bool ADMgr::PlayAD(const ADParams& params, TipCallBack tip) {
   State& s = S();
+  // A watched video whose reward check got no answer is claimed again before another plays.
+  if (RewardUtil::HasUnclaimedPlay()) {
+    RewardUtil::RetryClaim(params.callBack);
+    return false;
+  }
   if (Global::rewardRedCount <= 0) {
     if (ZarnGame::TimeUtil::IsOneDay(ZarnGame::TimeUtil::loginTime, ZarnGame::TimeUtil::Now())) {
       Tell(kNoVideosLeft, tip);
@@ -203,12 +210,19 @@ bool ADMgr::PlayAD(const ADParams& params, TipCallBack tip) {
   const auto elapsed = now - s.lastGetRewardVideoTime;
   s.lastGetRewardVideoTime = now;
   const double cd = GlobalRecords::gameConfig.cVideoCD;
-  if (std::chrono::duration<double>(elapsed).count() > cd) {
+  const double elapsedSeconds = std::chrono::duration<double>(elapsed).count();
+  if (elapsedSeconds > cd) {
     RewardAd::ShowReward();
     return true;
   }
-  Tell(NOT_ClickAD, tip);
+  // This attempt restarted the cool-down: the next one plays after the whole of it.
+  Tell(CoolDownTip(cd), tip);
   return false;
+}
+
+std::string ADMgr::CoolDownTip(double secondsLeft) {
+  const int wait = std::max(1, static_cast<int>(std::ceil(secondsLeft)));
+  return std::string(NOT_ClickAD) + "，" + std::to_string(wait) + "秒后再试";
 }
 
 ZarnGame::DateTime ADMgr::lastGetRewardVideoTime() { return S().lastGetRewardVideoTime; }

@@ -21,6 +21,8 @@ class ADMgr {
   static bool PlayAD(sEventType eventType, VideoRewardCallBackType callBackType, RewardCallBack callBack,
                      TipCallBack tip = {});
   static bool PlayAD(const ADParams& params, TipCallBack tip = {});
+  // The refusal of an attempt within the cool-down: "请勿频繁点击广告，N秒后再试".
+  static std::string CoolDownTip(double secondsLeft);
 
   // Binds the button to a rewarded play (click sound and press effect).
   static void Add_ADListener(const platform::ui::Button& button, const platform::ui::TextElement& countDown, ADParams params,

@@ -103,32 +103,82 @@ void RewardADData::ShowReward(const RewardVideoCheckBack* data, RewardType rewar
   if (!RewardViewUtil::RewardViewPath.empty()) ZarnGame::Notices::ShowView(RewardViewUtil::RewardViewPath, record);
 }
 
+namespace {
+// Bumped by a reset, so the answers of an earlier run change nothing.
+int& ClaimRun() {
+  static int run = 0;
+  return run;
+}
+}  // namespace
+
+void RewardUtil::ReportVerify() {
+  ++m_verifyReportsOut;
+  RequestWeb::RewardVideoOnReward([run = ClaimRun()] {
+    if (run == ClaimRun() && m_verifyReportsOut > 0) --m_verifyReportsOut;
+  });
+}
+
 void RewardUtil::CommonVideoReward(sEventType eventType, VideoRewardCallBackType callBackType, RewardCallBack rewardFun) {
   VideoRewardCallBack = std::move(rewardFun);
   videoRewardCallBackType = callBackType;
   Reward_sEventType = eventType;
   if (!Global::RequestWeb) return;
-  RequestWeb::RequestRewardClaim(
-      sEventTypeName(eventType),
-      [](ZarnGame::HttpCallBackArgs* args) {
-        if (!args) return;
-        auto answer = args->Json2T<RewardVideoCheckBack>();
-        if (!answer) {
-          Log::W("reward check: an empty answer grants nothing");
-          return;
-        }
-        ApplyReward(*answer);
-      },
-      [](ZarnGame::HttpCallBackArgs*) { Log::W("reward check failed: nothing granted"); });
+  m_unclaimed = UnclaimedPlay{RequestWeb::skey};
+  SendCheck();
+}
+
+void RewardUtil::RetryClaim(RewardCallBack rewardFun) {
+  if (!m_unclaimed || m_unclaimed->checking) return;
+  if (rewardFun) VideoRewardCallBack = std::move(rewardFun);
+  SendCheck();
+}
+
+void RewardUtil::SendCheck() {
+  m_unclaimed->checking = true;
+  platform::Spawn([](int run) -> platform::Task<> {
+    // The check goes once the verify report has been answered (or has failed), within a bound.
+    if (platform::Engine::Current()) {
+      const double until = platform::Engine::Inst().Time() + kVerifyWaitSeconds;
+      co_await platform::WaitUntil(
+          [until] { return m_verifyReportsOut == 0 || platform::Engine::Inst().Time() >= until; });
+    }
+    if (run != ClaimRun() || !m_unclaimed) co_return;
+    RequestWeb::skey = m_unclaimed->skey;
+    RequestWeb::RequestRewardClaim(
+        sEventTypeName(Reward_sEventType),
+        [run](ZarnGame::HttpCallBackArgs* args) {
+          if (run != ClaimRun()) return;
+          m_unclaimed.reset();
+          auto answer = args ? args->Json2T<RewardVideoCheckBack>() : nullptr;
+          if (!answer) {
+            Log::W("reward check: an empty answer grants nothing");
+            return;
+          }
+          ApplyReward(*answer);
+        },
+        [run](ZarnGame::HttpCallBackArgs* args) {
+          if (run != ClaimRun() || !m_unclaimed) return;
+          if (args && args->Failure == ZarnGame::HttpFailureType::ServerError) {
+            // The server decided (its message is on screen): nothing to retry.
+            Log::W("reward check refused: " + args->DataMsg);
+            m_unclaimed.reset();
+            return;
+          }
+          Log::W("reward check failed: nothing granted yet, the play can be claimed again");
+          m_unclaimed->checking = false;
+          ZarnGame::Notices::ShowTip(kClaimFailedTip, 2.5f);
+        });
+  }(ClaimRun()));
 }
 
 void RewardUtil::ApplyReward(const RewardVideoCheckBack& answer) {
   Global::rewardRedCount = answer.reward_daily_remain;
   Global::dailyVideoCount = answer.DailyVideoCount;
   CheckChatMgr::Subscribe_Daily_Num = answer.subscribe_daily_num;
-  if (answer.subscribe_daily_num > 0) {
+  // The tip names what this play granted, not the new total; a member (no limit) needs none.
+  if (answer.Ae > 0 && answer.subscribe_daily_num >= 0) {
     std::string tip = kRewardTip;
-    tip.replace(tip.find("{0}"), 3, std::to_string(answer.subscribe_daily_num));
+    tip.replace(tip.find("{0}"), 3, std::to_string(answer.Ae));
     ZarnGame::Notices::ShowTip(tip, 2.5f);
   }
   if (VideoRewardCallBack) VideoRewardCallBack(&answer);
@@ -150,4 +200,7 @@ void RewardUtil::Reset() {
   m_ClearCount = nullptr;
   m_CheckTask = nullptr;
   rewardADData = {};
+  m_unclaimed.reset();
+  m_verifyReportsOut = 0;
+  ++ClaimRun();
 }

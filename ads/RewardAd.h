@@ -3,6 +3,7 @@
 // registration with the server, showing the loaded video, the throttled loads, and the
 // reward check whose answer lands in the app's allowance (RewardUtil).
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ads/ADTypes.h"
@@ -69,9 +70,22 @@ class RewardUtil {
   static inline RewardADData rewardADData;
 
   static constexpr const char* kRewardTip = "恭喜了你获得了{0}次免费提问次数";
+  static constexpr const char* kClaimFailedTip = "奖励发放失败，请稍后重试";
+  // How long the reward check waits for the play's verify report to be answered.
+  static constexpr double kVerifyWaitSeconds = 10;
 
-  // Asks the server for the reward of a closed video (sent once, never retried).
+  // The SDK verified the reward: reports it to the server; the reward check waits for
+  // that report's answer, since the server grants only a play it heard verified.
+  static void ReportVerify();
+  // Asks the server for the reward of a closed video. Each check is sent once; one that
+  // got no answer (network, HTTP error, unusable answer) tips and stays open for the same
+  // play (RetryClaim); one the server answered, granted or refused, closes the play.
   static void CommonVideoReward(sEventType eventType, VideoRewardCallBackType callBackType, RewardCallBack rewardFun);
+  // A closed play whose reward check has not been answered.
+  static bool HasUnclaimedPlay() { return m_unclaimed.has_value(); }
+  // Sends that play's check again (nothing while one is on its way); `rewardFun`, if
+  // given, replaces the play's callback.
+  static void RetryClaim(RewardCallBack rewardFun);
   // The counters, the tip, the callbacks and the event report of a granted reward.
   static void ApplyReward(const RewardVideoCheckBack& answer);
   static void SendUserEventType(sEventType eventType, bool isSend);
@@ -81,4 +95,13 @@ class RewardUtil {
     rewardADData.ShowReward(data, rewardType);
   }
   static void Reset();  // tests
+
+ private:
+  struct UnclaimedPlay {
+    std::string skey;
+    bool checking = false;  // its check is on its way
+  };
+  static inline std::optional<UnclaimedPlay> m_unclaimed;
+  static inline int m_verifyReportsOut = 0;
+  static void SendCheck();
 };

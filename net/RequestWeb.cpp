@@ -205,9 +205,16 @@ void RequestWeb::RewardVideoOnClick() {
       SAccount::rewardVideoClick(), [] { return SerParaAppend::GetADClick_OnReward(skey); }, nullptr);
 }
 
-void RequestWeb::RewardVideoOnReward() {
+void RequestWeb::RewardVideoOnReward(std::function<void()> ended) {
+  CallBack answered;
+  ErrorCallBack failed;
+  if (ended) {
+    answered = [ended](Args*) { ended(); };
+    failed = [ended](Args*) { ended(); };
+  }
   Send<ZarnGame::DataBase>(
-      SAccount::rewardVideoOnReward(), [] { return SerParaAppend::GetADClick_OnReward(skey); }, nullptr);
+      SAccount::rewardVideoOnReward(), [] { return SerParaAppend::GetADClick_OnReward(skey); }, std::move(answered),
+      false, std::move(failed));
 }
 
 void RequestWeb::RequestRewardClaim(const std::string& eventName, CallBack callback, ErrorCallBack onError) {

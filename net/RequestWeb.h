@@ -59,7 +59,8 @@ class RequestWeb {
   static void RewardVideoFirst();
   static void RewardVideoFirstCb(Args* args);
   static void RewardVideoOnClick();
-  static void RewardVideoOnReward();
+  // `ended` (may be empty) runs when the report has been answered or has failed.
+  static void RewardVideoOnReward(std::function<void()> ended = {});
 
   // A plain pass-through, no error or retry callback.
   template <class T>

@@ -37,7 +37,10 @@ void BaseView::InitChild() {
   bind(m_MidBtn_Toggle, ToggleType::Mid);
   bind(m_RightBtn_Toggle, ToggleType::Right);
   lastToggle = m_LeftBtn_Toggle;
-  // A rewarded play under the ad manager's rules, claimed as a play from the UI.
+  // A rewarded play under the ad manager's rules, claimed as a play from the UI. The shell
+  // is made during the loading, before the agreement and the sign-in: the button stays away
+  // until the shell opens, which only a successful sign-in does.
+  if (m_ADBtn_Button) m_ADBtn_Button.node().SetActive(false);
   ExtendUtil::ButtonAction(m_ADBtn_Button, [] {
     ZarnGame::Notices::Announce(ZarnGame::RewardPlayRequested{"UIRewardVideo", {}}, "rewarded play");
   });
@@ -47,6 +50,7 @@ void BaseView::InitChild() {
 }
 
 void BaseView::Show(const std::any& /*data*/) {
+  if (m_ADBtn_Button) m_ADBtn_Button.node().SetActive(true);
   if (_mainChatOpened) return;
   _mainChatOpened = true;
   UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <atomic>
 #include <memory>
 
 #include "crypto/CryptoError.h"
@@ -538,16 +539,74 @@ void AppApi::RecordPlayStep(Call& call, Done done, bool clicked, bool verified, 
 
 void AppApi::RewardClick(Call& call, Done done) { RecordPlayStep(call, std::move(done), true, false, "click"); }
 
-void AppApi::RewardVerified(Call& call, Done done) { RecordPlayStep(call, std::move(done), false, true, "reward"); }
+void AppApi::RewardVerified(Call& call, Done done) {
+  RecordPlayStep(call, std::move(done), false, true, "reward");
+  WakeRewardChecks(call.Text("skey"));
+}
+
+// One check waiting for its play's verify report; it goes on once, woken or timed out.
+struct AppApi::RewardWait {
+  std::atomic<bool> settled{false};
+  std::function<void()> resume;
+  void Resume() {
+    if (!settled.exchange(true)) resume();
+  }
+};
 
 void AppApi::RewardCheck(Call& call, Done done) {
   if (call.Text("sign") != ZarnGame::Settings::Text("/ad_sign")) return done(Fail(ApiError::BadSign));
   const auto play = store_.FindPlay(call.Text("skey"));
   if (!play || play->userid != call.UserId()) return done(Fail(ApiError::UnknownPlay));
   if (play->claimed) return done(Fail(ApiError::RewardClaimed));
+  const int waitMs = std::max(0, config_.Int("/ads/verify_wait_ms", 5000));
+  if (play->verified || waitMs == 0 || !clock_.HasTimer()) return FinishRewardCheck(call, std::move(done));
+  // The SDK reports the reward and the close together, so the check may overtake the
+  // report: it waits for it, within the bound, before it calls the video unwatched.
+  // `done` holds the call, so the call outlives the wait.
+  auto wait = std::make_shared<RewardWait>();
+  wait->resume = [this, &call, done = std::move(done)] { FinishRewardCheck(call, done); };
+  {
+    std::lock_guard lock(rewardWaitsMutex_);
+    rewardWaits_[play->skey].push_back(wait);
+  }
+  const std::string skey = play->skey;
+  clock_.After(std::chrono::milliseconds(waitMs), [this, wait, skey] {
+    {
+      std::lock_guard lock(rewardWaitsMutex_);
+      auto it = rewardWaits_.find(skey);
+      if (it != rewardWaits_.end()) {
+        std::erase(it->second, wait);
+        if (it->second.empty()) rewardWaits_.erase(it);
+      }
+    }
+    wait->Resume();
+  });
+  // The report may have come between the first look and the registration.
+  if (const auto again = store_.FindPlay(skey); again && again->verified) WakeRewardChecks(skey);
+}
+
+void AppApi::WakeRewardChecks(const std::string& skey) {
+  const auto play = store_.FindPlay(skey);
+  if (!play || !play->verified) return;
+  std::vector<std::shared_ptr<RewardWait>> woken;
+  {
+    std::lock_guard lock(rewardWaitsMutex_);
+    auto it = rewardWaits_.find(skey);
+    if (it == rewardWaits_.end()) return;
+    woken = std::move(it->second);
+    rewardWaits_.erase(it);
+  }
+  for (const auto& w : woken) w->Resume();
+}
+
+void AppApi::FinishRewardCheck(Call& call, Done done) {
+  const auto play = store_.FindPlay(call.Text("skey"));
+  if (!play) return done(Fail(ApiError::UnknownPlay));
+  if (play->claimed) return done(Fail(ApiError::RewardClaimed));
   if (!play->verified) return done(Fail(ApiError::RewardNotEarned));
   Store::Transaction tx(store_);
   if (AllowanceOf(*call.user).videosLeft <= 0) return done(Fail(ApiError::VideosUsedUp));
+  // A play is granted once, whatever number of checks reach here together.
   if (!store_.ClaimPlay(play->skey)) return done(Fail(ApiError::RewardClaimed));
   const int grant = std::max(0, config_.Int("/allowance/questions_per_video", 3));
   DailyRow delta;
@@ -556,6 +615,7 @@ void AppApi::RewardCheck(Call& call, Done done) {
   store_.AddDaily(call.UserId(), clock_.LocalDay(), delta);
   store_.AddRewardEvent(play->skey, call.UserId(), "claim", PlayDetail(call.body), clock_.UnixSeconds());
   tx.Commit();
+  SandboxLog::Info("play " + play->skey + ": reward granted");
   const Allowance a = AllowanceOf(*call.user);
   Outcome o;
   o.data["Ae"] = grant;

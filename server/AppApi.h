@@ -3,10 +3,12 @@
 // both directions (form field "C" opened with the key from the "key" header, answers
 // sealed under that same key), the authorization check, and the error envelopes.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/HttpTypes.h"
@@ -126,6 +128,10 @@ class AppApi {
   void RewardVerified(Call& call, Done done);
   void RecordPlayStep(Call& call, Done done, bool clicked, bool verified, const char* event);
   void RewardCheck(Call& call, Done done);
+  // The check's verdict once the play's verify report has arrived or its wait is over.
+  void FinishRewardCheck(Call& call, Done done);
+  // Runs the checks waiting for this play's verify report.
+  void WakeRewardChecks(const std::string& skey);
   void Plans(Call& call, Done done);
   void Order(Call& call, Done done);
   void QueryOrder(Call& call, Done done);
@@ -154,6 +160,11 @@ class AppApi {
   const SandboxClock& clock_;
   Upstream* upstream_;
   std::mutex payMutex_;  // one payment confirmation at a time, so an order is paid once
+
+  // Reward checks that arrived before their play's verify report, by play key.
+  struct RewardWait;
+  std::mutex rewardWaitsMutex_;
+  std::unordered_map<std::string, std::vector<std::shared_ptr<RewardWait>>> rewardWaits_;
 };
 
 // Random lower-case hex of `bytes` bytes from the secure generator.

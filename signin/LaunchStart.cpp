@@ -17,6 +17,7 @@
 #include "popups/RetryView.h"
 #include "support/Log.h"
 #include "support/Singletons.h"
+#include "support/TimeUtil.h"
 
 using ZarnGame::Log;
 using ZarnGame::Data::ClientStoredServerData;
@@ -128,6 +129,8 @@ void LaunchStart::SetLoginORegisterData(std::shared_ptr<UserInfoSheet> userInfoS
   WXLoginInfoBD::SetNickName(sheet.nickname);
   WXLoginInfoBD::SetWxHeadImgurl(sheet.headurl);
   Global::rewardRedCount = sheet.reward_daily_remain;
+  // The day of this sign-in: the ad manager tells the day's limit from a new day by it.
+  ZarnGame::TimeUtil::loginTime = ZarnGame::TimeUtil::Now();
   if (sheet.Has("subscribe_daily_num")) CheckChatMgr::Subscribe_Daily_Num = sheet.subscribe_daily_num;
   if (sheet.Has("user_type")) CheckChatMgr::user_type = sheet.user_type;
   if (sheet.Has("subscribe_end_day")) CheckChatMgr::subscribe_end_day = sheet.subscribe_end_day;

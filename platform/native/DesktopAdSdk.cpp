@@ -72,6 +72,8 @@ NativeValue DesktopAdSdk::Call(const std::string& method, const NativeArgs& args
   if (method == "InitGroMoreSdk") {
     TextArg(args, 1, method);  // the channel
     started_ = true;
+    // As the phone's SDK does, a rewarded video is loaded at start, so a first play finds one.
+    PreloadReward();
     return std::monostate{};
   }
   if (method == "GoReward") {
@@ -193,9 +195,17 @@ void DesktopAdSdk::TapRewardAd() {
   Emit(AdListener::Reward, "onRewardClick");
 }
 
+void DesktopAdSdk::PreloadReward() {
+  if (rewardPlacement_.empty()) rewardPlacement_ = kPreloadPlacement;
+  rewardReady_ = fill_;
+  if (!rewardReady_) Report(LogLevel::Info, "desktop ads: no rewarded video to load");
+}
+
 void DesktopAdSdk::CloseReward(bool rewarded) {
   reward_ = {};
   ++play_;
+  // The next video loads after each play.
+  PreloadReward();
   Changed();
   if (rewarded)
     Emit(AdListener::Reward, "onRewardedAdClosed");

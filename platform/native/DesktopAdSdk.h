@@ -5,6 +5,8 @@
 // frame time, and calls the app's listener objects from a thread of its own, as a phone's
 // SDK may, so the app must hand each call to the main thread before acting on it.
 //
+// Like the phone's SDK it loads a rewarded video when it starts and after each play.
+//
 // Settings (member "desktop.ads" of the settings, all optional):
 //   {"fill": true,            // loads succeed; false: every load fails (no ad to show)
 //    "reward_seconds": 15,    // the rewarded video's count-down, seconds of frame time
@@ -69,6 +71,8 @@ class DesktopAdSdk {
   static constexpr const char* kAdSource = "desktop";
   static constexpr const char* kEcpm = "1234";  // hundredths, as the glue reports it
   static constexpr int kBiddingType = 1;
+  // The placement of the video loaded before the app asked for one.
+  static constexpr const char* kPreloadPlacement = "desktop-preload";
 
   DesktopAdSdk(const nlohmann::json& settings, ListenerLookup lookup);
   ~DesktopAdSdk();  // makes the listener calls still queued, then stops the thread
@@ -113,6 +117,8 @@ class DesktopAdSdk {
   void ListenerThread();
   void ShowReward();
   void CloseReward(bool rewarded);
+  // Loads the next rewarded video on the SDK's own account (at start and after a play).
+  void PreloadReward();
   void Changed() { ++revision_; }
 
   bool fill_ = true;

@@ -57,8 +57,6 @@ class Ads : public chat_test::ChatFixture {
     ADMgr::InitGromore("zarn_desktop");
     FetchConfig();
     SignIn();
-    Global::rewardRedCount = 3;
-    ZarnGame::TimeUtil::loginTime = ZarnGame::TimeUtil::Now();
   }
 
   size_t NativeCalls(const std::string& method) const {
@@ -132,7 +130,8 @@ TEST_F(Ads, PlayRulesRefuseInTheirOrderWithTheirTip) {
   EXPECT_GE(NativeCalls("GoReward"), 1u);
 }
 
-// cVideoCD 30: a refused attempt restarts the cool-down; exactly 30 s is refused.
+// cVideoCD 30: a refused attempt restarts the cool-down and says so (the whole 30 s to
+// wait); exactly 30 s is refused.
 TEST_F(Ads, ClickCoolDownCountsFromTheLastAttempt) {
   Start({{"fill", true}, {"auto", "ask"}},
         {{"game_config", {{"cVideoCD", 30}}}, {"allowance", {{"reward_videos", 20}}}});
@@ -162,7 +161,8 @@ TEST_F(Ads, ClickCoolDownCountsFromTheLastAttempt) {
       EXPECT_EQ(ADMgr::PlayAD(sEventType::UIRewardVideo, VideoRewardCallBackType::Common, nullptr), s.plays)
           << "at +" << s.at;
       RunFor(0.1);
-      EXPECT_EQ(Tipped(ADMgr::NOT_ClickAD), !s.plays) << "at +" << s.at << (tips.empty() ? "" : " tip " + tips[0]);
+      EXPECT_EQ(Tipped("请勿频繁点击广告，30秒后再试"), !s.plays)
+          << "at +" << s.at << (tips.empty() ? "" : " tip " + tips[0]);
     }
   }
 }
@@ -223,7 +223,7 @@ TEST_F(Ads, PlayKeyIsTheDigestOfPlacementAndSecond) {
 // tip and the new allowance are there at once, and the event goes to the server once.
 TEST_F(Ads, AFullWatchGrantsTheServersRewardOnce) {
   Start({{"fill", true}, {"reward_seconds", 15}, {"auto", "ask"}},
-        {{"allowance", {{"free_questions", 0}, {"questions_per_video", 3}}}});
+        {{"allowance", {{"free_questions", 2}, {"questions_per_video", 3}}}});
   CheckChatMgr::Subscribe_Daily_Num = 0;
   GromoreAsApi::RewardAsApi::LoadAdReward();
   int rewarded = 0;
@@ -249,8 +249,10 @@ TEST_F(Ads, AFullWatchGrantsTheServersRewardOnce) {
   EXPECT_EQ(client->CountTo("v1/XVX"), 0u);
   layer->Ads().TapRewardClose();
   Settle(1);
-  ASSERT_TRUE(RunUntil([] { return CheckChatMgr::Subscribe_Daily_Num == 3; }, 10));
+  ASSERT_TRUE(RunUntil([] { return CheckChatMgr::Subscribe_Daily_Num == 5; }, 10));
+  // The tip names this play's grant; the count holds the new total.
   EXPECT_TRUE(Tipped("恭喜了你获得了3次免费提问次数"));
+  EXPECT_FALSE(Tipped("恭喜了你获得了5次免费提问次数"));
   EXPECT_EQ(rewarded, 3);
   EXPECT_EQ(Global::rewardRedCount, 2);
   EXPECT_EQ(Global::dailyVideoCount, 1);
@@ -317,18 +319,59 @@ TEST_F(Ads, ClosingEarlyGrantsNothing) {
   EXPECT_EQ(NativeCalls("GoReward"), loads + 1);
 }
 
-// A claim for a play the server never heard the reward of is refused; nothing is granted.
+// A claim for a play the server never heard the reward of is refused once the server's
+// wait for it is over; the user reads why, and nothing is granted.
 TEST_F(Ads, AClaimWithoutTheRewardEventIsRefused) {
-  Start({{"fill", true}, {"auto", "ask"}}, {{"allowance", {{"free_questions", 0}}}});
+  Start({{"fill", true}, {"auto", "ask"}}, {{"allowance", {{"free_questions", 0}}}, {"ads", {{"verify_wait_ms", 300}}}});
   CheckChatMgr::Subscribe_Daily_Num = 0;
   GromoreAsApi::RewardAsApi::LoadAdReward();
   ASSERT_TRUE(PlayUntilShown());
   // The SDK's close arrives without its reward verification.
   layer->Listener(platform::AdListener::Reward)->Invoke("onRewardedAdClosed", {});
-  Settle(2);
+  ASSERT_TRUE(RunUntil([this] { return Tipped("视频未看完，无法获得奖励"); }, 10));
   EXPECT_EQ(client->CountTo("v1/XVX"), 1u);
+  EXPECT_FALSE(RewardUtil::HasUnclaimedPlay());
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 0);
   EXPECT_FALSE(Tipped("恭喜了你获得了3次免费提问次数"));
+}
+
+// The first attempt finds the video the SDK loaded at its start; one within the cool-down
+// after start-up says how long to wait, and the attempt after that wait plays.
+TEST_F(Ads, TheFirstAttemptAfterTheCoolDownPlays) {
+  // The wall clock moves only by the steps below; the cool-down starts with the SDK's start.
+  ZarnGame::TimeUtil::SetClock([this, frozen = ZarnGame::TimeUtil::SystemNow()] {
+    return frozen + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(wall));
+  });
+  Start({{"fill", true}, {"auto", "ask"}}, {{"game_config", {{"cVideoCD", 5}}}});
+  EXPECT_EQ(NativeCalls("GoReward"), 0u);
+  wall = 2;
+  EXPECT_FALSE(PlayUntilShown());
+  RunFor(0.1);
+  EXPECT_TRUE(Tipped("请勿频繁点击广告，5秒后再试"));
+  EXPECT_FALSE(Tipped(ADMgr::kLoading));
+  wall += 5.5;
+  EXPECT_TRUE(PlayUntilShown());
+  EXPECT_EQ(client->CountTo("v1/rew"), 0u);
+}
+
+// At the day's limit the start-up sign-in's day counts: the limit is said and nobody signs
+// in again; on a later day the first attempt signs in again, silently.
+TEST_F(Ads, AtTheDailyLimitTheLimitIsSaidUntilTheNextDay) {
+  Start({{"fill", true}}, {{"allowance", {{"reward_videos", 0}}}});
+  ASSERT_EQ(Global::rewardRedCount, 0);
+  client->sent.clear();
+  std::string told;
+  EXPECT_FALSE(ADMgr::PlayAD(sEventType::UIRewardVideo, VideoRewardCallBackType::Common, nullptr,
+                             [&told](const std::string& t) { told = t; }));
+  RunFor(1);
+  EXPECT_EQ(told, ADMgr::kNoVideosLeft);
+  EXPECT_TRUE(Tipped(ADMgr::kNoVideosLeft));
+  EXPECT_EQ(client->CountTo("v1/DSA"), 0u);
+  tips.clear();
+  base += std::chrono::hours(13);  // past local midnight
+  EXPECT_FALSE(ADMgr::PlayAD(sEventType::UIRewardVideo, VideoRewardCallBackType::Common, nullptr));
+  EXPECT_TRUE(RunUntil([this] { return client->CountTo("v1/DSA") == 1; }, 10));
+  EXPECT_FALSE(Tipped(ADMgr::kNoVideosLeft));
 }
 
 // Banner heights follow the screen width; with the build switch off nothing is asked.

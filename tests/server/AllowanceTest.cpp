@@ -1,5 +1,6 @@
 // The daily allowance: free questions run out, rewarded videos add more, and both start
 // afresh at local midnight on the sandbox clock.
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -101,9 +102,11 @@ TEST(SandboxAllowance, RewardedVideosGrantQuestionsUntilTheDailyLimit) {
 }
 
 // A claim counts only for a registered play of this user whose reward the app reported,
-// and only once; every other claim is refused and grants nothing.
+// and only once; every other claim is refused and grants nothing (here a claim does not
+// wait for the reward event).
 TEST(SandboxAllowance, OnlyARegisteredPlayWithItsRewardEventIsGrantedOnce) {
-  Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}, {"reward_videos", 3}, {"questions_per_video", 2}}}});
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}, {"reward_videos", 3}, {"questions_per_video", 2}}},
+                           {"ads", {{"verify_wait_ms", 0}}}});
   const std::string sign = ZarnGame::Settings::Text("/ad_sign");
   const Account a = h.Register("device-unearned");
   auto step = [&](const char* path, const std::string& skey) {
@@ -128,6 +131,36 @@ TEST(SandboxAllowance, OnlyARegisteredPlayWithItsRewardEventIsGrantedOnce) {
   ASSERT_EQ(granted.Code(), 0) << granted.Msg();
   EXPECT_EQ(granted.Data()["subscribe_daily_num"], 2);
   EXPECT_EQ(Claim(h, a, play.skey, sign).Code(), 3003);
+  const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  EXPECT_EQ(login.Data()["subscribe_daily_num"], 2);
+  EXPECT_EQ(login.Data()["reward_daily_remain"], 2);
+}
+
+// A claim that overtakes its play's reward event waits for it within the bound: checks
+// waiting together are granted once; with no event by the bound the claim is refused.
+TEST(SandboxAllowance, AClaimWaitsForItsRewardEventWithinTheBound) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}, {"reward_videos", 3}, {"questions_per_video", 2}}},
+                           {"ads", {{"verify_wait_ms", 5000}}}});
+  const std::string sign = ZarnGame::Settings::Text("/ad_sign");
+  const Account a = h.Register("device-wait");
+  const Play play = StartPlay(h, a);
+  ASSERT_EQ(play.code, 0);
+  auto first = std::async(std::launch::async, [&] { return Claim(h, a, play.skey, sign); });
+  auto second = std::async(std::launch::async, [&] { return Claim(h, a, play.skey, sign); });
+  ASSERT_TRUE(h.WaitForTimers(2));
+  h.Advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  ASSERT_EQ(h.Call("QW1", {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", play.skey}}, a).Code(), 0);
+  const ApiReply one = first.get(), two = second.get();
+  EXPECT_EQ(one.Code() + two.Code(), 3003) << one.Msg() << " / " << two.Msg();
+  EXPECT_EQ((one.Code() == 0 ? one : two).Data()["Ae"], 2);
+  h.InServer([&](sandbox::SandboxCore& core) { EXPECT_EQ(core.store().CountRewardEvents(play.skey), 2); });
+
+  const Play unwatched = StartPlay(h, a);
+  auto late = std::async(std::launch::async, [&] { return Claim(h, a, unwatched.skey, sign); });
+  ASSERT_TRUE(h.WaitForTimers(3));
+  h.Advance(std::chrono::milliseconds(5000));
+  EXPECT_EQ(late.get().Code(), 3005);
   const ApiReply login = h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
   EXPECT_EQ(login.Data()["subscribe_daily_num"], 2);
   EXPECT_EQ(login.Data()["reward_daily_remain"], 2);
