@@ -58,6 +58,8 @@ class ChatServerMsgMgr {
   platform::Completion<ExchangeOutcome> Outcome() const { return m_Outcome; }
   // How the running (or last) exchange ended; nothing while it runs.
   const std::optional<ExchangeOutcome>& Result() const { return m_Result; }
+  // An exchange has started and has not ended yet.
+  bool Awaiting() const { return m_Exchange > 0 && !m_Result; }
   // Ends the running exchange with this outcome, unless it has ended already.
   void Finish(ExchangeOutcome outcome);
 
@@ -94,6 +96,9 @@ class ChatServerMsgMgr {
   bool TimedOut() const { return m_Result && m_Result->kind == ExchangeOutcome::Kind::TimedOut; }
   // Ends the running exchange with a failure (unless it has ended already).
   void EndWithFailure(bool unreachable);
+  // The same for a failed request: the network's, or the server's, with the reason the
+  // server gave (the request engine has shown it as a tip already).
+  void EndWithRequestFailure(const ZarnGame::HttpCallBackArgs* args);
   // The message this exchange's answer goes into; in a list without a placeholder for
   // this question, a new answer bubble.
   ChatMsgDataMgr::ChatMsgPtr AnswerBubble();
@@ -103,6 +108,9 @@ class ChatServerMsgMgr {
   std::optional<ExchangeOutcome> m_Result;
   std::string m_AskedProModel;  // the expert shown when the question was asked
   ChatMsgDataMgr::ChatMsgPtr m_Placeholder;  // the answer bubble of the running exchange
+  // The running exchange's pair in the saved history, kept from the moment the question
+  // goes to the answer call (which spends it) and completed by the answer.
+  QuestionAppend::QuestionQueuePtr m_SentPair;
   int m_Exchange = 0;  // counts exchanges; handlers and watchdogs of older ones stand down
   int m_CountsFrom = 0;  // the exchange whose answer gave the allowance counts last
   std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
