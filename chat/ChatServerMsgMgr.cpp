@@ -166,22 +166,17 @@ void ChatServerMsgMgr::Finish(ExchangeOutcome outcome) {
   if (m_Listener) m_Listener->OnOutcome(outcome);
 }
 
-void ChatServerMsgMgr::EndWithFailure(bool unreachable) {
+void ChatServerMsgMgr::EndWithFailure(bool unreachable, std::string reason) {
   if (m_Result) return;
   // A question shown without a placeholder still gets its failure text below it.
   if (InListMode()) AnswerBubble();
-  Finish(ExchangeOutcome::Failed(unreachable ? ExchangeOutcome::Failure::Network : ExchangeOutcome::Failure::Server));
+  Finish(ExchangeOutcome::Failed(unreachable ? ExchangeOutcome::Failure::Network : ExchangeOutcome::Failure::Server,
+                                 std::move(reason)));
 }
 
 void ChatServerMsgMgr::EndWithRequestFailure(const HttpCallBackArgs* args) {
-  if (!args || !args->HasDataError || args->Failure != ZarnGame::HttpFailureType::ServerError ||
-      args->DataMsg.empty()) {
-    EndWithFailure(args && args->IsTransportFailure());
-    return;
-  }
-  if (m_Result) return;
-  if (InListMode()) AnswerBubble();
-  Finish(ExchangeOutcome::Failed(ExchangeOutcome::Failure::Server, args->DataMsg));
+  const bool told = args && args->HasDataError && args->Failure == ZarnGame::HttpFailureType::ServerError;
+  EndWithFailure(args && args->IsTransportFailure(), told ? args->DataMsg : std::string());
 }
 
 ChatMsgDataMgr::ChatMsgPtr ChatServerMsgMgr::AnswerBubble() {

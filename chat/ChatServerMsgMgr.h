@@ -94,8 +94,9 @@ class ChatServerMsgMgr {
   bool InListMode() const { return CheckQuestionEnum(); }
   bool ExpertClosed() const;
   bool TimedOut() const { return m_Result && m_Result->kind == ExchangeOutcome::Kind::TimedOut; }
-  // Ends the running exchange with a failure (unless it has ended already).
-  void EndWithFailure(bool unreachable);
+  // Ends the running exchange with a failure (unless it has ended already); `reason`, the
+  // server's own, is what the user reads instead of the usual failure text.
+  void EndWithFailure(bool unreachable, std::string reason = {});
   // The same for a failed request: the network's, or the server's, with the reason the
   // server gave (the request engine has shown it as a tip already).
   void EndWithRequestFailure(const ZarnGame::HttpCallBackArgs* args);

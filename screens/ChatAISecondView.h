@@ -16,6 +16,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
+#include "ui/TipMsg.h"
 #include "ui/ViewBase.h"
 
 namespace ZarnGame::UI {
@@ -28,7 +29,7 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   static constexpr const char* kTooManyTip = "字数长度过长";
   static constexpr const char* kCountPlaceholder = "请输入字数 (<{0})";
   static constexpr const char* kEmptyAnswerTip = "服务器返回答案为空,获取答案失败，请稍后再试";
-  static constexpr const char* kWaitTip = "请等待问题返回后再进行其他操作";
+  static constexpr const char* kWaitTip = TipMsg::WaitAnswer;
   static constexpr int kMinWords = 10;
   // Digits the word count takes: every count that fits is readable as a number.
   static constexpr int kCountDigits = 9;
