@@ -14,7 +14,11 @@
 // the time-out: one ExchangeOutcome, which the screen or its item awaits or hears. After
 // the time-out nothing more is sent. The answer goes into the placeholder added with the question;
 // a question added without one (no questions left) gets an answer bubble of its own, so
-// the question itself is never written over.
+// the question itself is never written over. A question that goes to the answer call
+// (which spends it) is saved in the history at once, unanswered, and its answer completes
+// it: a failure or the app's end leaves the question there, shown with the failure.
+// A failure the server explains carries its reason, which the user reads (once: the
+// request engine has shown it as a tip) in place of the usual failure text.
 #include <functional>
 #include <memory>
 #include <optional>
