@@ -5,6 +5,7 @@
 
 #include "app/Events.h"
 #include "app/MessageManager.h"
+#include "chat/AnswerTexts.h"
 #include "chat/CheckChatMgr.h"
 #include "chat/QuestionAllData.h"
 #include "chat/SortExtension.h"
@@ -130,7 +131,9 @@ void ChatMsgDataMgr::AddPairMessages(const QuestionQueuePtr& questionQueue, std:
   answer->mMsgType = MsgTypeEnum::Str;
   answer->mPersonId = 0;
   answer->isGetServerMsg = true;
-  answer->mSrtMsg = questionQueue->answer;
+  // A question saved when it was sent that got no answer (a failure, or the app ended
+  // while it was awaited) shows the failure, as it did when it happened.
+  answer->mSrtMsg = questionQueue->answer.empty() ? AnswerTexts::ServerFailure : questionQueue->answer;
   answer->mAnswerMsg = questionQueue->answer;
   answer->localPreAnswer->answer = questionQueue->answer;
   out.push_back(std::move(answer));

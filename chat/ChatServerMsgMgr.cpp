@@ -140,7 +140,7 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
       if (alive.expired() || exchange != m_Exchange) return;
       if (m_ErrorCallBack) m_ErrorCallBack(args);
       if (TimedOut() || ExpertClosed()) return;
-      EndWithFailure(args && args->IsTransportFailure());
+      EndWithRequestFailure(args);
     };
     HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
         SAccount::preAnswer(), std::move(*form), Bind(&ChatServerMsgMgr::CallBackFun), false, onError);
@@ -166,11 +166,17 @@ void ChatServerMsgMgr::Finish(ExchangeOutcome outcome) {
   if (m_Listener) m_Listener->OnOutcome(outcome);
 }
 
-void ChatServerMsgMgr::EndWithFailure(bool unreachable) {
+void ChatServerMsgMgr::EndWithFailure(bool unreachable, std::string reason) {
   if (m_Result) return;
   // A question shown without a placeholder still gets its failure text below it.
   if (InListMode()) AnswerBubble();
-  Finish(ExchangeOutcome::Failed(unreachable ? ExchangeOutcome::Failure::Network : ExchangeOutcome::Failure::Server));
+  Finish(ExchangeOutcome::Failed(unreachable ? ExchangeOutcome::Failure::Network : ExchangeOutcome::Failure::Server,
+                                 std::move(reason)));
+}
+
+void ChatServerMsgMgr::EndWithRequestFailure(const HttpCallBackArgs* args) {
+  const bool told = args && args->HasDataError && args->Failure == ZarnGame::HttpFailureType::ServerError;
+  EndWithFailure(args && args->IsTransportFailure(), told ? args->DataMsg : std::string());
 }
 
 ChatMsgDataMgr::ChatMsgPtr ChatServerMsgMgr::AnswerBubble() {
@@ -184,7 +190,7 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
   std::shared_ptr<ChatPreAnswerData> data;
   if (args && !args->HasError) data = args->Json2T<ChatPreAnswerData>();
   if (!args || args->HasError || args->DataError || !data) {
-    EndWithFailure(args && args->IsTransportFailure());
+    EndWithRequestFailure(args);
     return;
   }
   if (data->chat_user.empty()) {
@@ -222,7 +228,8 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
     }
     if (m_ChatMsgDataMgr->GetQuestionTotalCount() > 0) {
       for (const auto& pair : m_ChatMsgDataMgr->GetLastQuestionNum(QuestionAppend::MaxSendQuestion)) {
-        if (!pair) continue;
+        // A question that got no answer tells the model nothing.
+        if (!pair || pair->answer.empty()) continue;
         m_ChatMsgDataMgr->AddQuestionContent("user", pair->question);
         m_ChatMsgDataMgr->AddQuestionContent("assistant", pair->answer);
       }
@@ -238,6 +245,13 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
     return;
   }
   if (ExpertClosed()) return;  // the expert chat was closed meanwhile
+  if (InListMode()) {
+    // The answer call spends the question: from here on it stays in the history, so that
+    // it is there after a restart even when no answer comes.
+    m_SentPair = std::make_shared<QuestionAppend::QuestionQueue>();
+    m_SentPair->question = currentQuestion;
+    m_ChatMsgDataMgr->AddQueueQuestion(m_SentPair);
+  }
   HttpManager::Inst()->GetServerDataWithForm<AnswerData>(SAccount::answer(), std::move(*form),
                                                          Bind(&ChatServerMsgMgr::AnswerCallBack), false,
                                                          Bind(&ChatServerMsgMgr::AnswerErrorFun));
@@ -284,7 +298,7 @@ void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
 
 void ChatServerMsgMgr::AnswerErrorFun(HttpCallBackArgs* args) {
   if (TimedOut() || ExpertClosed()) return;
-  EndWithFailure(args && args->IsTransportFailure());
+  EndWithRequestFailure(args);
   Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
 
@@ -301,7 +315,8 @@ void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {
   msg->localPreAnswer->question = currentQuestion;
   msg->mAnswerMsg = answer;
   msg->localPreAnswer->answer = answer;
-  auto pair = std::make_shared<QuestionAppend::QuestionQueue>();
+  // The pair saved when the question was sent gets its answer.
+  auto pair = m_SentPair ? m_SentPair : std::make_shared<QuestionAppend::QuestionQueue>();
   pair->question = currentQuestion;
   pair->answer = answer;
   m_ChatMsgDataMgr->AddQueueQuestion(pair);
@@ -328,6 +343,7 @@ platform::Task<> ChatServerMsgMgr::CheckOutTime() {
   m_Outcome = {};
   m_Result.reset();
   m_Placeholder.reset();
+  m_SentPair.reset();
   const int exchange = ++m_Exchange;
   const std::weak_ptr<int> alive = m_Alive;
   while (true) {

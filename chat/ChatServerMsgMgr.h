@@ -14,7 +14,11 @@
 // the time-out: one ExchangeOutcome, which the screen or its item awaits or hears. After
 // the time-out nothing more is sent. The answer goes into the placeholder added with the question;
 // a question added without one (no questions left) gets an answer bubble of its own, so
-// the question itself is never written over.
+// the question itself is never written over. A question that goes to the answer call
+// (which spends it) is saved in the history at once, unanswered, and its answer completes
+// it: a failure or the app's end leaves the question there, shown with the failure.
+// A failure the server explains carries its reason, which the user reads (once: the
+// request engine has shown it as a tip) in place of the usual failure text.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +62,8 @@ class ChatServerMsgMgr {
   platform::Completion<ExchangeOutcome> Outcome() const { return m_Outcome; }
   // How the running (or last) exchange ended; nothing while it runs.
   const std::optional<ExchangeOutcome>& Result() const { return m_Result; }
+  // An exchange has started and has not ended yet.
+  bool Awaiting() const { return m_Exchange > 0 && !m_Result; }
   // Ends the running exchange with this outcome, unless it has ended already.
   void Finish(ExchangeOutcome outcome);
 
@@ -92,8 +98,12 @@ class ChatServerMsgMgr {
   bool InListMode() const { return CheckQuestionEnum(); }
   bool ExpertClosed() const;
   bool TimedOut() const { return m_Result && m_Result->kind == ExchangeOutcome::Kind::TimedOut; }
-  // Ends the running exchange with a failure (unless it has ended already).
-  void EndWithFailure(bool unreachable);
+  // Ends the running exchange with a failure (unless it has ended already); `reason`, the
+  // server's own, is what the user reads instead of the usual failure text.
+  void EndWithFailure(bool unreachable, std::string reason = {});
+  // The same for a failed request: the network's, or the server's, with the reason the
+  // server gave (the request engine has shown it as a tip already).
+  void EndWithRequestFailure(const ZarnGame::HttpCallBackArgs* args);
   // The message this exchange's answer goes into; in a list without a placeholder for
   // this question, a new answer bubble.
   ChatMsgDataMgr::ChatMsgPtr AnswerBubble();
@@ -103,6 +113,9 @@ class ChatServerMsgMgr {
   std::optional<ExchangeOutcome> m_Result;
   std::string m_AskedProModel;  // the expert shown when the question was asked
   ChatMsgDataMgr::ChatMsgPtr m_Placeholder;  // the answer bubble of the running exchange
+  // The running exchange's pair in the saved history, kept from the moment the question
+  // goes to the answer call (which spends it) and completed by the answer.
+  QuestionAppend::QuestionQueuePtr m_SentPair;
   int m_Exchange = 0;  // counts exchanges; handlers and watchdogs of older ones stand down
   int m_CountsFrom = 0;  // the exchange whose answer gave the allowance counts last
   std::shared_ptr<int> m_Alive = std::make_shared<int>(0);

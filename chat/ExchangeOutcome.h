@@ -15,7 +15,8 @@ struct ExchangeOutcome {
 
   Kind kind = Kind::Failed;
   // Answered: the answer; refused by the verdict: its text, answered in the answer's
-  // place; failed or timed out: what the answer bubble shows.
+  // place; failed or timed out: what the answer bubble shows (the server's own reason
+  // when it gave one).
   std::string text;
   AnswerReasonEnum reason = AnswerReasonEnum::NONE;  // why the answer ended
   Failure failure = Failure::Server;
@@ -28,11 +29,14 @@ struct ExchangeOutcome {
     o.reason = reason;
     return o;
   }
-  static ExchangeOutcome Failed(Failure failure) {
+  static ExchangeOutcome Failed(Failure failure, std::string reason = {}) {
     ExchangeOutcome o;
     o.kind = Kind::Failed;
     o.failure = failure;
-    o.text = failure == Failure::Network ? AnswerTexts::NetworkFailure : AnswerTexts::ServerFailure;
+    if (!reason.empty())
+      o.text = std::move(reason);
+    else
+      o.text = failure == Failure::Network ? AnswerTexts::NetworkFailure : AnswerTexts::ServerFailure;
     return o;
   }
   static ExchangeOutcome TimedOut() {

@@ -1,7 +1,9 @@
 #pragma once
 // The saved histories of the main chat and of every expert chat, and their storage in
 // the preferences. Loaded once after sign-in, before any chat screen exists; written
-// after every appended pair. Each history holds at most the last 10 pairs.
+// after every appended pair. Each history holds at most the last 10 pairs. A pair with an
+// empty answer is a question that was sent but got none (a failure, or the app ended
+// while it was awaited).
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -69,8 +69,11 @@ void QuestionAppend::AddContent(const QuestionQueuePtr& questionQueue, const std
 void QuestionAppend::AddChatContent(const QuestionQueuePtr& questionQueue) {
   if (!questionQueue) return;
   QueueList& list = *chatCurrentContent;
-  if (list.size() >= static_cast<size_t>(Chat_MaxQuestion)) list.erase(list.begin());
-  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) list.push_back(questionQueue);
+  // A pair already in the list (completed since it was added) is only saved again.
+  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) {
+    if (list.size() >= static_cast<size_t>(Chat_MaxQuestion)) list.erase(list.begin());
+    list.push_back(questionQueue);
+  }
   QuestionAllData::Inst()->SaveChatData(questionQueue);
 }
 
@@ -78,8 +81,10 @@ void QuestionAppend::AddProContent(const QuestionQueuePtr& questionQueue, const 
   if (!questionQueue) return;
   QueueList list;
   if (auto it = proCurrentContent->find(proModel); it != proCurrentContent->end()) list = it->second;
-  if (list.size() > static_cast<size_t>(Chat_MaxQuestion - 1)) list.erase(list.begin());
-  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) list.push_back(questionQueue);
+  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) {
+    if (list.size() > static_cast<size_t>(Chat_MaxQuestion - 1)) list.erase(list.begin());
+    list.push_back(questionQueue);
+  }
   (*proCurrentContent)[proModel] = std::move(list);
   QuestionAllData::Inst()->SaveProData(proModel, questionQueue);
 }

@@ -13,7 +13,8 @@
 class QuestionAppend {
  public:
   // One saved question/answer pair. Lists hold pairs by pointer: a pair is appended once
-  // even when the same pair is offered again.
+  // even when the same pair is offered again (then it is only saved again: a question
+  // saved when sent gets its answer later).
   struct QuestionQueue {
     std::string question;
     std::string answer;

@@ -2,6 +2,8 @@
 
 #include "app/Notices.h"
 #include "screens/ChatAIMainView.h"
+#include "screens/ChatAISecondView.h"
+#include "screens/ChatAIThirdView.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
 #include "ui/ViewPaths.h"
@@ -56,11 +58,20 @@ void BaseView::Show(const std::any& /*data*/) {
   UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);
 }
 
-bool BaseView::MainChatBusy() {
-  auto* main = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
-  if (!main || !main->ChatMsgDataMgr()) return false;
-  const auto& store = *main->ChatMsgDataMgr();
-  return store.isAnswer || store.CheckCurrentAnswerType();
+bool BaseView::ShownTabBusy() {
+  UIManager* ui = UIManager::Inst();
+  if (auto* main = ui->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH); main && main->ChatMsgDataMgr()) {
+    const auto& store = *main->ChatMsgDataMgr();
+    if (store.isAnswer || store.CheckCurrentAnswerType()) return true;
+  }
+  if (ui->IsShow(ChatAIThirdViewExtend::PATH))
+    if (auto* expert = ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH); expert && expert->AwaitsAnswer())
+      return true;
+  if (ui->IsShow(ChatAISecondViewExtend::PATH))
+    if (auto* creation = ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH);
+        creation && creation->AwaitsAnswer())
+      return true;
+  return false;
 }
 
 void BaseView::OnToggleChanged(platform::ui::Toggle toggle, ToggleType type, bool isOn) {
@@ -68,7 +79,7 @@ void BaseView::OnToggleChanged(platform::ui::Toggle toggle, ToggleType type, boo
   if (_restoring) return;
   // A change that was already undone arrives late: nothing to do.
   if (toggle.IsOn() != isOn) return;
-  if (MainChatBusy()) {
+  if (ShownTabBusy()) {
     _restoring = true;
     lastToggle.SetIsOn(true);
     _restoring = false;

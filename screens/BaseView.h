@@ -1,6 +1,8 @@
 #pragma once
 // The tab shell: three tabs at the bottom (main chat, creation, experts) and the ad button.
-// It refuses to switch while the main chat awaits an answer or offers to continue one.
+// It refuses to switch while the screen shown awaits an answer (the main chat, a creation
+// or an expert chat: leaving would lose an answer already spent) or the main chat offers
+// to continue one.
 #include <any>
 
 #include "platform/ui/Button.h"
@@ -28,8 +30,8 @@ class BaseView : public ViewBase {
   void Show(const std::any& data) override;
 
  private:
-  // The main chat awaits an answer or its continuation is pending.
-  static bool MainChatBusy();
+  // The screen shown awaits an answer, or the main chat's continuation is pending.
+  static bool ShownTabBusy();
   bool _restoring = false;
   bool _mainChatOpened = false;
 };

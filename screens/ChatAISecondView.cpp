@@ -7,6 +7,7 @@
 #include "screens/ShareTool.h"
 #include "support/ExtendUtil.h"
 #include "support/Log.h"
+#include "support/StringExtends.h"
 #include "support/TextFormat.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
@@ -109,7 +110,7 @@ void ChatAISecondView::ClearResult() {
 std::string ChatAISecondView::CheckInput(const std::string& count, const std::string& content,
                                          const GridDataSourceMgr::ItemData& item) {
   if (count.empty()) return kNoCountTip;
-  if (content.empty()) return std::string(kNoContentTip) + item.example_title;
+  if (StringExtends::TrimExtend(content).empty()) return std::string(kNoContentTip) + item.example_title;
   const int words = ExtendUtil::ToInt(count);
   if (words < kMinWords) return kTooFewTip;
   if (words >= item.token_limit) return kTooManyTip;
@@ -117,7 +118,7 @@ std::string ChatAISecondView::CheckInput(const std::string& count, const std::st
 }
 
 void ChatAISecondView::OnGeneratorFun() {
-  if (!itemData) return;
+  if (!itemData || Busy()) return;
   const std::string count = m_NumInput_InputField.Text();
   const std::string content = m_contentInput_InputField.Text();
   if (const std::string tip = CheckInput(count, content, *itemData); !tip.empty()) {
@@ -194,7 +195,16 @@ void ChatAISecondView::OnCopyFun() { ChatAITool::OnClickCopyText(m_generatorCont
 
 void ChatAISecondView::OnShareFun() { ShareTool::ShareText(m_generatorContent_Text.Text()); }
 
-void ChatAISecondView::OnExitFun() { UIManager::Inst()->ShowView(ChatAIMainMidViewExtend::PATH); }
+bool ChatAISecondView::Busy() const {
+  if (!AwaitsAnswer()) return false;
+  UIManager::Inst()->ShowTip(kWaitTip, 2.5f);
+  return true;
+}
+
+void ChatAISecondView::OnExitFun() {
+  if (Busy()) return;
+  UIManager::Inst()->ShowView(ChatAIMainMidViewExtend::PATH);
+}
 
 void ChatAISecondView::HideAwait() {
   // Only the overlay: a view that has come over it on its layer (a server pop-up) stays.

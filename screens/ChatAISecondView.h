@@ -16,6 +16,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Text.h"
+#include "ui/TipMsg.h"
 #include "ui/ViewBase.h"
 
 namespace ZarnGame::UI {
@@ -28,6 +29,7 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   static constexpr const char* kTooManyTip = "字数长度过长";
   static constexpr const char* kCountPlaceholder = "请输入字数 (<{0})";
   static constexpr const char* kEmptyAnswerTip = "服务器返回答案为空,获取答案失败，请稍后再试";
+  static constexpr const char* kWaitTip = TipMsg::WaitAnswer;
   static constexpr int kMinWords = 10;
   // Digits the word count takes: every count that fits is readable as a number.
   static constexpr int kCountDigits = 9;
@@ -51,7 +53,7 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   platform::ui::TextElement m_Title_Text;
 
   // The tip for the entered word count and description, in the order they are checked;
-  // empty when they may be sent.
+  // empty when they may be sent. A description of white space alone is no description.
   static std::string CheckInput(const std::string& count, const std::string& content,
                                 const GridDataSourceMgr::ItemData& item);
 
@@ -66,6 +68,11 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   void CallBackFun() {}
   // The conversation of this showing: every showing starts a new one.
   const Conversation& ShownConversation() const { return m_Conversation; }
+  // A generation is under way: its result would be lost (and its question spent) if the
+  // user left, so leaving is refused until it ends.
+  bool AwaitsAnswer() const { return chatServerMsgMgr && chatServerMsgMgr->Awaiting(); }
+  // Refuses with the waiting tip while a generation is under way.
+  bool Busy() const;
   void OnCopyFun();
   void OnShareFun();
   void OnExitFun();

@@ -48,6 +48,8 @@ class ChatScreen : public ViewBase, public ExchangeListener {
   const Conversation& ShownConversation() const { return m_Conversation; }
   // A preset card starts a conversation of its own.
   void StartConversation(Conversation conversation) { m_Conversation = std::move(conversation); }
+  // An answer is awaited or typed: leaving would lose it, so the screen is not left.
+  bool AwaitsAnswer() const { return mChatMsgDataMgr && mChatMsgDataMgr->isAnswer; }
   // The dots and typing tasks of this screen's bubbles.
   const std::shared_ptr<TypingBoard>& Typing() const { return m_Typing; }
 

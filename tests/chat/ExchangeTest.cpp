@@ -369,8 +369,12 @@ TEST_F(Exchange, AnAnswerAfterTheTimeOutIsDroppedButItsCountsApply) {
   RunFor(0.5);
   EXPECT_TRUE(TimedOut(exchange)) << "the outcome stays";
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "") << "not shown";
-  EXPECT_TRUE(QuestionAllData::Inst()->GetChatQuestion().empty()) << "not saved";
-  EXPECT_EQ(Stored("CHAT_DATA_KEY"), "");
+  // Not saved either: the question stays as it was sent, unanswered.
+  const auto history = QuestionAllData::Inst()->GetChatQuestion();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]->question, "你好");
+  EXPECT_EQ(history[0]->answer, "");
+  EXPECT_EQ(Stored("CHAT_DATA_KEY"), QuestionAllData::WritePairs(history));
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 4) << "the server counted the question";
   EXPECT_EQ(GlobalRecords::userData.sUserData->subscribe_daily_num, 4);
   EXPECT_EQ(ExtendUtil::ToInt(GlobalRecords::userData.sUserData->DailyQaCount), 1);
@@ -424,9 +428,19 @@ void Exchange::CloseExpertWhileWaitingFor(const char* held, const std::string& n
   EXPECT_EQ(client->CountTo(kAnswer), answerCalls) << "no further call";
   EXPECT_FALSE(exchange.Result());
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, "");
-  EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
+  // A question that reached the answer call was spent: it stays in its expert's history,
+  // unanswered; one stopped before it is not kept.
+  const auto history = QuestionAllData::Inst()->GetProChatQuestion(ChatMsgDataMgr::ProModelKey("心理咨询师"));
+  if (std::string(held) == kAnswer) {
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]->question, "最近压力很大，怎么办？");
+    EXPECT_EQ(history[0]->answer, "");
+    EXPECT_EQ(Stored("PRO_DATA_KEY"), QuestionAllData::WriteProPairs(QuestionAllData::Inst()->GetProChatQuestion()));
+  } else {
+    EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion().empty());
+    EXPECT_EQ(Stored("PRO_DATA_KEY"), "");
+  }
   if (!next.empty()) EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion(ChatMsgDataMgr::ProModelKey(next)).empty());
-  EXPECT_EQ(Stored("PRO_DATA_KEY"), "");
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, dailyNum);
 }
 
@@ -498,8 +512,12 @@ TEST_F(Exchange, AReplyOfAnEarlierQuestionNeverLandsUnderTheNextOne) {
   EXPECT_EQ(store->LastMsg()->mAnswerMsg, second);
   EXPECT_EQ(store->GetChatMsgByIndex(1)->mAnswerMsg, "");
   const auto history = QuestionAllData::Inst()->GetChatQuestion();
-  ASSERT_EQ(history.size(), 1u);
-  EXPECT_EQ(history[0]->question, "第二问");
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0]->question, "第一问");
+  EXPECT_EQ(history[0]->answer, "") << "spent, never answered";
+  EXPECT_EQ(history[1]->question, "第二问");
+  EXPECT_EQ(history[1]->answer, second);
+  EXPECT_EQ(ContextSent(1), Context({{"user", "第二问"}})) << "an unanswered pair is no context";
   EXPECT_EQ(CheckChatMgr::Subscribe_Daily_Num, 3) << "the newer count stays";
 }
 
@@ -543,14 +561,14 @@ TEST_F(Exchange, AFailedCallEndsTheExchangeAtOnceWithTheTextOfItsFailure) {
     const char* shown;
   } cases[] = {
       {"answer: a success envelope without a record", noRecord(kAnswer), server},
-      {"answer: an error code", errorCode(kAnswer), server},
+      {"answer: an error code", errorCode(kAnswer), "服务繁忙"},
       {"answer: success not 1", data(kAnswer, [](ordered_json& d) { d["success"] = 0; }), server},
       {"answer: success without an answer", data(kAnswer, [](ordered_json& d) { d.erase("answer"); }), server},
       {"answer: an empty body", body(kAnswer, ""), server},
       {"answer: characters outside Base64", body(kAnswer, "%%%%not base64%%%%"), server},
       {"answer: no connection", transfer(kAnswer), AnswerTexts::NetworkFailure},
       {"pre-answer: a success envelope without a record", noRecord(kPreAnswer), server},
-      {"pre-answer: an error code", errorCode(kPreAnswer), server},
+      {"pre-answer: an error code", errorCode(kPreAnswer), "服务繁忙"},
       {"pre-answer: no key", data(kPreAnswer, [](ordered_json& d) { d.erase("skey"); }), server},
   };
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
@@ -559,22 +577,33 @@ TEST_F(Exchange, AFailedCallEndsTheExchangeAtOnceWithTheTextOfItsFailure) {
     SCOPED_TRACE(c.name);
     client->rewrite = c.rewrite;
     const double start = Now();
+    const size_t answerCalls = client->CountTo(kAnswer);
     Ask(exchange, store, "你好");
     ASSERT_TRUE(RunToAnswer(exchange));
     EXPECT_TRUE(Failed(exchange)) << "the exchange has ended with a failure";
     EXPECT_LT(Now() - start, 20) << "told as soon as it failed, not by the watchdog";
     EXPECT_EQ(FailureText(exchange), c.shown);
     EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, "") << "no answer written";
+    // A question that went to the answer call was spent: it is kept, unanswered.
+    const auto& history = *QuestionAllData::Inst()->chat_questionQueues;
+    if (client->CountTo(kAnswer) > answerCalls) {
+      ASSERT_FALSE(history.empty());
+      EXPECT_EQ(history.back()->question, "你好");
+      EXPECT_EQ(history.back()->answer, "");
+    } else if (!history.empty()) {
+      EXPECT_EQ(history.back()->question, "再问一次") << "not kept";
+    }
 
     // The next question of the same screen is answered.
     client->rewrite = nullptr;
-    const size_t saved = QuestionAllData::Inst()->GetChatQuestion().size();
     Ask(exchange, store, "再问一次");
     ASSERT_TRUE(RunToAnswer(exchange));
     EXPECT_TRUE(Ended(exchange, Kind::Answered));
     EXPECT_EQ(FailureText(exchange), "");
     EXPECT_FALSE(store->LastMsg()->localPreAnswer->answer.empty());
-    EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), saved + 1) << "only answers are saved";
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back()->question, "再问一次");
+    EXPECT_EQ(history.back()->answer, store->LastMsg()->localPreAnswer->answer);
   }
   EXPECT_THAT(tips, ::testing::Contains("服务繁忙")) << "the server's own message, as the engine shows it";
 }

@@ -7,18 +7,28 @@
 # the last one (a typed answer against the same answer rebuilt from the saved history).
 # --log-count TEXT N (repeatable): afterwards, the sandbox's log (WORK/sandbox.log, as
 # with-sandbox.sh writes it) has exactly N lines that end in TEXT ("request DGG").
+# --kill-when TEXT: the first script's app is killed (SIGKILL, as the system ends an app)
+# as soon as the sandbox's log has a line that ends in TEXT; it must still be running then.
 set -uo pipefail
 app=$1 work=$2
 shift 2
 same=0
 counts=()
+kill_when=""
 while :; do
   case "${1:-}" in
     --same-dumps) same=1; shift ;;
     --log-count) counts+=("$2" "$3"); shift 3 ;;
+    --kill-when) kill_when=$2; shift 2 ;;
     *) break ;;
   esac
 done
+
+# How many lines of the sandbox's log end in TEXT after the program's prefix
+# ("zarn-sandbox [info] ").
+log_lines() {
+  awk -v t="$1" '{ n = length($0) - length(t); if (n >= 0 && substr($0, n + 1) == t && (n == 0 || substr($0, n, 1) == " ")) c++ } END { print c + 0 }' "$work/sandbox.log" 2>/dev/null
+}
 url=${SANDBOX_URL:?run me under with-sandbox.sh}
 mkdir -p "$work"
 rm -rf "$work/data" "$work"/run-*.txt
@@ -26,6 +36,26 @@ rm -rf "$work/data" "$work"/run-*.txt
 n=0
 for script in "$@"; do
   n=$((n + 1))
+  if [ $n -eq 1 ] && [ -n "$kill_when" ]; then
+    (cd "$work" && exec "$app" --headless --drive "$script" --data-dir "$work/data" --server "$url") \
+      >"$work/run-$n.txt" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 1200); do
+      [ "$(log_lines "$kill_when")" -gt 0 ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ "$(log_lines "$kill_when")" -eq 0 ] || ! kill -9 "$pid" 2>/dev/null; then
+      wait "$pid"
+      cat "$work/run-$n.txt"
+      echo "chat-drive: no \"$kill_when\" in the sandbox's log while $(basename "$script") ran" >&2
+      exit 1
+    fi
+    wait "$pid" 2>/dev/null
+    cat "$work/run-$n.txt"
+    echo "chat-drive: killed $(basename "$script") after \"$kill_when\""
+    continue
+  fi
   (cd "$work" && "$app" --headless --drive "$script" --data-dir "$work/data" --server "$url") \
     >"$work/run-$n.txt" 2>&1
   rc=$?
@@ -57,8 +87,7 @@ if [ $same -eq 1 ]; then
 fi
 for ((i = 0; i < ${#counts[@]}; i += 2)); do
   text=${counts[i]} want=${counts[i + 1]}
-  # A log line ends with its text after the program's prefix ("zarn-sandbox [info] ").
-  got=$(awk -v t="$text" '{ n = length($0) - length(t); if (n >= 0 && substr($0, n + 1) == t && (n == 0 || substr($0, n, 1) == " ")) c++ } END { print c + 0 }' "$work/sandbox.log" 2>/dev/null)
+  got=$(log_lines "$text")
   if [ "${got:-0}" -ne "$want" ]; then
     echo "chat-drive: the sandbox log has $got lines \"$text\", not $want" >&2
     exit 1

@@ -7,12 +7,14 @@
 #include <limits>
 
 #include "app/DataManager.h"
+#include "app/Global.h"
 #include "chat/AnswerTexts.h"
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/QuestionAllData.h"
 #include "platform/native/DesktopNativeLayer.h"
 #include "platform/ui/Clipboard.h"
+#include "screens/BaseView.h"
 #include "screens/ChatAIMainMidView.h"
 #include "screens/ChatAIMainRightView.h"
 #include "screens/ChatAISecondView.h"
@@ -162,6 +164,16 @@ TEST_F(TabsServer, AFailedCreationSaysWhyAndLeavesTheInputsToTryAgain) {
       {"the server fails the answer", "我的家乡的夏天", [this, success0] { client->rewrite = success0; }, 0, 5,
        AnswerTexts::ServerFailure},
       {"the moderation verdict", "关于赌博的作文", [] {}, 0, 5, AnswerTexts::Sensitive},
+      // The request engine tells the server's reason; the screen adds nothing over it.
+      {"the server refuses with its reason", "我的家乡的冬天",
+       [this] {
+         client->rewrite = EditEnvelope(kPreAnswer, [](ordered_json& envelope) {
+           envelope["code"] = 2001;
+           envelope["msg"] = "今日次数已用完";
+           envelope.erase("data");
+         });
+       },
+       0, 5, "今日次数已用完"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +185,8 @@ TEST_F(TabsServer, AFailedCreationSaysWhyAndLeavesTheInputsToTryAgain) {
     const double start = Now();
     view->m_generatorBtn_Button.InvokeClick();
     EXPECT_TRUE(RunUntil([&] { return TipShowing(c.tip); }, c.within));
+    RunFor(0.2);
+    EXPECT_EQ(UIManager::Inst()->ShowingTips(), std::vector<std::string>{c.tip}) << "one tip at a time";
     EXPECT_GE(Now() - start, c.notBefore);
     EXPECT_FALSE(UIManager::Inst()->IsShow(AwaitViewExtend::PATH));
     EXPECT_TRUE(view->m_generatorBtn_Object.ActiveSelf());
@@ -252,7 +266,8 @@ TEST_F(TabsServer, LeavingAnExpertWhileItsAnswerTypesStopsTheTyping) {
   const std::string full = Answer(0);
   ASSERT_GT(full.size(), 100u);
 
-  // The tab bar takes the user elsewhere.
+  // The chat is closed under it (the tab bar refuses while the answer types; the view
+  // manager does not ask).
   UIManager::Inst()->ShowView(ChatAIMainRightViewExtend::PATH);
   RunFor(0.5);
   const auto placeholder = store.LastMsg();
@@ -284,7 +299,67 @@ TEST_F(TabsServer, AnExpertsAnswerThatNeverComesEndsWithTheTimeOutText) {
   EXPECT_EQ(store.LastMsg()->mSrtMsg, AnswerTexts::TimeOut);
   EXPECT_FALSE(store.isAnswer);
   EXPECT_TRUE(chat->m_msgInput_InputField.Interactable());
-  EXPECT_TRUE(QuestionAllData::Inst()->GetProChatQuestion("职业规划师").size() == 1u) << "the opener only";
+  // The question was spent: it stays in the history, unanswered, as the failure it was.
+  const auto history = QuestionAllData::Inst()->GetProChatQuestion("职业规划师");
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[1]->question, "如何写简历");
+  EXPECT_EQ(history[1]->answer, "");
+}
+
+TEST_F(TabsServer, LeavingIsRefusedWhileAnAnswerIsAwaitedAndTheAnswerShows) {
+  Start();
+  RecordAnswers();
+  auto* shell = UIManager::Inst()->GetViewInstance<BaseView>(BaseViewExtend::PATH);
+  ASSERT_NE(shell, nullptr);
+  // Every answer comes 12 seconds after it was asked for.
+  client->hold = [this](const platform::net::HttpRequest& r) -> std::optional<double> {
+    if (r.url.find(kAnswer) != std::string::npos) return Now() + 12;
+    return std::nullopt;
+  };
+  auto refused = [&](const std::string& path) {
+    EXPECT_TRUE(TipShowing(BaseView::kWaitTip));
+    RunFor(0.5);
+    EXPECT_TRUE(UIManager::Inst()->IsShow(path));
+    RunFor(2.6);  // the tip goes
+  };
+
+  // A creation: the back key, the exit button and the tabs.
+  ChatAISecondView* view = OpenTemplate(0);
+  ASSERT_NE(view, nullptr);
+  view->m_NumInput_InputField.SetText("100");
+  view->m_contentInput_InputField.SetText("我的家乡的春天");
+  view->m_generatorBtn_Button.InvokeClick();
+  RunFor(0.5);
+  ASSERT_TRUE(view->AwaitsAnswer());
+  ASSERT_TRUE(Global::firstendAction);
+  Global::firstendAction();
+  refused(ChatAISecondViewExtend::PATH);
+  view->m_ExitBtn_Button.InvokeClick();
+  refused(ChatAISecondViewExtend::PATH);
+  shell->m_RightBtn_Toggle.SetIsOn(true);
+  refused(ChatAISecondViewExtend::PATH);
+  EXPECT_FALSE(shell->m_RightBtn_Toggle.IsOn());
+  ASSERT_TRUE(RunUntil([&] { return view->m_Content_Object.ActiveSelf(); }, 15));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(view->m_generatorContent_Text.Text(), Answer(0));
+  Global::firstendAction();
+  EXPECT_TRUE(RunUntilShown(ChatAIMainMidViewExtend::PATH));
+
+  // An expert chat: the tabs, until the answer has typed out.
+  ChatAIThirdView* chat = OpenExpert(0);
+  ASSERT_NE(chat, nullptr);
+  const ChatMsgDataMgr& store = *chat->ChatMsgDataMgr();
+  chat->m_msgInput_InputField.SetText("晚上总是睡不着");
+  chat->m_SendBtn_Button.InvokeClick();
+  RunFor(0.5);
+  ASSERT_TRUE(chat->AwaitsAnswer());
+  shell->m_MidBtn_Toggle.SetIsOn(true);
+  refused(ChatAIThirdViewExtend::PATH);
+  ASSERT_TRUE(RunUntil([&] { return !store.isAnswer && store.LastMsg()->complete; }, 60));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(store.LastMsg()->mSrtMsg, Answer(1));
+  shell->m_MidBtn_Toggle.SetIsOn(true);
+  EXPECT_TRUE(RunUntilShown(ChatAIMainMidViewExtend::PATH));
 }
 
 }  // namespace

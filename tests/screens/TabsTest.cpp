@@ -139,7 +139,9 @@ TEST_F(TabsTest, TheCreationChecksTipInTheirOrder) {
       {"999999999", "一只猫", "字数长度过长"},
       {"10", "一只猫", ""},
       {"799", "一只猫", ""},
-      {"10", " ", ""},                   // white space is a description
+      {"10", " ", "请输入故事主题"},     // white space alone is no description
+      {"10", "\u3000\n", "请输入故事主题"},
+      {"10", " 一只猫 ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.count) + " / " + c.content);
