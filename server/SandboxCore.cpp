@@ -104,7 +104,7 @@ void SandboxCore::Route(const HttpRequest& request, const std::string& fallbackB
     if (path == "/api/qrcode/code") return reply(wechat_.QrPage(request, base));
     if (path == "/api/qrcode/img") return reply(wechat_.QrImage(request));
     if (request.method == "GET" || request.method == "HEAD") {
-      if (auto file = files_.Get(path)) return reply(std::move(*file));
+      if (auto file = files_.Get(path, request.Header("range"))) return reply(std::move(*file));
     }
     reply(HttpResponse::Text(404, "not found\n"));
   } catch (const std::exception& e) {
