@@ -221,6 +221,8 @@ std::string VersionUpdateUtil::FailureText(const ZarnGame::DownloadResult& r) {
 void VersionUpdateUtil::CompleteFun(const ZarnGame::DownloadResult& r) {
   _running = false;
   if (!r.ok) {
+    // The bar shows what a resume goes on from.
+    if (r.kept > 0 && r.total > 0) UpdataProgress(static_cast<float>(static_cast<double>(r.kept) / r.total));
     Fail(FailureText(r), "download failed (status " + std::to_string(r.status) + ", " + std::to_string(r.kept) +
                              " bytes kept): " + r.error);
     return;

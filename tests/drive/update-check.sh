@@ -21,7 +21,10 @@ if [ $rc -ne 0 ]; then echo "update-check: the app exited with $rc"; tail -40 "$
 handed=$(sed -n 's/.*installer: package handed to the desktop, not executed: //p' "$work/err.log")
 handed_ok() {
   if [ "$(printf '%s\n' "$handed" | grep -c .)" -ne 1 ]; then echo "update-check: installer calls: '$handed'"; exit 1; fi
-  want=$(curl -sf "$SANDBOX_URL"download/zarn-update.apk | sha256sum | cut -d' ' -f1)
+  # The served package, resumed by curl too where the sandbox cuts the transfer.
+  rm -f "$work/served.apk"
+  for _ in 1 2 3 4; do curl -s -C - -o "$work/served.apk" "$SANDBOX_URL"download/zarn-update.apk && break; done
+  want=$(sha256sum "$work/served.apk" | cut -d' ' -f1)
   got=$(sha256sum "$handed" | cut -d' ' -f1)
   if [ "$want" != "$got" ]; then echo "update-check: handed file $got, served $want"; exit 1; fi
 }
