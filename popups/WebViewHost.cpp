@@ -149,13 +149,16 @@ platform::Task<> WebViewHost::Watch(uint64_t generation) {
       bar.SetFillAmount(static_cast<float>(std::max(progress, 0.05)));
       bar.node().SetActive(showLoading);
     }
+    // Texts are set only when they change: this runs every frame.
+    auto show = [](platform::ui::TextElement text, const std::string& value) {
+      if (text && text.Text() != value) text.SetText(value);
+    };
     if (platform::ui::Node hint = panel.Find("loading")) {
       if (hint.ActiveSelf() != showLoading) hint.SetActive(showLoading);
-      if (auto text = platform::ui::TextElement::Of(hint.Find("loadingTex")))
-        text.SetText(std::string(kLoading) + std::to_string(static_cast<int>(progress * 100)) + "%");
+      show(platform::ui::TextElement::Of(hint.Find("loadingTex")),
+           std::string(kLoading) + std::to_string(static_cast<int>(progress * 100)) + "%");
     }
-    if (auto title = platform::ui::TextElement::Of(panel.Find("titleBar/title")))
-      title.SetText(host->_title.empty() ? view.Title() : host->_title);
+    show(platform::ui::TextElement::Of(panel.Find("titleBar/title")), host->_title.empty() ? view.Title() : host->_title);
     platform::ui::Node fail = panel.Find("loadFail");
     const bool failed = state == platform::ui::WebLoadState::Failed || stalled;
     if (fail.ActiveSelf() != failed) {

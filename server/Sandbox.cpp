@@ -67,6 +67,8 @@ const char* SandboxOptions::Usage() {
          "                      Moderation and WeChat get the same kinds in their own plain JSON\n"
          "                      (error: their own error form). A faulted request changes nothing\n"
          "                      stored, except with slow and wrongtypes (handled for real).\n"
+         "                      An agreement page (privacyPolicy, privacyPolicy2, userAgreement,\n"
+         "                      userAgreement2) takes drop, http500, empty or slow:SECONDS.\n"
          "  --help              this text\n"
          "The first line printed is \"listening on http://HOST:PORT/\"; then the faults in force and\n"
          "one line per request (\"request VEQ\", \"request VEQ (fault drop)\") go to standard error.\n"
