@@ -4,7 +4,7 @@
 
 bool GameInit::getGameConfigTrue = false;
 bool GameInit::isLoadingSuccess = false;
-std::function<void()> GameInit::callBack;
+std::function<bool()> GameInit::callBack;
 std::string GameInit::apkPath;
 
 // Each test starts from the state of a fresh process (ZarnGame::ResetProcessState).

@@ -10,7 +10,7 @@ class GameInit {
  public:
   static bool getGameConfigTrue;
   static bool isLoadingSuccess;
-  static std::function<void()> callBack;  // the update installer
+  static std::function<bool()> callBack;  // the update installer: true when it took the package
   static std::string apkPath;
 
   static bool LoadingSuccess() { return isLoadingSuccess; }

@@ -1,5 +1,7 @@
 #include "chat/CheckChatMgr.h"
 
+#include <algorithm>
+
 #include "app/Global.h"
 #include "app/Events.h"
 #include "app/MessageManager.h"
@@ -10,6 +12,11 @@ bool CheckChatMgr::InternalCheckChat() {
   if (CheckChatSubscribe_Daily_Num()) return true;
   if (Global::isA) RequestWeb::RequestQuerySubscribe();
   return Global::rewardRedCount > 0;
+}
+
+std::string CheckChatMgr::ComputeValueText() {
+  if (user_type != 0 || Subscribe_Daily_Num == -1) return "算力值:9999+";
+  return "算力值:" + std::to_string(std::max(Subscribe_Daily_Num, 0) * 50);
 }
 
 void CheckChatMgr::Reset() {

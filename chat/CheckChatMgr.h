@@ -19,6 +19,10 @@ class CheckChatMgr {
   // Questions left today, or unlimited.
   static bool CheckChatSubscribe_Daily_Num() { return Subscribe_Daily_Num > 0 || Subscribe_Daily_Num == -1; }
 
+  // The compute value the user's card shows (settings and membership screens alike):
+  // "算力值:9999+" for a member, else 50 for each question left today.
+  static std::string ComputeValueText();
+
   static void Reset();
 };
 

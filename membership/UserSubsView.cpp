@@ -331,9 +331,7 @@ void UserSubsView::RefreshUserInfo() {
   }
   if (m_name_Text) m_name_Text.SetText(bound ? WXLoginInfoBD::NickName() : std::string("游客"));
   const bool member = CheckChatMgr::user_type != 0;
-  if (m_suanli_Text)
-    m_suanli_Text.SetText(member ? std::string("算力值:9999+")
-                                 : "算力值:" + std::to_string(CheckChatMgr::Subscribe_Daily_Num * 50));
+  if (m_suanli_Text) m_suanli_Text.SetText(CheckChatMgr::ComputeValueText());
   if (m_idTex_Text) m_idTex_Text.SetText("ID:" + (user ? user->userid : std::string()));
   if (m_info_Text)
     m_info_Text.SetText(member ? "会员时间:" + (user ? user->subscribe_end_day : CheckChatMgr::subscribe_end_day)

@@ -17,8 +17,10 @@ bool FileDownLoad::DownAsyn(const std::string& url, const std::string& savePath,
   const std::string temp = TempPath(savePath);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(savePath).parent_path(), ec);
+  platform::net::HttpRequest request = platform::net::Get(url);
+  request.resume = true;
   platform::net::Http()->Download(
-      platform::net::Get(url), temp,
+      std::move(request), temp,
       [this, url, req, temp, fileSize, done = std::move(successCallback)](platform::net::HttpResponse r) {
         if (req->cancelled) return;
         // Done with this address: a failed one may be tried again.
@@ -27,6 +29,8 @@ bool FileDownLoad::DownAsyn(const std::string& url, const std::string& savePath,
         out.tempPath = temp;
         out.received = req->received;
         out.total = req->total;
+        out.status = r.status;
+        out.resumedFrom = r.resumedFrom;
         std::error_code sizeError;
         const auto onDisk = std::filesystem::file_size(temp, sizeError);
         if (!r.Ok()) {
@@ -41,7 +45,12 @@ bool FileDownLoad::DownAsyn(const std::string& url, const std::string& savePath,
           out.ok = true;
           out.received = static_cast<int64_t>(onDisk);
         }
-        if (!out.ok) std::remove(temp.c_str());
+        if (!out.ok) {
+          std::remove(temp.c_str());
+          std::error_code partError;
+          const auto part = std::filesystem::file_size(platform::net::PartialPath(temp), partError);
+          out.kept = partError ? 0 : static_cast<int64_t>(part);
+        }
         if (done) done(out);
       },
       [req, progress = std::move(progress)](int64_t received, int64_t total) {
@@ -58,6 +67,7 @@ void FileDownLoad::Dispose(const std::string& url) {
   if (it == downReqMap.end()) return;
   it->second->cancelled = true;
   std::remove(TempPath(it->second->savePath).c_str());
+  std::remove(platform::net::PartialPath(TempPath(it->second->savePath)).c_str());
   downReqMap.erase(it);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Downloads by address, one at a time per address, each into a file. The bytes arrive
 // under a temporary name; the file at the save path appears only once the download is
-// whole (and, when the caller checks it, accepted).
+// whole (and, when the caller checks it, accepted). A download cut off keeps its bytes,
+// and the next one into the same file goes on from there where the server allows it.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,9 @@ struct DownloadResult {
   std::string tempPath;    // where the whole download lies until it is accepted
   int64_t received = 0;
   int64_t total = -1;      // -1: the server did not say
+  int status = 0;          // the server's HTTP status; 0 when none came
+  int64_t kept = 0;        // bytes of a cut download kept for the next try
+  int64_t resumedFrom = 0; // bytes of an earlier try this one went on from
 };
 
 class FileDownLoad {

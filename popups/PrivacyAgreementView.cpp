@@ -32,6 +32,9 @@ void PrivacyAgreementView::InitChild() {
 
 void PrivacyAgreementView::Show(const std::any& data) {
   if (auto* d = std::any_cast<ApViewData>(&data)) actionClose = d->action;
+  // Every showing asks afresh: a tick from an earlier acceptance (before an account
+  // deletion, say) is not this user's consent.
+  if (m_IsAgreeToggle_Toggle) m_IsAgreeToggle_Toggle.SetIsOn(false, false);
 }
 
 void PrivacyAgreementView::ReadSuccess() {

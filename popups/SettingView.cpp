@@ -11,6 +11,7 @@
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
 #include "popups/WebViewHost.h"
+#include "support/AudioManager.h"
 #include "support/Log.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
@@ -38,6 +39,21 @@ void SettingView::InitChild() {
   m_cardFrame = platform::ui::ImageElement::Of(Util()->NodeAt("bg/Mid/UserInfo/iconImgBg"));
   m_cardHead = platform::ui::ImageElement::Of(Util()->NodeAt("bg/Mid/UserInfo/Iconbg/wxheadIcon"));
   m_delContinueBtn = Util()->ButtonAt("bg/DelUser/bg/continue_DelUserBtn");
+  m_delBackBtn = Util()->ButtonAt("bg/DelUser/bg/back_DelUserBtn");
+  m_musicToggle = platform::ui::Toggle::Of(Util()->NodeAt("bg/Mid/MusicToggle"));
+  m_soundToggle = platform::ui::Toggle::Of(Util()->NodeAt("bg/Mid/SoundToggle"));
+  if (m_musicToggle) {
+    m_musicToggle.AddValueChanged([](bool on) {
+      AudioManager::Inst()->SetMusicMute(!on);
+      Global::musicOn = on;
+    });
+  }
+  if (m_soundToggle) {
+    m_soundToggle.AddValueChanged([](bool on) {
+      AudioManager::Inst()->SetSoundMute(!on);
+      Global::soundOn = on;
+    });
+  }
   m_delError = text("bg/DelUser/bg/errorTex");
 
   auto self = SelfHandle<SettingView>();
@@ -77,6 +93,9 @@ void SettingView::InitChild() {
 
 void SettingView::Show(const std::any& /*data*/) {
   RefreshInfo();
+  AudioManager* audio = AudioManager::Inst();
+  if (m_musicToggle) m_musicToggle.SetIsOn(!audio->IsMusicMute(), false);
+  if (m_soundToggle) m_soundToggle.SetIsOn(!audio->IsSoundMute(), false);
   m_UserInfoPage.SetActive(false);
   m_AboutPage.SetActive(false);
   m_DelUserPage.SetActive(false);
@@ -115,8 +134,7 @@ void SettingView::RefreshInfo() {
   if (m_cardSubs) m_cardSubs.SetText(member ? "会员时间:" + u.subscribe_end_day : std::string(kNotMember));
   SetSpriteOf(m_card, std::string(kSpriteFolder) + (member ? "WX_VIP" : "WX_PT"));
   SetSpriteOf(m_cardFrame, std::string(kSpriteFolder) + (member ? "BK_VIP" : "BK_PT"));
-  if (m_cardSuanli)
-    m_cardSuanli.SetText(member ? std::string("算力值:9999+") : "算力值:" + std::to_string(CheckChatMgr::Subscribe_Daily_Num * 50));
+  if (m_cardSuanli) m_cardSuanli.SetText(CheckChatMgr::ComputeValueText());
 }
 
 void SettingView::OnBack() {
@@ -157,7 +175,10 @@ void SettingView::OnDelUser() {
   if (m_delError && !m_deleting) m_delError.SetText("");
   m_DelUserPage.SetActive(true);
 }
-void SettingView::OnBackDelUser() { m_DelUserPage.SetActive(false); }
+void SettingView::OnBackDelUser() {
+  if (m_deleting) return;
+  m_DelUserPage.SetActive(false);
+}
 
 std::string SettingView::DeleteFailureText(const HttpCallBackArgs& args) {
   switch (args.Failure) {
@@ -177,9 +198,12 @@ void SettingView::OnContinueDelUser() {
     if (m_delError) m_delError.SetText(kDeleteNoNet);
     return;
   }
+  // While the request runs the page is locked: the server deletes the account whatever the
+  // user taps meanwhile, so "再想想" cannot promise to keep it.
   m_deleting = true;
   if (m_delError) m_delError.SetText("");
   if (m_delContinueBtn) m_delContinueBtn.SetInteractable(false);
+  if (m_delBackBtn) m_delBackBtn.SetInteractable(false);
   auto self = SelfHandle<SettingView>();
   RequestWeb::RequestUserDel(
       [self](HttpCallBackArgs*) {
@@ -193,6 +217,7 @@ void SettingView::OnContinueDelUser() {
         if (SettingView* v = self.Get()) {
           v->m_deleting = false;
           if (v->m_delContinueBtn) v->m_delContinueBtn.SetInteractable(true);
+          if (v->m_delBackBtn) v->m_delBackBtn.SetInteractable(true);
           v->m_DelUserPage.SetActive(false);
           v->OnBack();
         }
@@ -204,6 +229,7 @@ void SettingView::OnContinueDelUser() {
         if (!v) return;
         v->m_deleting = false;
         if (v->m_delContinueBtn) v->m_delContinueBtn.SetInteractable(true);
+        if (v->m_delBackBtn) v->m_delBackBtn.SetInteractable(true);
         const std::string why = args ? DeleteFailureText(*args) : std::string(kDeleteServerFail);
         Log::W("settings: the account deletion failed; the account is kept");
         if (v->m_delError) v->m_delError.SetText(why);

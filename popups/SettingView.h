@@ -62,7 +62,9 @@ class SettingView : public ViewBase {
   static void SetSpriteOf(platform::ui::ImageElement image, const std::string& path);
 
   platform::ui::ImageElement m_card, m_cardFrame, m_cardHead;
-  platform::ui::Button m_delContinueBtn;
+  // The music and button-sound switches; the audio manager keeps the choice.
+  platform::ui::Toggle m_musicToggle, m_soundToggle;
+  platform::ui::Button m_delContinueBtn, m_delBackBtn;
   platform::ui::TextElement m_delError;
   bool m_deleting = false;  // a deletion request is on its way
 };

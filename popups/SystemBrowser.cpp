@@ -1,5 +1,6 @@
 #include "popups/SystemBrowser.h"
 
+#include "platform/ui/SystemFiles.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "support/Log.h"
@@ -22,6 +23,15 @@ bool OpenInBrowser(const std::string& url) {
   }
   Log::I("pop-up: opening {0} in the browser", url);
   return platform::ui::OpenInSystemBrowser(url);
+}
+
+bool OpenFolderOf(const std::string& filePath) {
+  const auto* app = platform::ui::Application::Inst();
+  if (!app || app->Headless()) {
+    Log::I("files: headless, the file manager would open the folder of {0}", filePath);
+    return true;
+  }
+  return platform::ui::OpenFolderOf(filePath);
 }
 
 }  // namespace ZarnGame::PopUp

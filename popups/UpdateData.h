@@ -15,7 +15,9 @@
 struct UpdateData {
   std::string url;  // the package's address (configuration apk_url)
   std::string msg;  // the message to show (configuration msg)
-  std::function<void()> DownSuccessCallBack;
+  // The installer step for the whole, checked package: true when the system installer took
+  // it; false when the file stays for the user to open (a desktop installs no phone package).
+  std::function<bool()> DownSuccessCallBack;
   std::string apkPath;  // where the package is written
   // Filled in by the screen.
   platform::ui::TextElement msgText;
@@ -35,8 +37,25 @@ class VersionUpdateUtil {
   static constexpr const char* kDownloadFailed = "下载失败，请检查网络后点击重试";
   static constexpr const char* kIncomplete = "下载不完整，请点击重试";
   static constexpr const char* kBadDigest = "安装包校验失败，请点击重试";
-  static constexpr const char* kUntrusted = "更新地址不是本应用的服务器，无法下载";
+  static constexpr const char* kUntrusted = "更新地址不在本应用的服务器上：";  // followed by the address
+  static constexpr const char* kUntrustedWayOn = "。为安全起见应用内不下载，可在浏览器中打开该地址，或关闭应用。";
+  static constexpr const char* kBadAddress = "更新地址无效，无法下载新版本。请关闭应用，稍后再试。";
   static constexpr const char* kInstalling = "下载完成，正在安装…";
+  static constexpr const char* kDownloaded = "新版本已下载：";  // followed by the file's path
+  static constexpr const char* kDownloadedWayOn = "\n本机不能直接安装，请在文件夹中打开安装包。";
+  // The button's labels.
+  static constexpr const char* kUpdateLabel = "立即更新";
+  static constexpr const char* kRetryLabel = "重试";
+  static constexpr const char* kBrowserLabel = "在浏览器中打开";
+  static constexpr const char* kQuitLabel = "关闭应用";
+  static constexpr const char* kFolderLabel = "打开所在文件夹";
+  static constexpr const char* kInstallLabel = "重新安装";
+
+  // What the update button does next.
+  enum class Next { Update, Retry, OpenInBrowser, Quit, OpenFolder, Install };
+
+  // What the user reads after a download that did not give a whole package.
+  static std::string FailureText(const ZarnGame::DownloadResult& result);
 
   explicit VersionUpdateUtil(UpdateData data);
   ~VersionUpdateUtil();
@@ -59,13 +78,19 @@ class VersionUpdateUtil {
 
   UpdateData m_UpdateData;
   std::unique_ptr<ZarnGame::FileDownLoad> fileDownLoad;
+  Next NextStep() const { return _next; }
 
  private:
   static platform::Task<> Follow(std::shared_ptr<bool> alive, VersionUpdateUtil* self);
-  void Fail(const std::string& text, const std::string& why);
+  void Fail(const std::string& text, const std::string& why, Next next = Next::Retry);
+  // The update button's label and whether it can be pressed follow the next step.
+  void SetNext(Next next, bool interactable = true);
+  void StartDownload();
+  void HandOver();
 
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   int64_t _received = 0, _total = -1;
   bool _running = false;
   int _shownTenth = 0;
+  Next _next = Next::Update;
 };

@@ -13,6 +13,7 @@
 #include "crypto/Digest.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Engine.h"
+#include "popups/SystemBrowser.h"
 #include "popups/UpdateData.h"
 #include "support/Log.h"
 #include "ui/ButtonAction.h"
@@ -91,6 +92,7 @@ VersionUpdateUtil::VersionUpdateUtil(UpdateData data) : m_UpdateData(std::move(d
     if (!alive.expired()) ExitGame();
   });
   UpdataProgress(0);
+  SetNext(Next::Update);
   if (m_UpdateData.msgText) m_UpdateData.msgText.SetText(m_UpdateData.msg);
 }
 
@@ -100,20 +102,61 @@ void VersionUpdateUtil::UpdataProgress(float value) {
   if (m_UpdateData.progress) m_UpdateData.progress.SetFillAmount(std::clamp(value, 0.f, 1.f));
 }
 
+void VersionUpdateUtil::SetNext(Next next, bool interactable) {
+  _next = next;
+  platform::ui::Button& button = m_UpdateData.startUpdateButton;
+  if (!button) return;
+  const char* label = kUpdateLabel;
+  switch (next) {
+    case Next::Update: label = kUpdateLabel; break;
+    case Next::Retry: label = kRetryLabel; break;
+    case Next::OpenInBrowser: label = kBrowserLabel; break;
+    case Next::Quit: label = kQuitLabel; break;
+    case Next::OpenFolder: label = kFolderLabel; break;
+    case Next::Install: label = kInstallLabel; break;
+  }
+  if (auto text = platform::ui::TextElement::Of(button.node().Find("Text"))) text.SetText(label);
+  button.SetInteractable(interactable);
+}
+
 void VersionUpdateUtil::UpdateGame() {
+  switch (_next) {
+    case Next::OpenInBrowser:
+      ZarnGame::PopUp::OpenInBrowser(m_UpdateData.url);
+      return;
+    case Next::Quit:
+      ExitGame();
+      return;
+    case Next::OpenFolder:
+      ZarnGame::PopUp::OpenFolderOf(m_UpdateData.apkPath);
+      return;
+    case Next::Install:
+      HandOver();
+      return;
+    case Next::Update:
+    case Next::Retry:
+      StartDownload();
+      return;
+  }
+}
+
+void VersionUpdateUtil::StartDownload() {
   if (_running) return;
-  // The package is installed as an app: it may only come from this app's own server.
-  if (!FromAppServer(m_UpdateData.url)) {
-    Fail(kUntrusted, "the package address is not on the app server: " + m_UpdateData.url);
-    if (m_UpdateData.startUpdateButton) m_UpdateData.startUpdateButton.SetInteractable(false);
+  if (!OriginOf(m_UpdateData.url)) {
+    Fail(kBadAddress, "the package address is no http(s) address: \"" + m_UpdateData.url + "\"", Next::Quit);
     return;
   }
-  if (m_UpdateData.startUpdateButton) m_UpdateData.startUpdateButton.SetInteractable(false);
+  // The package is installed as an app: this app downloads it only from its own server.
+  if (!FromAppServer(m_UpdateData.url)) {
+    Fail(kUntrusted + m_UpdateData.url + kUntrustedWayOn,
+         "the package address is not on the app server: " + m_UpdateData.url, Next::OpenInBrowser);
+    return;
+  }
+  SetNext(_next, false);
   if (m_UpdateData.msgText) m_UpdateData.msgText.SetText(kDownloading);
   _received = 0;
   _total = -1;
   _shownTenth = 0;
-  UpdataProgress(0);
   std::weak_ptr<bool> alive = _alive;
   const bool started = fileDownLoad->DownAsyn(
       m_UpdateData.url, m_UpdateData.apkPath,
@@ -151,19 +194,40 @@ platform::Task<> VersionUpdateUtil::Follow(std::shared_ptr<bool> alive, VersionU
   }
 }
 
-void VersionUpdateUtil::Fail(const std::string& text, const std::string& why) {
+void VersionUpdateUtil::Fail(const std::string& text, const std::string& why, Next next) {
   ZarnGame::Log::E("update: " + why);
   if (m_UpdateData.msgText) m_UpdateData.msgText.SetText(text);
-  if (m_UpdateData.startUpdateButton) m_UpdateData.startUpdateButton.SetInteractable(true);
+  SetNext(next);
+}
+
+std::string VersionUpdateUtil::FailureText(const ZarnGame::DownloadResult& r) {
+  auto megabytes = [](int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return std::string(text);
+  };
+  if (r.status >= 400) {
+    return "下载失败：服务器返回 " + std::to_string(r.status) + (r.status == 404 ? "，找不到安装包" : "") +
+           "。请稍后点击重试。";
+  }
+  if (r.kept > 0) {
+    return "下载中断，已下载 " + megabytes(r.kept) + (r.total > r.kept ? " / " + megabytes(r.total) : std::string()) +
+           "。点击重试从中断处继续。";
+  }
+  if (r.error.find("incomplete") != std::string::npos || (r.total > 0 && r.received < r.total)) return kIncomplete;
+  return kDownloadFailed;
 }
 
 void VersionUpdateUtil::CompleteFun(const ZarnGame::DownloadResult& r) {
   _running = false;
   if (!r.ok) {
-    const bool incomplete = r.error.find("incomplete") != std::string::npos || (r.total > 0 && r.received < r.total);
-    Fail(incomplete ? kIncomplete : kDownloadFailed, "download failed: " + r.error);
+    // The bar shows what a resume goes on from.
+    if (r.kept > 0 && r.total > 0) UpdataProgress(static_cast<float>(static_cast<double>(r.kept) / r.total));
+    Fail(FailureText(r), "download failed (status " + std::to_string(r.status) + ", " + std::to_string(r.kept) +
+                             " bytes kept): " + r.error);
     return;
   }
+  if (r.resumedFrom > 0) ZarnGame::Log::I("update: the download went on from byte " + std::to_string(r.resumedFrom));
   if (!m_UpdateData.apkSha256.empty()) {
     const std::string digest = FileSha256(r.tempPath);
     if (digest != Lower(m_UpdateData.apkSha256)) {
@@ -181,9 +245,20 @@ void VersionUpdateUtil::CompleteFun(const ZarnGame::DownloadResult& r) {
     return;
   }
   UpdataProgress(1);
-  if (m_UpdateData.msgText) m_UpdateData.msgText.SetText(kInstalling);
   ZarnGame::Log::I("update: package complete (" + std::to_string(r.received) + " bytes) at " + m_UpdateData.apkPath);
-  if (m_UpdateData.DownSuccessCallBack) m_UpdateData.DownSuccessCallBack();
+  HandOver();
+}
+
+void VersionUpdateUtil::HandOver() {
+  const bool tookOver = m_UpdateData.DownSuccessCallBack && m_UpdateData.DownSuccessCallBack();
+  if (tookOver) {
+    if (m_UpdateData.msgText) m_UpdateData.msgText.SetText(kInstalling);
+    SetNext(Next::Install);
+    return;
+  }
+  ZarnGame::Log::I("update: the package stays a file for the user: " + m_UpdateData.apkPath);
+  if (m_UpdateData.msgText) m_UpdateData.msgText.SetText(kDownloaded + m_UpdateData.apkPath + kDownloadedWayOn);
+  SetNext(Next::OpenFolder);
 }
 
 void VersionUpdateUtil::ExitGame() { ZarnGame::GameManager::Inst()->QuitApplicationGame(); }

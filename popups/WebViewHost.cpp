@@ -1,5 +1,7 @@
 #include "popups/WebViewHost.h"
 
+#include <algorithm>
+
 #include "app/Events.h"
 #include "app/Global.h"
 #include "app/MessageManager.h"
@@ -68,8 +70,9 @@ void WebViewHost::Init() {
   platform::Spawn(Watch(++_generation));
 }
 
-void WebViewHost::Open(const std::string& url, std::function<void()> action) {
+void WebViewHost::Open(const std::string& url, const std::string& title, std::function<void()> action) {
   if (!HasInit) Init();
+  _title = title;
   if (clearBanner) Log::I("web page: the banner is hidden while a page shows");
   webAction = std::move(action);
   // While the page shows, the back key closes it (and then goes to webAction).
@@ -86,12 +89,15 @@ void WebViewHost::Listen() {
   });
 }
 
-void WebViewHost::ShowPanel(std::function<void()> action) { Open(privacyPolicyUrl(), std::move(action)); }
+void WebViewHost::ShowPanel(std::function<void()> action) {
+  Open(privacyPolicyUrl(), kPrivacyTitle, std::move(action));
+}
 
-void WebViewHost::ShowYHXY(std::function<void()> action) { Open(userAgentUrl(), std::move(action)); }
+void WebViewHost::ShowYHXY(std::function<void()> action) { Open(userAgentUrl(), kAgreementTitle, std::move(action)); }
 
 void WebViewHost::ShowPanel(const std::string& url, bool Load, bool ToTop) {
   if (!HasInit) Init();
+  if (Load) _title.clear();
   if (Load) LoadUrl(url);
   if (ToTop) ToTOP();
   if (webViewBehaviorParent) webViewBehaviorParent.SetActive(true);
@@ -99,6 +105,7 @@ void WebViewHost::ShowPanel(const std::string& url, bool Load, bool ToTop) {
 
 void WebViewHost::LoadUrl(const std::string& url) {
   _lastUrl = url;
+  _loadWatch.Start(platform::Engine::Inst().UnscaledTime());
   if (webViewBehaviorParent) webViewBehaviorParent.Find("loadFail").SetActive(false);
   if (webViewBehavior) webViewBehavior.LoadUrl(url);
 }
@@ -136,16 +143,38 @@ platform::Task<> WebViewHost::Watch(uint64_t generation) {
     if (host->_generation != generation || !host->webViewBehavior) co_return;
     const platform::ui::WebView& view = host->webViewBehavior;
     const platform::ui::WebLoadState state = view.State();
-    platform::ui::Node panel = host->webViewBehaviorParent;
-    if (auto bar = platform::ui::ImageElement::Of(panel.Find("titleBar/progress"))) {
-      bar.SetFillAmount(static_cast<float>(view.Progress()));
-      bar.node().SetActive(state == platform::ui::WebLoadState::Loading);
+    const double progress = view.Progress();
+    const bool loading = state == platform::ui::WebLoadState::Loading;
+    const bool wasStalled = host->_loadWatch.Stalled();
+    const bool stalled = host->_loadWatch.Update(platform::Engine::Inst().UnscaledTime(), loading, progress);
+    if (stalled && !wasStalled) {
+      Log::W("web page: " + host->_lastUrl + " made no progress for " +
+             std::to_string(static_cast<int>(PageLoadWatch::kStallSeconds)) + " s; the load is given up");
+      view.Stop();
     }
+    platform::ui::Node panel = host->webViewBehaviorParent;
+    const bool showLoading = loading && !stalled;
+    // The bar shows from the first moment: a page that has not begun to arrive is not blank.
+    if (auto bar = platform::ui::ImageElement::Of(panel.Find("titleBar/progress"))) {
+      bar.SetFillAmount(static_cast<float>(std::max(progress, 0.05)));
+      bar.node().SetActive(showLoading);
+    }
+    // Texts are set only when they change: this runs every frame.
+    auto show = [](platform::ui::TextElement text, const std::string& value) {
+      if (text && text.Text() != value) text.SetText(value);
+    };
+    if (platform::ui::Node hint = panel.Find("loading")) {
+      if (hint.ActiveSelf() != showLoading) hint.SetActive(showLoading);
+      show(platform::ui::TextElement::Of(hint.Find("loadingTex")),
+           std::string(kLoading) + std::to_string(static_cast<int>(progress * 100)) + "%");
+    }
+    show(platform::ui::TextElement::Of(panel.Find("titleBar/title")), host->_title.empty() ? view.Title() : host->_title);
     platform::ui::Node fail = panel.Find("loadFail");
-    const bool failed = state == platform::ui::WebLoadState::Failed;
+    const bool failed = state == platform::ui::WebLoadState::Failed || stalled;
     if (fail.ActiveSelf() != failed) {
       fail.SetActive(failed);
-      if (failed) Log::W("web page: " + host->_lastUrl + " did not load: " + view.ErrorText());
+      if (auto msg = platform::ui::TextElement::Of(fail.Find("msg"))) msg.SetText(stalled ? kNoAnswer : kLoadFailed);
+      if (failed && !stalled) Log::W("web page: " + host->_lastUrl + " did not load: " + view.ErrorText());
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/WebView.h"
+#include "popups/PageLoadWatch.h"
 #include "support/Singletons.h"
 
 namespace ZarnGame {
@@ -20,6 +21,10 @@ class WebViewHost : public NormalSingleton<WebViewHost> {
   static constexpr const char* kScrollTop = "window.scrollTo(0, 0)";
   static constexpr const char* kScrollToAgreement = "document.querySelectorAll('h1')[1].scrollIntoView()";
   static constexpr const char* kLoadFailed = "页面加载失败，请检查网络后重试";
+  static constexpr const char* kNoAnswer = "服务器长时间没有响应，页面未能打开。请检查网络后重试";
+  static constexpr const char* kLoading = "正在加载…";
+  static constexpr const char* kPrivacyTitle = "隐私政策";
+  static constexpr const char* kAgreementTitle = "用户协议";
 
   platform::ui::Node webViewBehaviorParent;
   platform::ui::WebView webViewBehavior;
@@ -52,12 +57,15 @@ class WebViewHost : public NormalSingleton<WebViewHost> {
   friend class NormalSingleton<WebViewHost>;
   WebViewHost() = default;
   void Init();
-  void Open(const std::string& url, std::function<void()> action);
+  // `title` names the page in the title bar; "" shows the page's own title.
+  void Open(const std::string& url, const std::string& title, std::function<void()> action);
   // Each frame while the panel lives: the load bar and the failure notice follow the page.
   static platform::Task<> Watch(uint64_t generation);
 
   std::string _lastUrl;
+  std::string _title;
   uint64_t _generation = 0;
+  PageLoadWatch _loadWatch;
 };
 
 }  // namespace ZarnGame

@@ -57,8 +57,12 @@ std::optional<double> Seconds(std::string_view s) {
   return std::strtod(std::string(s).c_str(), nullptr);
 }
 
+bool PageName(const std::string& name) {
+  return name == "privacyPolicy" || name == "privacyPolicy2" || name == "userAgreement" || name == "userAgreement2";
+}
+
 HttpResponse Body(Leg leg, std::string body) {
-  if (leg == Leg::AppServer) return HttpResponse::Text(200, std::move(body));
+  if (leg == Leg::AppServer || leg == Leg::Page) return HttpResponse::Text(200, std::move(body));
   return HttpResponse::Json(std::move(body));
 }
 
@@ -92,6 +96,7 @@ std::string FaultName(const std::string& path) {
   if (path == "/connect/oauth2/desktop_code") return "desktop_code";
   if (path == "/connect/desktop_session") return "desktop_session";
   if (path == "/pay/desktop_confirm") return "desktop_confirm";
+  if (path.size() > 1 && PageName(path.substr(1))) return path.substr(1);
   return {};
 }
 
@@ -101,6 +106,7 @@ Leg LegOf(const std::string& name) {
       name == "desktop_session" || name == "desktop_confirm")
     return Leg::WeChat;
   if (AppApi::HasPath(name)) return Leg::AppServer;
+  if (PageName(name)) return Leg::Page;
   return Leg::None;
 }
 
@@ -127,7 +133,8 @@ bool FaultPlan::Add(std::string_view option, std::string* error) {
   if (name.empty()) return fail("no NAME before the '='");
   if (name != "*" && LegOf(name) == Leg::None) {
     std::string why = "unknown NAME \"" + name +
-                      "\": an app-server path such as VEQ, DSA or vxd, syncText, access_token, userinfo, or *";
+                      "\": an app-server path such as VEQ, DSA or vxd, syncText, access_token, userinfo, a page "
+                      "such as privacyPolicy, or *";
     if (name.front() == '*') why += " (the first COUNT requests of every app-server path: **COUNT)";
     return fail(why);
   }
@@ -163,6 +170,9 @@ bool FaultPlan::Add(std::string_view option, std::string* error) {
                 "\": garbage, short, nodes, notjson, wrongtypes, nodata, empty, http500, drop, slow:SECONDS or "
                 "error:CODE:MSG");
   }
+  const bool pageKind = f.kind == Fault::Kind::Drop || f.kind == Fault::Kind::Http500 ||
+                        f.kind == Fault::Kind::Empty || f.kind == Fault::Kind::Slow;
+  if (LegOf(name) == Leg::Page && !pageKind) return fail("a page takes drop, http500, empty or slow:SECONDS");
   entries_.emplace(std::move(name), std::move(f));
   return true;
 }

@@ -3,7 +3,10 @@
 // every failure path of a client can be driven end to end.
 //
 // NAME is an app-server path under "v1/" ("VEQ", "DSA", "vxd", ...), "syncText" (the
-// moderation service), "access_token" or "userinfo" (the WeChat legs), or "*" for every
+// moderation service), "access_token" or "userinfo" (the WeChat legs), an agreement page
+// ("privacyPolicy", "privacyPolicy2", "userAgreement", "userAgreement2": KIND drop,
+// http500, empty or slow:SECONDS, a server that takes the page's connection and answers
+// late or never), or "*" for every
 // app-server path without an entry of its own. "*COUNT" limits the entry to the first
 // COUNT requests of that name; later ones are answered as usual. Every request of a name
 // counts, faulted or not, and "*" counts each path it covers on its own, so "**2=drop"
@@ -66,7 +69,7 @@ struct Fault {
 };
 
 // The services a request can be for; each has its own form of answer.
-enum class Leg { None, AppServer, Moderation, WeChat };
+enum class Leg { None, AppServer, Moderation, WeChat, Page };
 
 // The --fault entries, by name.
 class FaultPlan {

@@ -67,6 +67,8 @@ const char* SandboxOptions::Usage() {
          "                      Moderation and WeChat get the same kinds in their own plain JSON\n"
          "                      (error: their own error form). A faulted request changes nothing\n"
          "                      stored, except with slow and wrongtypes (handled for real).\n"
+         "                      An agreement page (privacyPolicy, privacyPolicy2, userAgreement,\n"
+         "                      userAgreement2) takes drop, http500, empty or slow:SECONDS.\n"
          "  --help              this text\n"
          "WeChat takes only codes its consent sheet issued (/connect/oauth2/desktop_code), once,\n"
          "within 5 minutes (else errcode 40029 invalid code, 40163 code been used, 42003 code\n"

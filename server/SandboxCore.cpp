@@ -68,7 +68,9 @@ void SandboxCore::Dispatch(const HttpRequest& request, const std::string& fallba
   // A fault that seals needs the request's key; without one the request goes its usual way.
   if (fault && !answer && fault->kind != Fault::Kind::Slow && leg == Leg::AppServer && key.empty()) fault = nullptr;
   if (logRequests_) {
-    SandboxLog::Info("request " + (name.empty() ? Printable(request.path) : name) +
+    // Pages keep their path in the log, as files do.
+    const bool byPath = name.empty() || LegOf(name) == Leg::Page;
+    SandboxLog::Info("request " + (byPath ? Printable(request.path) : name) +
                      (fault ? " (fault " + fault->kindText + ")" : std::string()));
   }
   if (!fault) return Route(request, fallbackBase, std::move(reply));
@@ -106,7 +108,7 @@ void SandboxCore::Route(const HttpRequest& request, const std::string& fallbackB
     if (path == "/api/qrcode/code") return reply(wechat_.QrPage(request, base));
     if (path == "/api/qrcode/img") return reply(wechat_.QrImage(request));
     if (request.method == "GET" || request.method == "HEAD") {
-      if (auto file = files_.Get(path)) return reply(std::move(*file));
+      if (auto file = files_.Get(path, request.Header("range"))) return reply(std::move(*file));
     }
     reply(HttpResponse::Text(404, "not found\n"));
   } catch (const std::exception& e) {

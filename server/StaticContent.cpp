@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "server/Png.h"
+#include "server/SandboxLog.h"
 
 namespace sandbox {
 namespace {
@@ -103,7 +104,55 @@ HttpResponse StaticContent::Image(const std::string& name, bool round) {
   return r;
 }
 
-std::optional<HttpResponse> StaticContent::Get(const std::string& path) {
+HttpResponse StaticContent::PackageAnswer(const std::string& path, std::string package, const std::string& range) {
+  const long long size = static_cast<long long>(package.size());
+  const long long cutAt = config_.Int("/update/cut_after", -1);
+  HttpResponse r;
+  r.contentType = "application/vnd.android.package-archive";
+  r.headers.push_back({"Accept-Ranges", "bytes"});
+  r.bytesPerSecond = std::max(0, config_.Int("/update/bytes_per_second", 0));
+  long long first = 0;
+  if (!range.empty()) {
+    const std::optional<std::pair<long long, long long>> span = ByteRange(range, size);
+    if (!span) {
+      SandboxLog::Info("download " + path + " range " + range + " refused (416 of " + std::to_string(size) + " bytes)");
+      HttpResponse refused = HttpResponse::Text(416, "range not satisfiable\n");
+      refused.headers.push_back({"Content-Range", "bytes */" + std::to_string(size)});
+      return refused;
+    }
+    first = span->first;
+    r.status = 206;
+    r.headers.push_back({"Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(span->second) + "/" +
+                                              std::to_string(size)});
+    package = package.substr(static_cast<size_t>(first), static_cast<size_t>(span->second - first + 1));
+    SandboxLog::Info("download " + path + " range " + range + " (206, bytes " + std::to_string(first) + "-" +
+                     std::to_string(span->second) + " of " + std::to_string(size) + ")");
+  }
+  // The cut lies at a byte of the package: a transfer resumed past it goes through.
+  if (cutAt >= 0) r.cutAfter = cutAt > first ? cutAt - first : -1;
+  r.body = std::move(package);
+  return r;
+}
+
+std::optional<std::pair<long long, long long>> StaticContent::ByteRange(const std::string& header, long long size) {
+  // One range of the forms "bytes=N-" and "bytes=N-M"; a list or a suffix range is not served.
+  const std::string prefix = "bytes=";
+  if (header.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string spec = header.substr(prefix.size());
+  const size_t dash = spec.find('-');
+  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return std::nullopt;
+  const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.size() < 19 && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
+  };
+  if (!digits(a) || (!b.empty() && !digits(b))) return std::nullopt;
+  const long long first = std::stoll(a);
+  long long last = b.empty() ? size - 1 : std::min(std::stoll(b), size - 1);
+  if (first >= size || last < first) return std::nullopt;
+  return std::make_pair(first, last);
+}
+
+std::optional<HttpResponse> StaticContent::Get(const std::string& path, const std::string& range) {
   if (path == "/privacyPolicy" || path == "/privacyPolicy2") return HtmlResponse(AgreementPage(true));
   if (path == "/userAgreement" || path == "/userAgreement2") return HtmlResponse(AgreementPage(false));
   if (path == "/" || path == "/landing" || path == "/share" || path == "/share/") {
@@ -120,12 +169,7 @@ std::optional<HttpResponse> StaticContent::Get(const std::string& path) {
   if (path.rfind("/download/", 0) == 0 && EndsWith(path, ".apk")) {
     std::optional<std::string> package = Package(config_);
     if (!package) return HttpResponse::Text(404, "update package not found\n");
-    HttpResponse r;
-    r.contentType = "application/vnd.android.package-archive";
-    r.body = std::move(*package);
-    r.bytesPerSecond = std::max(0, config_.Int("/update/bytes_per_second", 0));
-    r.cutAfter = config_.Int("/update/cut_after", -1);
-    return r;
+    return PackageAnswer(path, std::move(*package), range);
   }
   return std::nullopt;
 }

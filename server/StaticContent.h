@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "server/HttpTypes.h"
 #include "server/SandboxConfig.h"
@@ -16,7 +17,12 @@ class StaticContent {
   explicit StaticContent(const SandboxConfig& config) : config_(config) {}
 
   // The page, image or package at a path; nothing when the path is none of them. Any thread.
-  std::optional<HttpResponse> Get(const std::string& path);
+  // `range`: the request's Range header; the package is served in part (206) for one
+  // range "bytes=N-" or "bytes=N-M", and every package answer says it accepts ranges.
+  std::optional<HttpResponse> Get(const std::string& path, const std::string& range = {});
+  // The first and last byte of one such range of a body of `size` bytes; nothing for any
+  // other form or a range past the end.
+  static std::optional<std::pair<long long, long long>> ByteRange(const std::string& header, long long size);
 
   static std::string AgreementPage(bool privacyFirst);
   // An empty ZIP archive: what the update download gives when no package file is configured.
@@ -27,6 +33,7 @@ class StaticContent {
 
  private:
   HttpResponse Image(const std::string& name, bool round);
+  HttpResponse PackageAnswer(const std::string& path, std::string package, const std::string& range);
 
   const SandboxConfig& config_;
   std::mutex imagesMutex_;

@@ -158,9 +158,13 @@ void GameInitFlow::InitGameConfig(HttpCallBackArgs* args) {
   UIManager::Inst()->ShowView(VersionUpdateUtil::VersionViewPath, update);
 }
 
-void GameInitFlow::updateCallBack() {
+bool GameInitFlow::updateCallBack() {
   // The update screen calls this only for a whole, checked package.
   auto& layer = platform::NativeLayer::Inst();
   platform::NativeRef installer = layer.New(platform::NativeClass::Installer, {});
-  layer.Call(installer, "InstallApk", {NativeBridge::CurrentActivity(), GameInit::apkPath});
+  const platform::NativeValue installing =
+      layer.Call(installer, "InstallApk", {NativeBridge::CurrentActivity(), GameInit::apkPath});
+  // An installer that cannot install says false; the phone's starts the system installation.
+  const bool* answer = std::get_if<bool>(&installing);
+  return !answer || *answer;
 }

@@ -17,8 +17,9 @@ class GameInitFlow {
   // The configuration answer (the fetch's callback, handed down to the server call).
   static void InitGameConfig(ZarnGame::HttpCallBackArgs* args);
   static void GameConfigFailed(ZarnGame::HttpCallBackArgs* args);
-  // The installer step after the update package has downloaded.
-  static void updateCallBack();
+  // The installer step after the update package has downloaded: true when the system
+  // installer took the file, false when it stays for the user (the desktop stand-in).
+  static bool updateCallBack();
   // The tab shell and the main chat are built and laid out closed while the loading view
   // waits, so that opening them after sign-in only shows them. What depends on the user
   // (allowance, membership, chat ids) is read when it is used, after sign-in.

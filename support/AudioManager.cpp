@@ -36,7 +36,8 @@ void AudioManager::Init() {
   auto& prefs = platform::PrefsStore::Default();
   _defaultVolume = std::clamp(prefs.GetFloat(kSoundVolumeKey).value_or(1.f), 0.f, 1.f);
   _defaultMusicVolume = std::clamp(prefs.GetFloat(kMusicVolumeKey).value_or(1.f), 0.f, 1.f);
-  _musicMute = prefs.GetInt(kMusicMuteKey).value_or(0) == 1;
+  _musicMute = prefs.GetInt(kMusicOnKey).value_or(1) != 1;
+  _soundMute = prefs.GetInt(kSoundOnKey).value_or(1) != 1;
   _isInit = true;
   PlayBG(BGAudio::BGM);
 }
@@ -72,7 +73,7 @@ void AudioManager::Return(const ChannelPtr& channel) {
 }
 
 void AudioManager::Play(const std::string& name, bool loop) {
-  if (name == kNull) return;
+  if (name == kNull || _soundMute) return;
   platform::audio::Clip clip = GetClip(name);
   if (!clip) return;
   ChannelPtr c = TakeChannel();
@@ -147,7 +148,7 @@ void AudioManager::PlayBG(BGAudio bgAudio) {
 
 void AudioManager::SetMusicMute(bool mute) {
   _musicMute = mute;
-  platform::PrefsStore::Default().SetInt(kMusicMuteKey, mute ? 1 : 0);
+  platform::PrefsStore::Default().SetInt(kMusicOnKey, mute ? 0 : 1);
   if (!_source) return;
   if (mute) {
     _source->Stop();
@@ -155,6 +156,14 @@ void AudioManager::SetMusicMute(bool mute) {
     _source->SetVolume(_defaultMusicVolume);
     _source->Play();
   }
+}
+
+void AudioManager::SetSoundMute(bool mute) {
+  _soundMute = mute;
+  platform::PrefsStore::Default().SetInt(kSoundOnKey, mute ? 0 : 1);
+  if (!mute) return;
+  // Sounds playing now end at once.
+  while (!_clipAndSourceMap.empty()) Stop(_clipAndSourceMap.begin()->first);
 }
 
 void AudioManager::StopBG() {

@@ -2,7 +2,8 @@
 // The audio manager: short sounds by name over reusable channels, and one music channel.
 // Clips are every WAV of the resource folder "Audio", by file name. On a machine without
 // an audio device every channel is silent and the bookkeeping stays the same. The
-// background music (clip "BGM") starts with Init unless the user turned it off.
+// background music (clip "BGM") starts with Init unless the user turned it off; the
+// user's two switches (music, button sounds) are stored as "musicOn" and "soundOn".
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,7 +29,8 @@ class AudioManager : public ComponentSingletonAutoAdd<AudioManager>, public IIni
   static constexpr const char* kNull = "Null";
   static constexpr const char* kSoundVolumeKey = "VolumeSound_KEY";
   static constexpr const char* kMusicVolumeKey = "VolumeMusic_KEY";
-  static constexpr const char* kMusicMuteKey = "MusicMute_KEY";
+  static constexpr const char* kMusicOnKey = "musicOn";
+  static constexpr const char* kSoundOnKey = "soundOn";
 
   void Init() override;
   bool IsInit() const { return _isInit; }
@@ -49,6 +51,9 @@ class AudioManager : public ComponentSingletonAutoAdd<AudioManager>, public IIni
   // The music off (or on again), kept for the next start.
   void SetMusicMute(bool mute);
   bool IsMusicMute() const { return _musicMute; }
+  // The short sounds (button clicks) off (or on again), kept for the next start.
+  void SetSoundMute(bool mute);
+  bool IsSoundMute() const { return _soundMute; }
   bool IsMusicPlaying() const { return _source && _source->IsPlaying(); }
   void SetSoundVolume(float value);
   void SetMusicVolume(float value);
@@ -81,6 +86,7 @@ class AudioManager : public ComponentSingletonAutoAdd<AudioManager>, public IIni
   std::map<std::string, float> _volumes;
   bool _isInit = false;
   bool _musicMute = false;
+  bool _soundMute = false;
 };
 
 }  // namespace ZarnGame

@@ -124,9 +124,10 @@ DesktopNativeLayer::DesktopNativeLayer(nlohmann::json settings)
            std::lock_guard lock(mutex_);
            installed_.push_back(path);
          }
-         // A desktop does not install phone packages: the file is handed over, not run.
+         // A desktop does not install phone packages: the file is handed over, not run, and
+         // the answer says so (the update screen then shows the file to the user).
          Report(LogLevel::Info, "installer: package handed to the desktop, not executed: " + path);
-         return std::monostate{};
+         return false;
        }},
   };
   activity_ = Make(kActivityClass);

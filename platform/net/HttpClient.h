@@ -37,6 +37,10 @@ struct HttpRequest {
   // A call the server must never see twice (an answer, an order): it goes out on a
   // connection of its own, never one that was kept open from an earlier request.
   bool sentOnce = false;
+  // Downloads only. A download cut off keeps what came, at PartialPath(filePath), and the
+  // next download into the same file asks for the rest alone (Range: bytes=N-): an answer
+  // of 206 from byte N adds to the kept bytes, any other answer starts the file anew.
+  bool resume = false;
 
   // Replaces a header of the same name.
   void SetHeader(std::string name, std::string value) {
@@ -63,6 +67,8 @@ struct HttpResponse {
   std::string error;
   std::string body;  // the bytes as they came (UTF-8 for text)
   std::vector<HttpHeader> headers;
+  // Downloads: the bytes of an earlier, cut download that this one went on from (0: none).
+  int64_t resumedFrom = 0;
 
   bool Ok() const { return !networkError && !httpError; }
   const std::string* Header(std::string_view name) const {
@@ -73,6 +79,8 @@ struct HttpResponse {
 };
 
 using HttpDone = std::function<void(HttpResponse)>;
+// Where a download into filePath keeps its bytes until it is whole.
+inline std::string PartialPath(const std::string& filePath) { return filePath + ".part"; }
 // Bytes so far and the total (-1 while unknown).
 using HttpProgress = std::function<void(int64_t received, int64_t total)>;
 
@@ -82,7 +90,8 @@ class IHttpClient {
   // Sends the request; done runs once, on the main thread, after Send has returned.
   virtual void Send(HttpRequest request, HttpDone done, HttpProgress progress = {}) = 0;
   // Like Send, but the body goes to filePath as it arrives. The file is replaced only when
-  // the whole download succeeded; the response passed to done has an empty body.
+  // the whole download succeeded; the response passed to done has an empty body. Progress
+  // counts the bytes of the whole file, a resumed download's kept bytes included.
   virtual void Download(HttpRequest request, std::string filePath, HttpDone done, HttpProgress progress = {}) = 0;
   // Drops every request in flight; their done callbacks never run.
   virtual void AbortAll() = 0;

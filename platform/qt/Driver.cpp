@@ -113,6 +113,7 @@ void DumpNode(const Node& n, std::ostream& out, int depth) {
     out << buf;
   }
   if (Toggle t = Toggle::Of(n)) out << (t.IsOn() ? " on" : " off");
+  if (Button b = Button::Of(n); b && !b.Interactable()) out << " disabled";
   if (ListView l = ListView::Of(n); l && l.Initialised()) out << " items=" << l.ItemCount();
   if (WebView w = WebView::Of(n)) {
     char buf[32];

@@ -53,7 +53,27 @@ struct QtHttpClient::Pending {
   std::string filePath;         // downloads only
   std::unique_ptr<QFile> file;  // the ".part" file a download writes into
   bool writeFailed = false;
+  bool resume = false;       // a cut download keeps its bytes
+  int64_t resumedFrom = 0;   // the kept bytes the server was asked to go on from
+  bool settled = false;      // the answer's headers were looked at
 };
+
+// Once the answer's headers are in: a resumed download goes on only when the server sends
+// the rest from the byte asked for; otherwise the file starts anew with this answer.
+void QtHttpClient::Settle(Pending* p, QNetworkReply* reply) {
+  if (p->settled || !p->file) return;
+  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+  p->settled = true;
+  if (p->resumedFrom <= 0) return;
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray range = reply->rawHeader("Content-Range");
+  const QByteArray expected = "bytes " + QByteArray::number(static_cast<qlonglong>(p->resumedFrom)) + "-";
+  if (status == 206 && range.startsWith(expected)) return;
+  Report(LogLevel::Info, "http: the server did not resume " + p->filePath + " (status " + std::to_string(status) +
+                             "); the download starts anew");
+  p->resumedFrom = 0;
+  if (!p->file->resize(0) || !p->file->seek(0)) p->writeFailed = true;
+}
 
 QtHttpClient::QtHttpClient(double transferTimeoutSeconds)
     : manager_(new QNetworkAccessManager()),
@@ -106,11 +126,14 @@ void QtHttpClient::Track(QNetworkReply* reply, std::unique_ptr<Pending> pending)
   Pending* p = pending.get();
   pending_[reply] = std::move(pending);
   QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { Finish(reply); });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [p](qint64 received, qint64 total) {
-    if (p->progress) p->progress(received, total);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [p, reply](qint64 received, qint64 total) {
+    Settle(p, reply);
+    const int64_t kept = p->resumedFrom;
+    if (p->progress) p->progress(received + kept, total >= 0 ? total + kept : -1);
   });
   if (p->file) {
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [p, reply] {
+      Settle(p, reply);
       const QByteArray chunk = reply->readAll();
       if (!p->writeFailed && p->file->write(chunk) != chunk.size()) p->writeFailed = true;
     });
@@ -135,8 +158,16 @@ void QtHttpClient::Download(net::HttpRequest request, std::string filePath, net:
   pending->done = std::move(done);
   pending->progress = std::move(progress);
   pending->filePath = filePath;
-  pending->file = std::make_unique<QFile>(QString::fromStdString(filePath + ".part"));
-  if (!pending->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) pending->writeFailed = true;
+  pending->resume = request.resume;
+  pending->file = std::make_unique<QFile>(QString::fromStdString(net::PartialPath(filePath)));
+  const int64_t kept = request.resume && pending->file->exists() ? pending->file->size() : 0;
+  if (kept > 0) {
+    request.SetHeader("Range", "bytes=" + std::to_string(kept) + "-");
+    pending->resumedFrom = kept;
+    if (!pending->file->open(QIODevice::WriteOnly | QIODevice::Append)) pending->writeFailed = true;
+  } else if (!pending->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    pending->writeFailed = true;
+  }
   QNetworkReply* reply = Start(request);
   if (!reply) {
     Report(LogLevel::Error, "http: the client is gone; download not started");
@@ -167,6 +198,8 @@ void QtHttpClient::Finish(QNetworkReply* reply) {
     r.headers.push_back({name.toLower().toStdString(), value.toStdString()});
 
   if (pending->file) {
+    Settle(pending.get(), reply);
+    r.resumedFrom = pending->resumedFrom;
     const QByteArray rest = reply->readAll();
     if (!pending->writeFailed && pending->file->write(rest) != rest.size()) pending->writeFailed = true;
     pending->file->close();
@@ -176,7 +209,10 @@ void QtHttpClient::Finish(QNetworkReply* reply) {
       QFile::remove(target);
       kept = pending->file->rename(target);
     }
-    if (!kept) {
+    // A cut transfer keeps what came for a resume; a refusal or a bad file is not kept.
+    const bool keepPart = !kept && pending->resume && r.networkError && !pending->writeFailed &&
+                          status.isValid() && pending->file->size() > 0;
+    if (!kept && !keepPart) {
       pending->file->remove();
       if (r.Ok()) {
         r.networkError = true;

@@ -40,6 +40,7 @@ class QtHttpClient final : public net::IHttpClient {
   QNetworkReply* Start(const net::HttpRequest& request);
   void Track(QNetworkReply* reply, std::unique_ptr<Pending> pending);
   void Finish(QNetworkReply* reply);
+  static void Settle(Pending* p, QNetworkReply* reply);
 
   QPointer<QNetworkAccessManager> manager_;
   QPointer<QNetworkAccessManager> onceManager_;  // the calls sent once, each on a fresh connection

@@ -136,6 +136,15 @@ void WebView::Reload() const {
   if (QQuickItem* item = qt::ItemOf(node_)) QMetaObject::invokeMethod(item, "reload");
 }
 
+void WebView::Stop() const {
+  if (QQuickItem* item = qt::ItemOf(node_)) QMetaObject::invokeMethod(item, "stop");
+}
+
+std::string WebView::Title() const {
+  QQuickItem* item = qt::ItemOf(node_);
+  return item ? S(item->property("title").toString()) : std::string();
+}
+
 std::string WebView::Url() const {
   QQuickItem* item = qt::ItemOf(node_);
   return item ? S(item->property("url").toUrl().toString()) : std::string();

@@ -35,6 +35,10 @@ class WebView {
 
   void LoadUrl(const std::string& url) const;
   void Reload() const;
+  // Gives up the load under way (the state goes back to idle).
+  void Stop() const;
+  // The loaded page's own title; "" before one is known.
+  std::string Title() const;
   std::string Url() const;
   // 0..1 of the page being loaded.
   double Progress() const;

@@ -1,5 +1,6 @@
-// The in-app page panel: the page fills the screen under a title bar with a close button
-// and a thin load bar; a page that cannot load shows why and a retry.
+// The in-app page panel: the page fills the screen under a title bar naming it, with a
+// close button and a load bar; while the page loads a hint says how far it is, and a page
+// that cannot load (or whose server does not answer) shows why and a retry.
 import QtQuick
 import Zarn
 
@@ -21,11 +22,25 @@ Item {
         height: 150
         color: "#F5F7FB"
 
+        Text {
+            objectName: "title"
+            x: 140
+            width: parent.width - 280
+            height: parent.height
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            color: "#1F2A44"
+            font.pixelSize: 48
+            font.bold: true
+            text: ""
+        }
+
         ZImage {
             objectName: "progress"
-            y: parent.height - 8
+            y: parent.height - 10
             width: parent.width
-            height: 8
+            height: 10
             type: 3
             fillMethod: 0
             fillAmount: 0
@@ -50,6 +65,24 @@ Item {
         y: 150
         width: parent.width
         height: parent.height - 150
+    }
+
+    ZImage {
+        objectName: "loading"
+        visible: false
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 190
+        width: 460
+        height: 80
+        radius: 40
+        color: "#E8EEFD"
+        Text {
+            objectName: "loadingTex"
+            anchors.centerIn: parent
+            color: "#4C7CF3"
+            font.pixelSize: 36
+            text: "正在加载…"
+        }
     }
 
     ZImage {

@@ -130,6 +130,66 @@ TEST_F(HttpClientTest, DownloadsReportProgressAndReplaceTheFileOnlyOnSuccess) {
   EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
 }
 
+TEST_F(HttpClientTest, AResumableDownloadGoesOnFromWhatACutLeft) {
+  const std::string payload = [] {
+    std::string p(300000, '\0');
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<char>('a' + i % 26);
+    return p;
+  }();
+  bool honourRange = true;
+  server->SetHandler([&](const ReceivedRequest& r) {
+    const std::string* range = r.Header("range");
+    if (!range) {
+      Reply cut = Reply::Text(payload);
+      cut.cutAfter = 100000;
+      return cut;
+    }
+    if (!honourRange) return Reply::Text(payload);  // a server without ranges sends it all
+    Reply rest = Reply::Text(payload.substr(100000), 206);
+    rest.headers.push_back({"Content-Range", "bytes 100000-299999/300000"});
+    return rest;
+  });
+  std::filesystem::create_directories(dataDir);
+  const std::string target = (dataDir / "update.apk").string();
+  auto download = [&](std::vector<std::pair<int64_t, int64_t>>* seen) {
+    platform::net::HttpRequest request = platform::net::Get(server->BaseUrl() + "app.apk");
+    request.resume = true;
+    platform::Completion<platform::net::HttpResponse> done;
+    client->Download(
+        request, target, [done](platform::net::HttpResponse r) mutable { done.Set(std::move(r)); },
+        [seen](int64_t got, int64_t total) {
+          if (seen) seen->push_back({got, total});
+        });
+    return Await([](platform::Completion<platform::net::HttpResponse> d) -> platform::Task<platform::net::HttpResponse> {
+      co_return co_await d;
+    }(done));
+  };
+
+  for (const bool ranges : {true, false}) {
+    SCOPED_TRACE(ranges ? "the server resumes" : "the server sends it all again");
+    honourRange = ranges;
+    std::filesystem::remove(target);
+    const size_t before = server->Requests().size();
+    const platform::net::HttpResponse cut = download(nullptr);
+    EXPECT_TRUE(cut.networkError);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(std::filesystem::file_size(platform::net::PartialPath(target)), 100000u) << "what came is kept";
+
+    std::vector<std::pair<int64_t, int64_t>> seen;
+    const platform::net::HttpResponse whole = download(&seen);
+    ASSERT_TRUE(whole.Ok()) << whole.error;
+    ASSERT_EQ(server->Requests().size(), before + 2);
+    const std::string* asked = server->Requests().back().Header("range");
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, "bytes=100000-");
+    EXPECT_EQ(whole.resumedFrom, ranges ? 100000 : 0);
+    EXPECT_EQ(ReadFile(target), payload);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<int64_t, int64_t>{300000, 300000})) << "progress counts the whole file";
+    EXPECT_FALSE(std::filesystem::exists(platform::net::PartialPath(target)));
+  }
+}
+
 TEST_F(HttpClientTest, AFormPostCarriesItsFieldsEscaped) {
   server->SetHandler([](const ReceivedRequest&) { return Reply::Text("ok"); });
   auto r = Await(platform::net::PostFormAsync(server->BaseUrl() + "form", {{"C", "a+b=c&d 中"}}));

@@ -31,6 +31,8 @@ struct Reply {
   bool hang = false;       // never answer
   bool drop = false;       // close the connection without an answer
   bool keepAlive = false;  // answer and keep the connection open for the next request
+  long long cutAfter = -1; // close the connection after this many bytes of the body (-1: never)
+  std::vector<std::pair<std::string, std::string>> headers;
   static Reply Text(std::string body, int status = 200) {
     Reply r;
     r.status = status;

@@ -25,17 +25,37 @@ class HeldDownloads : public platform::net::IHttpClient {
  public:
   struct Held {
     std::string url, file;
+    bool resume = false;
     platform::net::HttpDone done;
     platform::net::HttpProgress progress;
   };
   void Send(platform::net::HttpRequest, platform::net::HttpDone, platform::net::HttpProgress) override {}
   void Download(platform::net::HttpRequest request, std::string filePath, platform::net::HttpDone done,
                 platform::net::HttpProgress progress) override {
-    held.push_back({request.url, filePath, std::move(done), std::move(progress)});
+    held.push_back({request.url, filePath, request.resume, std::move(done), std::move(progress)});
   }
   void AbortAll() override { held.clear(); }
   size_t InFlight() const override { return held.size(); }
 
+  // A cut: `bytes` came and stay in the client's partial file; the connection closed.
+  void Cut(size_t i, const std::string& bytes, int64_t total) {
+    Held h = held.at(i);
+    std::ofstream(platform::net::PartialPath(h.file), std::ios::binary) << bytes;
+    h.progress(static_cast<int64_t>(bytes.size()), total);
+    platform::net::HttpResponse r;
+    r.status = 200;
+    r.networkError = true;
+    r.error = "Connection closed";
+    h.done(r);
+  }
+  // An answer with an HTTP error status and no package.
+  void Refuse(size_t i, int status) {
+    platform::net::HttpResponse r;
+    r.status = status;
+    r.httpError = true;
+    r.error = "HTTP/1.1 " + std::to_string(status);
+    held.at(i).done(r);
+  }
   // Delivers `bytes` of a body the server announced as `total` bytes long.
   void Answer(size_t i, const std::string& bytes, int64_t total, bool networkError = false) {
     Held h = held.at(i);
@@ -170,7 +190,10 @@ TEST_F(UpdateTest, OnlyAWholePackageMatchingItsDigestReachesTheInstallerStep) {
     data.url = "http://h/a.apk";
     data.apkPath = apk;
     data.apkSha256 = c.digest;
-    data.DownSuccessCallBack = [&] { ++installs; };
+    data.DownSuccessCallBack = [&] {
+      ++installs;
+      return true;
+    };
     VersionUpdateUtil update(data);
     const std::string temp = FileDownLoad::TempPath(apk);
     std::ofstream(temp, std::ios::binary) << package;
@@ -185,4 +208,94 @@ TEST_F(UpdateTest, OnlyAWholePackageMatchingItsDigestReachesTheInstallerStep) {
   }
 }
 
+TEST_F(UpdateTest, ACutDownloadKeepsItsBytesAndTheNextOneAsksToGoOn) {
+  FileDownLoad down;
+  DownloadResult result;
+  const std::string save = Path("a.apk");
+  ASSERT_TRUE(down.DownAsyn("http://h/a.apk", save, [&](const DownloadResult& r) { result = r; }));
+  EXPECT_TRUE(client->held[0].resume) << "the client keeps a cut download's bytes";
+  client->Cut(0, std::string(512 * 1024, 'x'), 1024 * 1024);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.kept, 512 * 1024);
+  EXPECT_EQ(VersionUpdateUtil::FailureText(result), "下载中断，已下载 0.5 MB / 1.0 MB。点击重试从中断处继续。");
+  ASSERT_TRUE(down.DownAsyn("http://h/a.apk", save, [&](const DownloadResult& r) { result = r; }));
+  EXPECT_TRUE(client->held[1].resume);
+  EXPECT_EQ(client->held[1].file, client->held[0].file) << "into the same file, where the kept bytes lie";
+  down.Dispose("http://h/a.apk");
+  EXPECT_FALSE(fs::exists(platform::net::PartialPath(FileDownLoad::TempPath(save)))) << "a stopped download keeps nothing";
+}
+
+TEST_F(UpdateTest, TheFailureTextSaysWhatFailed) {
+  struct Case {
+    const char* what;
+    int status;
+    int64_t kept, total;
+    const char* error;
+    const char* text;
+  } cases[] = {
+      {"no package", 404, 0, -1, "HTTP/1.1 404", "下载失败：服务器返回 404，找不到安装包。请稍后点击重试。"},
+      {"server error", 503, 0, -1, "HTTP/1.1 503", "下载失败：服务器返回 503。请稍后点击重试。"},
+      {"cut, kept", 200, 1048576, 3145728, "closed", "下载中断，已下载 1.0 MB / 3.0 MB。点击重试从中断处继续。"},
+      {"short, nothing kept", 200, 0, 1000, "the download is incomplete (400 of 1000 bytes)",
+       VersionUpdateUtil::kIncomplete},
+      {"no connection", 0, 0, -1, "Connection refused", VersionUpdateUtil::kDownloadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DownloadResult r;
+    r.status = c.status;
+    r.kept = c.kept;
+    r.total = c.total;
+    r.error = c.error;
+    EXPECT_EQ(VersionUpdateUtil::FailureText(r), c.text);
+  }
+}
+
+TEST_F(UpdateTest, EveryEndLeavesTheButtonAWayOn) {
+  auto Update = [&](const std::string& url, std::function<bool()> installer) {
+    UpdateData data;
+    data.url = url;
+    data.apkPath = Path("test1.0.3.apk");
+    data.DownSuccessCallBack = std::move(installer);
+    return std::make_unique<VersionUpdateUtil>(data);
+  };
+  using Next = VersionUpdateUtil::Next;
+  auto bad = Update("not an address", {});
+  bad->UpdateGame();
+  EXPECT_EQ(bad->NextStep(), Next::Quit);
+  EXPECT_TRUE(client->held.empty());
+
+  auto elsewhere = Update("http://elsewhere.example/a.apk", {});
+  elsewhere->UpdateGame();
+  EXPECT_EQ(elsewhere->NextStep(), Next::OpenInBrowser);
+  EXPECT_TRUE(client->held.empty()) << "nothing downloaded from another host";
+
+  // The checks after a whole download: the desktop keeps the file, a phone installs it.
+  for (const bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    int handed = 0;
+    auto update = Update("http://h/a.apk", [&] {
+      ++handed;
+      return phone;
+    });
+    const std::string temp = FileDownLoad::TempPath(update->m_UpdateData.apkPath);
+    std::ofstream(temp, std::ios::binary) << "PK";
+    DownloadResult r;
+    r.ok = true;
+    r.tempPath = temp;
+    r.received = r.total = 2;
+    update->CompleteFun(r);
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(update->NextStep(), phone ? Next::Install : Next::OpenFolder);
+    update->UpdateGame();
+    EXPECT_EQ(handed, phone ? 2 : 1) << "a phone can hand the file again; the desktop opens its folder";
+
+    DownloadResult failed;
+    failed.status = 404;
+    update->CompleteFun(failed);
+    EXPECT_EQ(update->NextStep(), Next::Retry);
+  }
+}
+
 }  // namespace
+

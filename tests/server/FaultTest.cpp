@@ -272,6 +272,18 @@ TEST(SandboxFaults, CountCoversTheFirstRequestsOfANameAndStarEachPathWithoutItsO
   EXPECT_EQ(nlohmann::json::parse(HttpCall(h.port(), "GET", "/sns/oauth2/access_token").body)["errcode"], 40013);
 }
 
+TEST(SandboxFaults, APageCanFailOrWaitLikeAnyPath) {
+  Harness h({}, {"privacyPolicy*1=http500", "userAgreement*1=slow:30"});
+  EXPECT_EQ(HttpCall(h.port(), "GET", "/privacyPolicy").status, 500);
+  EXPECT_EQ(HttpCall(h.port(), "GET", "/privacyPolicy").status, 200) << "COUNT was one";
+  auto slow = std::async(std::launch::async, [&] { return HttpCall(h.port(), "GET", "/userAgreement"); });
+  ASSERT_TRUE(h.WaitForTimers(1));
+  EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "accepted, not answered";
+  EXPECT_EQ(HttpCall(h.port(), "GET", "/privacyPolicy2").status, 200);  // another page meanwhile
+  h.Advance(std::chrono::seconds(30));
+  EXPECT_EQ(slow.get().status, 200);
+}
+
 TEST(SandboxFaults, TheSameBytesAgainAfterADropAreStillTheDroppedCall) {
   Harness h({}, {"bbc*1=drop"});
   const Account a = h.Register();
@@ -336,6 +348,8 @@ TEST(SandboxFaults, BadValuesAreRefusedWithTheReason) {
       {"VEQ=error:5000", "error:CODE:MSG"},
       {"VEQ=error:abc:x", "error:CODE:MSG"},
       {"VEQ=error:3000000000:x", "error:CODE:MSG"},  // beyond 32 bits
+      {"privacyPolicy=garbage", "a page takes"},
+      {"privacypolicy=drop", "unknown NAME"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.option);
@@ -351,7 +365,7 @@ TEST(SandboxFaults, BadValuesAreRefusedWithTheReason) {
   std::string error;
   for (const char* good : {"VEQ*3=slow:1.5", "**2=drop", "syncText=error:100001:x", "access_token=nodata",
                            "userinfo*1=wrongtypes", "DSA*1=error:1103:身份:校验失败", "vxd=error:-1:",
-                           "REQ=slow:3600"}) {
+                           "REQ=slow:3600", "privacyPolicy=slow:3600", "userAgreement2*1=http500"}) {
     EXPECT_TRUE(plan.Add(good, &error)) << error;
   }
   EXPECT_FALSE(plan.Add("*=http500", &error));

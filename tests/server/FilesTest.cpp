@@ -1,6 +1,7 @@
 // Pages, images and the update package served beside the API.
 #include <fstream>
 
+#include "server/StaticContent.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {
@@ -41,6 +42,31 @@ TEST(SandboxFiles, UpdateConfigurationServesItsPackage) {
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "PK-not-really-an-apk");
   std::remove(apk.c_str());
+}
+
+TEST(SandboxFiles, ThePackageResumesFromAByteRange) {
+  Harness h(nlohmann::json{{"game_config", {{"success", 1}}}, {"update", {{"apk_size", 1000}}}});
+  const RawResponse whole = HttpCall(h.port(), "GET", "/download/zarn-update.apk");
+  ASSERT_EQ(whole.status, 200);
+  ASSERT_EQ(whole.body.size(), 1000u);
+  EXPECT_EQ(whole.headers.at("accept-ranges"), "bytes");
+
+  const RawResponse rest = HttpCall(h.port(), "GET", "/download/zarn-update.apk", {{"Range", "bytes=400-"}});
+  EXPECT_EQ(rest.status, 206);
+  EXPECT_EQ(rest.headers.at("content-range"), "bytes 400-999/1000");
+  EXPECT_EQ(rest.body, whole.body.substr(400));
+  const RawResponse middle = HttpCall(h.port(), "GET", "/download/zarn-update.apk", {{"Range", "bytes=10-19"}});
+  EXPECT_EQ(middle.status, 206);
+  EXPECT_EQ(middle.body, whole.body.substr(10, 10));
+
+  for (const char* refused : {"bytes=1000-", "bytes=5-2"}) {
+    SCOPED_TRACE(refused);
+    const RawResponse r = HttpCall(h.port(), "GET", "/download/zarn-update.apk", {{"Range", refused}});
+    EXPECT_EQ(r.status, 416);
+    EXPECT_EQ(r.headers.at("content-range"), "bytes */1000");
+  }
+  EXPECT_FALSE(sandbox::StaticContent::ByteRange("bytes=-5", 1000)) << "suffix ranges are not served";
+  EXPECT_FALSE(sandbox::StaticContent::ByteRange("bytes=0-1,5-6", 1000)) << "nor lists";
 }
 
 TEST(SandboxFiles, ImagesAreStablePngsAndNamesAreChecked) {

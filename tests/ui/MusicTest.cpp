@@ -18,7 +18,8 @@ class MusicTest : public uitest::UiTest {
     auto& prefs = platform::PrefsStore::Default();
     prefs.SetFloat(AudioManager::kSoundVolumeKey, 1);
     prefs.SetFloat(AudioManager::kMusicVolumeKey, 1);
-    prefs.SetInt(AudioManager::kMusicMuteKey, 0);
+    prefs.SetInt(AudioManager::kMusicOnKey, 1);
+    prefs.SetInt(AudioManager::kSoundOnKey, 1);
   }
   // The next start: a new manager reads what the last one stored.
   AudioManager* Restart() {
@@ -56,6 +57,27 @@ TEST_F(MusicTest, TheMusicStartsWithTheManagerAndItsChoicesOutliveARestart) {
   a->ContinueAllAudio();
   EXPECT_TRUE(a->IsMusicPlaying());
   EXPECT_FALSE(Restart()->IsMusicMute());
+}
+
+TEST_F(MusicTest, ButtonSoundsOffPlayNothingUntilTurnedOnAgainAfterARestart) {
+  AudioManager* a = Restart();
+  a->Play(ZarnGame::UIAduio::UI_BtnClick);
+  EXPECT_TRUE(a->IsPlaying("UI_BtnClick"));
+  a->SetSoundMute(true);
+  EXPECT_FALSE(a->IsPlaying("UI_BtnClick")) << "the sound playing stops";
+  EXPECT_EQ(platform::PrefsStore::Default().GetInt(AudioManager::kSoundOnKey), 0);
+
+  a = Restart();
+  EXPECT_TRUE(a->IsSoundMute());
+  a->Play(ZarnGame::UIAduio::UI_BtnClick);
+  EXPECT_FALSE(a->IsPlaying("UI_BtnClick"));
+  EXPECT_EQ(a->ActiveChannelCount(), 0u);
+  EXPECT_TRUE(a->IsMusicPlaying()) << "the music is the other switch";
+
+  a->SetSoundMute(false);
+  a->Play(ZarnGame::UIAduio::UI_BtnClick);
+  EXPECT_TRUE(a->IsPlaying("UI_BtnClick"));
+  EXPECT_FALSE(Restart()->IsSoundMute());
 }
 
 }  // namespace

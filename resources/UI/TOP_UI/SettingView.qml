@@ -21,6 +21,32 @@ Item {
             Text { x: parent.width - 70; anchors.verticalCenter: parent.verticalCenter; text: "›"; color: "#AEB6C8"; font.pixelSize: 60 }
         }
     }
+    // An entry that switches something on or off; the whole row is the switch.
+    component SwitchEntry: CheckBox {
+        id: entry
+        property string label: ""
+        Accessible.name: label
+        width: 980
+        height: 140
+        x: 50
+        checked: true
+        background: ZImage { color: "#FFFFFF"; radius: 24 }
+        indicator: ZImage {
+            x: entry.width - width - 40
+            anchors.verticalCenter: parent.verticalCenter
+            width: 130; height: 72; radius: 36
+            color: entry.checked ? "#4C7CF3" : "#C9CED8"
+            ZImage {
+                x: entry.checked ? parent.width - width - 6 : 6
+                anchors.verticalCenter: parent.verticalCenter
+                width: 60; height: 60; radius: 30
+                color: "#FFFFFF"
+            }
+        }
+        contentItem: Item {
+            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: entry.label; color: "#1F2A44"; font.pixelSize: 44 }
+        }
+    }
     component TopBar: ZImage {
         property string title: ""
         width: parent.width
@@ -88,8 +114,10 @@ Item {
             Entry { objectName: "UserAgreementBtn"; label: "用户协议"; y: 698 }
             Entry { objectName: "PrivacyPolicyBtn"; label: "隐私政策"; y: 862 }
             Entry { objectName: "OnLineServiceBtn"; label: "在线客服"; y: 1026 }
-            Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1190 }
-            Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1354 }
+            SwitchEntry { objectName: "MusicToggle"; label: "背景音乐"; y: 1190 }
+            SwitchEntry { objectName: "SoundToggle"; label: "按键音"; y: 1354 }
+            Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1518 }
+            Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1682 }
         }
 
         ZImage {
@@ -201,12 +229,13 @@ Item {
                     contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
+                    id: delBack
                     objectName: "back_DelUserBtn"
                     Accessible.name: "再想想"
                     x: 80; y: 585; width: parent.width - 160; height: 90
                     flat: true
                     background: Item {}
-                    contentItem: Text { text: "再想想"; color: "#9AA3B8"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "再想想"; color: delBack.enabled ? "#9AA3B8" : "#D5D9E2"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

@@ -49,10 +49,12 @@ Item {
         Text {
             objectName: "msg"
             x: 70
-            y: 200
+            y: 180
             width: parent.width - 140
-            height: 260
-            wrapMode: Text.Wrap
+            height: 310
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            fontSizeMode: Text.VerticalFit
+            minimumPixelSize: 26
             lineHeight: 1.3
             horizontalAlignment: Text.AlignHCenter
             color: "#4A5573"
@@ -83,13 +85,14 @@ Item {
         Button {
             id: updateBtn
             objectName: "updateBtn"
-            Accessible.name: "立即更新"
+            Accessible.name: updateLabel.text
             x: 80
             y: 660
             width: parent.width - 160
             height: 120
             background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: updateBtn.enabled ? "#4C7CF3" : "#AEBBD6"; radius: 60 }
-            contentItem: Text { text: "立即更新"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            // What the button does now (update, retry, open the folder, ...): set in code.
+            contentItem: Text { id: updateLabel; objectName: "Text"; text: "立即更新"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight }
         }
     }
 }
