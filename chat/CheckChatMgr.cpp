@@ -3,13 +3,19 @@
 #include "app/Global.h"
 #include "app/Events.h"
 #include "app/MessageManager.h"
-#include "net/RequestWeb.h"
+#include "net/PayConfirm.h"
 #include "support/Singletons.h"
 
 bool CheckChatMgr::InternalCheckChat() {
   if (CheckChatSubscribe_Daily_Num()) return true;
-  if (Global::isA) RequestWeb::RequestQuerySubscribe();
+  if (Global::isA) PayConfirm::Inst()->AskAgain();
   return Global::rewardRedCount > 0;
+}
+
+bool CheckChatMgr::AwaitingPayment() {
+  if (CheckChatSubscribe_Daily_Num() || !Global::isA) return false;
+  PayConfirm::Inst()->AskAgain();
+  return true;
 }
 
 void CheckChatMgr::Reset() {
