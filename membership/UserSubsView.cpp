@@ -104,8 +104,8 @@ SubsItemParent::SubsItemParent(const platform::ui::Node& listContent) : content(
   subsItem = content.Find("subsItem");
   subsItem.SetActive(false);
   // Tapping the chosen plan again keeps it chosen: the selection never goes blank.
-  group = platform::ui::ToggleGroup::Of(content);
-  group.SetAllowSwitchOff(false);
+  m_group = platform::ui::ToggleGroup::Of(content);
+  m_group.SetAllowSwitchOff(false);
 }
 
 std::string SubsItemParent::EntryName(const SubsData& plan) {
@@ -115,7 +115,7 @@ std::string SubsItemParent::EntryName(const SubsData& plan) {
 }
 
 void SubsItemParent::Init(const std::vector<SubsData>& plans) {
-  group.SetAllTogglesOff();
+  m_group.SetAllTogglesOff();
   subsDatas = plans;
   for (const SubsData& plan : subsDatas) {
     std::shared_ptr<SubsItem> item;
@@ -130,7 +130,7 @@ void SubsItemParent::Init(const std::vector<SubsData>& plans) {
       ++created;
       item = std::make_shared<SubsItem>();
       item->Init(plan, this, entry);
-      platform::ui::Toggle::Of(item->node).SetGroup(group);
+      platform::ui::Toggle::Of(item->node).SetGroup(m_group);
     }
     subsItems.push_back(item);
   }
@@ -156,7 +156,7 @@ void SubsItemParent::SetSubsType(const std::string& type, const std::string& id)
 }
 
 void SubsItemParent::HideAllItem() {
-  group.SetAllTogglesOff();
+  m_group.SetAllTogglesOff();
   subsItem.SetActive(false);
   for (auto& item : subsItems) {
     item->node.SetActive(false);
@@ -297,9 +297,9 @@ void UserSubsView::InitChild() {
   m_suanli_Text = platform::ui::TextElement::Of(Util()->NodeAt(info + "suanli"));
   m_SubsBtn_Button = Util()->ButtonAt("bg/Bottom/SubsBtn");
   m_backBtn_Button = Util()->ButtonAt("bg/Top/titleBg/backBtn");
-  m_Notice = Util()->NodeAt("bg/Notice");
-  m_Notice_Text = platform::ui::TextElement::Of(Util()->NodeAt("bg/Notice/Text"));
-  m_NoticeRetry_Button = Util()->ButtonAt("bg/Notice/RetryBtn");
+  m_notice = Util()->NodeAt("bg/Notice");
+  m_noticeText = platform::ui::TextElement::Of(Util()->NodeAt("bg/Notice/Text"));
+  m_noticeRetryButton = Util()->ButtonAt("bg/Notice/RetryBtn");
   const std::string content = "bg/Mid/ScrollViewRoot/Viewport/Content/";
   m_SubsItemParent =
       std::make_unique<SubsItemParent>(Util()->NodeAt(content + "SubsBtnParent/Scroll View/Viewport/Content"));
@@ -312,10 +312,10 @@ void UserSubsView::InitChild() {
   ExtendUtil::ButtonAction(m_backBtn_Button, [self] {
     if (UserSubsView* v = self.Get()) v->BackFun();
   });
-  ExtendUtil::ButtonAction(m_NoticeRetry_Button, [self] {
+  ExtendUtil::ButtonAction(m_noticeRetryButton, [self] {
     UserSubsView* v = self.Get();
     if (!v) return;
-    auto retry = std::move(v->m_NoticeRetry);
+    auto retry = std::move(v->m_noticeRetry);
     v->HideNotice();
     if (retry) retry();
   });
@@ -360,14 +360,14 @@ void UserSubsView::Hide(const std::any&) {
 void UserSubsView::BackFun() { UIManager::Inst()->HideView(UserSubsViewExtend::PATH); }
 
 void UserSubsView::ShowNotice(const std::string& text, std::function<void()> retry) {
-  m_NoticeRetry = std::move(retry);
-  if (m_Notice_Text) m_Notice_Text.SetText(text);
-  m_Notice.SetActive(true);
+  m_noticeRetry = std::move(retry);
+  if (m_noticeText) m_noticeText.SetText(text);
+  m_notice.SetActive(true);
 }
 
 void UserSubsView::HideNotice() {
-  m_NoticeRetry = nullptr;
-  m_Notice.SetActive(false);
+  m_noticeRetry = nullptr;
+  m_notice.SetActive(false);
 }
 
 void UserSubsView::RefreshPayButton() { m_SubsBtn_Button.SetInteractable(canClick && !PayConfirm::Inst()->Asking()); }
@@ -432,7 +432,7 @@ void UserSubsView::SubsFun() {
   HideNotice();
   PayManager::Inst()->SetCurrent_subscribe_id(id);
   canClick = false;
-  platform::Spawn(Cooldown(SelfHandle<UserSubsView>(), ++m_Order));
+  platform::Spawn(Cooldown(SelfHandle<UserSubsView>(), ++m_order));
   platform::net::Form form;
   try {
     form = WWWFormUtil::CustomData(SerParaAppend::Subscribe());
@@ -456,14 +456,14 @@ void UserSubsView::SubsFun() {
 platform::Task<> UserSubsView::Cooldown(platform::Handle<UserSubsView> self, int order) {
   co_await platform::WaitRealSeconds(kCooldownSeconds);
   UserSubsView* v = self.Get();
-  if (!v || v->m_Order != order) co_return;
+  if (!v || v->m_order != order) co_return;
   v->canClick = true;
   v->RefreshPayButton();
 }
 
 void UserSubsView::OrderFailed() {
   // No order was made: the guard is over, and the user may try again at once.
-  ++m_Order;
+  ++m_order;
   canClick = true;
   RefreshPayButton();
   auto self = SelfHandle<UserSubsView>();

@@ -55,7 +55,7 @@ class SubsItemParent {
   platform::ui::Node content;
   std::string selectSubsType, selectID;
   int created = 0;  // entries made from the template so far (reuse is counted against it)
-  platform::ui::ToggleGroup group;
+  platform::ui::ToggleGroup m_group;
 
   explicit SubsItemParent(const platform::ui::Node& listContent);
   void Init(const std::vector<SubsData>& plans);
@@ -108,9 +108,9 @@ class UserSubsView : public ViewBase {
   platform::ui::TextElement m_name_Text, m_info_Text, m_idTex_Text, m_suanli_Text;
   platform::ui::Button m_SubsBtn_Button, m_backBtn_Button;
   // Why nothing can be bought now, with its retry.
-  platform::ui::Node m_Notice;
-  platform::ui::TextElement m_Notice_Text;
-  platform::ui::Button m_NoticeRetry_Button;
+  platform::ui::Node m_notice;
+  platform::ui::TextElement m_noticeText;
+  platform::ui::Button m_noticeRetryButton;
   static constexpr const char* kNoPlansText = "暂无可开通的会员套餐，请稍后重试";
   static constexpr const char* kOrderFailedText = "下单失败，请检查网络后重试";
   static constexpr const char* kConfirmingText = "支付确认中…";
@@ -143,8 +143,8 @@ class UserSubsView : public ViewBase {
   void FillPlans();
   void NoPlans();
   void OrderFailed();
-  std::function<void()> m_NoticeRetry;
-  int m_Order = 0;  // the taps that asked for an order; a guard belongs to its own
+  std::function<void()> m_noticeRetry;
+  int m_order = 0;  // the taps that asked for an order; a guard belongs to its own
 };
 
 }  // namespace ZarnGame::UI

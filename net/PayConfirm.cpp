@@ -41,22 +41,22 @@ bool PayConfirm::Pending() const { return Global::isA; }
 
 void PayConfirm::Start() {
   Global::isA = true;
-  m_Life = std::make_shared<int>(0);  // a round of an earlier payment ends here
-  m_Asking = true;
-  m_AskNow = false;
-  platform::Spawn(Round(m_Life, ++m_Round));
+  m_life = std::make_shared<int>(0);  // a round of an earlier payment ends here
+  m_asking = true;
+  m_askNow = false;
+  platform::Spawn(Round(m_life, ++m_round));
   Told();
 }
 
 void PayConfirm::AskAgain() {
   if (!Pending()) return;
-  if (m_Asking) {
-    m_AskNow = true;
+  if (m_asking) {
+    m_askNow = true;
     return;
   }
-  m_Asking = true;
-  m_AskNow = true;
-  platform::Spawn(Round(m_Life, ++m_Round));
+  m_asking = true;
+  m_askNow = true;
+  platform::Spawn(Round(m_life, ++m_round));
   Told();
 }
 
@@ -65,25 +65,25 @@ void PayConfirm::Told() {
 }
 
 platform::Task<> PayConfirm::Round(std::weak_ptr<int> life, int round) {
-  const std::function<bool()> current = [life, round] { return !life.expired() && Inst()->m_Round == round; };
+  const std::function<bool()> current = [life, round] { return !life.expired() && Inst()->m_round == round; };
   for (int ask = 0; ask < kMaxAsks; ++ask) {
     const double until = platform::Engine::Inst().Time() + WaitBefore(ask);
     // Named, not a temporary of the co_await: the wait holds its own copy.
     std::function<bool()> due = [current, until] {
-      return !current() || Inst()->m_AskNow || platform::Engine::Inst().Time() >= until;
+      return !current() || Inst()->m_askNow || platform::Engine::Inst().Time() >= until;
     };
     co_await platform::WaitUntil(due);
     if (!current()) co_return;
-    Inst()->m_AskNow = false;
+    Inst()->m_askNow = false;
     const bool told = co_await Ask();
     if (!current()) co_return;
     if (told || !Inst()->Pending()) {
-      Inst()->m_Asking = false;
+      Inst()->m_asking = false;
       Inst()->Told();
       co_return;
     }
   }
-  Inst()->m_Asking = false;
+  Inst()->m_asking = false;
   Log::W("PayConfirm: no word on the order after {0} asks", kMaxAsks);
   ZarnGame::Notices::ShowTip(kStalledTip, kTipSeconds);
   Inst()->Told();

@@ -41,7 +41,7 @@ class PayConfirm : public ZarnGame::NormalSingleton<PayConfirm> {
   // A paid order awaits the server's word.
   bool Pending() const;
   // A round of asks is running (the pay button stays locked meanwhile).
-  bool Asking() const { return m_Asking; }
+  bool Asking() const { return m_asking; }
 
  private:
   friend class ZarnGame::NormalSingleton<PayConfirm>;
@@ -51,8 +51,8 @@ class PayConfirm : public ZarnGame::NormalSingleton<PayConfirm> {
   static platform::Task<bool> Ask();
   void Told();
 
-  bool m_Asking = false;
-  bool m_AskNow = false;
-  int m_Round = 0;
-  std::shared_ptr<int> m_Life = std::make_shared<int>(0);
+  bool m_asking = false;
+  bool m_askNow = false;
+  int m_round = 0;
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
