@@ -38,8 +38,9 @@ class Global {
   // carry it); read by the chat allowance check.
   static int rewardRedCount;
   static int dailyVideoCount;  // the day's plays: written and read by the ad layer
-  // A payment awaits confirmation: written by the server layer (the subscription calls);
-  // read by the chat allowance check, which then queries it.
+  // A paid order awaits the server's word: written by the server layer (PayConfirm, the
+  // subscription calls); read by the membership screen, which orders nothing meanwhile, and
+  // the chat allowance check, which then asks about the order again.
   static bool isA;
   // The back-key actions of the screen on top: written by the screens (firstendAction) and
   // the plan list answer (secondEndAction); run by the game manager's back key.

@@ -6,6 +6,7 @@
 #include "chat/CheckChatMgr.h"
 #include "chat/XunFei.h"
 #include "net/HttpManager.h"
+#include "net/PayConfirm.h"
 #include "net/RequestWeb.h"
 #include "net/SAccount.h"
 #include "net/ServerPara.h"
@@ -85,6 +86,15 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
                                         std::function<void()> callBack,
                                         std::shared_ptr<ChatMsgDataMgr> chatMsgDataMgr, ErrorCallBack errorCallBack,
                                         std::function<void()> action) {
+  if (CheckChatMgr::AwaitingPayment()) {
+    Notices::ShowTip(PayConfirm::kPendingTip, 2.5f);
+    // The question goes back to the input, to be sent once the membership is known.
+    if (m_Listener) {
+      m_Listener->OnUnsent(msg);
+      m_Listener->OnOutcome(ExchangeOutcome::Refused(ExchangeOutcome::Refusal::NoAllowance));
+    }
+    co_return;
+  }
   if (!CheckChatMgr::InternalCheckChat()) {
     RequestWeb::RequestSubscribeConfig(std::move(action));
     // Refused before anything was asked: no exchange begins, one still running goes on.

@@ -5,18 +5,24 @@
 #include "app/Global.h"
 #include "app/Events.h"
 #include "app/MessageManager.h"
-#include "net/RequestWeb.h"
+#include "net/PayConfirm.h"
 #include "support/Singletons.h"
 
 bool CheckChatMgr::InternalCheckChat() {
   if (CheckChatSubscribe_Daily_Num()) return true;
-  if (Global::isA) RequestWeb::RequestQuerySubscribe();
+  if (Global::isA) PayConfirm::Inst()->AskAgain();
   return Global::rewardRedCount > 0;
 }
 
 std::string CheckChatMgr::ComputeValueText() {
   if (user_type != 0 || Subscribe_Daily_Num == -1) return "算力值:9999+";
   return "算力值:" + std::to_string(std::max(Subscribe_Daily_Num, 0) * 50);
+}
+
+bool CheckChatMgr::AwaitingPayment() {
+  if (CheckChatSubscribe_Daily_Num() || !Global::isA) return false;
+  PayConfirm::Inst()->AskAgain();
+  return true;
 }
 
 void CheckChatMgr::Reset() {

@@ -16,6 +16,9 @@ class CheckChatMgr {
   // payment result awaits confirmation the membership is asked for again on the way.
   static bool InternalCheckChat();
   static bool CheckChat_Daily_Num() { return InternalCheckChat(); }
+  // No questions left while a paid order awaits the server's word: the order is asked
+  // about again, and the question waits for the answer rather than selling the plan twice.
+  static bool AwaitingPayment();
   // Questions left today, or unlimited.
   static bool CheckChatSubscribe_Daily_Num() { return Subscribe_Daily_Num > 0 || Subscribe_Daily_Num == -1; }
 

@@ -1,6 +1,7 @@
 #include "membership/UserSubsView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "account/WXLoginInfoBD.h"
@@ -9,6 +10,7 @@
 #include "chat/CheckChatMgr.h"
 #include "chat/SpriteWWWUtil.h"
 #include "membership/PayManager.h"
+#include "net/PayConfirm.h"
 #include "net/HttpManager.h"
 #include "net/RequestWeb.h"
 #include "net/SAccount.h"
@@ -76,6 +78,7 @@ void SubsItem::Init(const SubsData& subsData, SubsItemParent* parent, const plat
 void SubsItem::Refresh(const SubsData& subsData, SubsItemParent* parent) {
   mSubsData = subsData;
   mSubsItemParent = parent;
+  node.SetName(SubsItemParent::EntryName(subsData));
   if (type_) type_.SetText(JsonText(subsData.title));
   if (real_) real_.SetText(Price(subsData.current_price));
   if (coin_) coin_.SetText(Price(subsData.history_price));
@@ -100,9 +103,19 @@ void SubsItem::Paint(bool on) {
 SubsItemParent::SubsItemParent(const platform::ui::Node& listContent) : content(listContent) {
   subsItem = content.Find("subsItem");
   subsItem.SetActive(false);
+  // Tapping the chosen plan again keeps it chosen: the selection never goes blank.
+  m_group = platform::ui::ToggleGroup::Of(content);
+  m_group.SetAllowSwitchOff(false);
+}
+
+std::string SubsItemParent::EntryName(const SubsData& plan) {
+  std::string name = "subsItem_";
+  for (char c : JsonText(plan.id)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 void SubsItemParent::Init(const std::vector<SubsData>& plans) {
+  m_group.SetAllTogglesOff();
   subsDatas = plans;
   for (const SubsData& plan : subsDatas) {
     std::shared_ptr<SubsItem> item;
@@ -117,30 +130,33 @@ void SubsItemParent::Init(const std::vector<SubsData>& plans) {
       ++created;
       item = std::make_shared<SubsItem>();
       item->Init(plan, this, entry);
+      platform::ui::Toggle::Of(item->node).SetGroup(m_group);
     }
-    platform::ui::Toggle::Of(item->node).SetIsOn(false);
     subsItems.push_back(item);
   }
   if (!subsItems.empty()) platform::ui::Toggle::Of(subsItems.front()->node).SetIsOn(true);
 }
 
 void SubsItemParent::GetSubType(std::string& type, std::string& id) const {
-  type = selectSubsType;
-  id = selectID;
-}
-
-void SubsItemParent::SetSubsType(const std::string& type, const std::string& id) {
-  selectSubsType = type;
-  selectID = id;
-  // One plan at a time: the others go off.
+  type.clear();
+  id.clear();
+  // What is ordered is what the screen shows chosen.
   for (const auto& item : subsItems) {
-    if (JsonText(item->mSubsData.id) == id) continue;
-    platform::ui::Toggle::Of(item->node).SetIsOn(false, false);
-    item->Paint(false);
+    if (!platform::ui::Toggle::Of(item->node).IsOn()) continue;
+    type = JsonText(item->mSubsData.sub_type);
+    id = JsonText(item->mSubsData.id);
+    return;
   }
 }
 
+void SubsItemParent::SetSubsType(const std::string& type, const std::string& id) {
+  // The group has switched the others off.
+  selectSubsType = type;
+  selectID = id;
+}
+
 void SubsItemParent::HideAllItem() {
+  m_group.SetAllTogglesOff();
   subsItem.SetActive(false);
   for (auto& item : subsItems) {
     item->node.SetActive(false);
@@ -281,6 +297,9 @@ void UserSubsView::InitChild() {
   m_suanli_Text = platform::ui::TextElement::Of(Util()->NodeAt(info + "suanli"));
   m_SubsBtn_Button = Util()->ButtonAt("bg/Bottom/SubsBtn");
   m_backBtn_Button = Util()->ButtonAt("bg/Top/titleBg/backBtn");
+  m_notice = Util()->NodeAt("bg/Notice");
+  m_noticeText = platform::ui::TextElement::Of(Util()->NodeAt("bg/Notice/Text"));
+  m_noticeRetryButton = Util()->ButtonAt("bg/Notice/RetryBtn");
   const std::string content = "bg/Mid/ScrollViewRoot/Viewport/Content/";
   m_SubsItemParent =
       std::make_unique<SubsItemParent>(Util()->NodeAt(content + "SubsBtnParent/Scroll View/Viewport/Content"));
@@ -293,6 +312,13 @@ void UserSubsView::InitChild() {
   ExtendUtil::ButtonAction(m_backBtn_Button, [self] {
     if (UserSubsView* v = self.Get()) v->BackFun();
   });
+  ExtendUtil::ButtonAction(m_noticeRetryButton, [self] {
+    UserSubsView* v = self.Get();
+    if (!v) return;
+    auto retry = std::move(v->m_noticeRetry);
+    v->HideNotice();
+    if (retry) retry();
+  });
   RequestWeb::AddSubsStatusCallBack([self] {
     if (UserSubsView* v = self.Get()) v->RefreshUserInfo();
   });
@@ -300,22 +326,51 @@ void UserSubsView::InitChild() {
 
 void UserSubsView::Show(const std::any&) {
   g_open = this;
-  m_SubsItemParent->HideAllItem();
-  m_SubsItemParent->Init(GlobalRecords::subscribeConfig.cSubscribeConfig);
+  FillPlans();
   mAllSubsUserInfo->GetServerData();
   RefreshUserInfo();
-  m_SubsBtn_Button.SetInteractable(true);
   Global::firstendAction = [] { UIManager::Inst()->HideView(UserSubsViewExtend::PATH); };
+}
+
+void UserSubsView::RefreshData(const std::any&) {
+  FillPlans();
+  RefreshUserInfo();
+}
+
+void UserSubsView::FillPlans() {
+  HideNotice();
+  m_SubsItemParent->HideAllItem();
+  m_SubsItemParent->Init(GlobalRecords::subscribeConfig.cSubscribeConfig);
+  if (m_SubsItemParent->subsItems.empty()) NoPlans();
+}
+
+void UserSubsView::NoPlans() {
+  // Fetched again; the back action stays the one of the screen's opening.
+  ShowNotice(kNoPlansText, [] { RequestWeb::RequestSubscribeConfig(RequestWeb::pageAction); });
 }
 
 void UserSubsView::Hide(const std::any&) {
   if (g_open == this) g_open = nullptr;
   m_SubsItemParent->HideAllItem();
   mAllSubsUserInfo->Dispose();
+  HideNotice();
   Global::firstendAction = Global::secondEndAction;
 }
 
 void UserSubsView::BackFun() { UIManager::Inst()->HideView(UserSubsViewExtend::PATH); }
+
+void UserSubsView::ShowNotice(const std::string& text, std::function<void()> retry) {
+  m_noticeRetry = std::move(retry);
+  if (m_noticeText) m_noticeText.SetText(text);
+  m_notice.SetActive(true);
+}
+
+void UserSubsView::HideNotice() {
+  m_noticeRetry = nullptr;
+  m_notice.SetActive(false);
+}
+
+void UserSubsView::RefreshPayButton() { m_SubsBtn_Button.SetInteractable(canClick && !PayConfirm::Inst()->Asking()); }
 
 void UserSubsView::RefreshUserInfo() {
   const auto& user = GlobalRecords::userData.sUserData;
@@ -333,9 +388,13 @@ void UserSubsView::RefreshUserInfo() {
   const bool member = CheckChatMgr::user_type != 0;
   if (m_suanli_Text) m_suanli_Text.SetText(CheckChatMgr::ComputeValueText());
   if (m_idTex_Text) m_idTex_Text.SetText("ID:" + (user ? user->userid : std::string()));
-  if (m_info_Text)
-    m_info_Text.SetText(member ? "会员时间:" + (user ? user->subscribe_end_day : CheckChatMgr::subscribe_end_day)
-                               : std::string("您暂时还不是会员"));
+  std::string line = member ? "会员时间:" + (user ? user->subscribe_end_day : CheckChatMgr::subscribe_end_day)
+                            : std::string("您暂时还不是会员");
+  // A paid order the server has not confirmed yet: the user has paid, so say so.
+  const PayConfirm* confirm = PayConfirm::Inst();
+  if (confirm->Pending()) line = confirm->Asking() ? kConfirmingText : kUnconfirmedText;
+  if (m_info_Text) m_info_Text.SetText(line);
+  RefreshPayButton();
 }
 
 void UserSubsView::BindWXCallBack() {
@@ -350,69 +409,89 @@ void UserSubsView::BindThenPay() {
 }
 
 void UserSubsView::SubsFun() {
+  std::string type, id;
+  m_SubsItemParent->GetSubType(type, id);
+  if (id.empty()) {
+    // Nothing to buy: no sign-in asked for, no order.
+    NoPlans();
+    return;
+  }
   const auto& user = GlobalRecords::userData.sUserData;
   if (!user || user->bind_weixin == 0) {
     Notices::ShowView(WXLoginViewExtend::PATH, std::function<void()>(&UserSubsView::BindThenPay));
     return;
   }
+  if (PayConfirm::Inst()->Pending()) {
+    // One payment at a time: a new order now could charge the user twice.
+    Notices::ShowTip(PayConfirm::kPendingTip, kTipSeconds);
+    PayConfirm::Inst()->AskAgain();
+    RefreshUserInfo();
+    return;
+  }
   m_SubsBtn_Button.SetInteractable(false);
-  std::string type, id;
-  m_SubsItemParent->GetSubType(type, id);
   if (!canClick) {
     Notices::ShowTip("请勿点击过快", kTipSeconds);
     return;
   }
-  if (id.empty()) {
-    // No plan to buy (an empty list): nothing is ordered.
-    m_SubsBtn_Button.SetInteractable(true);
-    return;
-  }
+  HideNotice();
   PayManager::Inst()->SetCurrent_subscribe_id(id);
   canClick = false;
-  platform::Spawn(Cooldown(SelfHandle<UserSubsView>()));
+  platform::Spawn(Cooldown(SelfHandle<UserSubsView>(), ++m_order));
   platform::net::Form form;
   try {
     form = WWWFormUtil::CustomData(SerParaAppend::Subscribe());
   } catch (const std::exception& e) {
     Log::E("membership: the order body could not be made: {0}", e.what());
+    OrderFailed();
     return;
   }
   auto self = SelfHandle<UserSubsView>();
-  HttpManager::Inst()->GetServerDataWithForm<SubsDataSer>(SAccount::UserSubs(), std::move(form),
-                                                          [self](HttpCallBackArgs* args) {
-                                                            if (UserSubsView* v = self.Get()) v->SubsCallBackFun(args);
-                                                          });
+  HttpManager::Inst()->GetServerDataWithForm<SubsDataSer>(
+      SAccount::UserSubs(), std::move(form),
+      [self](HttpCallBackArgs* args) {
+        if (UserSubsView* v = self.Get()) v->SubsCallBackFun(args);
+      },
+      false,
+      [self](HttpCallBackArgs*) {
+        if (UserSubsView* v = self.Get()) v->OrderFailed();
+      });
 }
 
-platform::Task<> UserSubsView::Cooldown(platform::Handle<UserSubsView> self) {
+platform::Task<> UserSubsView::Cooldown(platform::Handle<UserSubsView> self, int order) {
   co_await platform::WaitRealSeconds(kCooldownSeconds);
-  if (UserSubsView* v = self.Get()) {
-    v->canClick = true;
-    v->m_SubsBtn_Button.SetInteractable(true);
-  }
+  UserSubsView* v = self.Get();
+  if (!v || v->m_order != order) co_return;
+  v->canClick = true;
+  v->RefreshPayButton();
+}
+
+void UserSubsView::OrderFailed() {
+  // No order was made: the guard is over, and the user may try again at once.
+  ++m_order;
+  canClick = true;
+  RefreshPayButton();
+  auto self = SelfHandle<UserSubsView>();
+  ShowNotice(kOrderFailedText, [self] {
+    if (UserSubsView* v = self.Get()) v->SubsFun();
+  });
 }
 
 void UserSubsView::SubsCallBackFun(HttpCallBackArgs* args) {
-  if (!args || args->HasError || args->HasDataError) return;
-  auto order = args->Json2T<SubsDataSer>();
-  if (!order) return;
+  auto order = args && !args->HasError && !args->HasDataError ? args->Json2T<SubsDataSer>() : nullptr;
+  if (!order) return OrderFailed();
   PayManager::Inst()->SetWX_out_trade_no(order->out_trade_no);
-  if (order->prepay_id.empty()) return;
-  PayManager::Inst()->WXPay(order->prepay_id, order->client_sign, order->timestamp, order->out_trade_no);
-}
-
-platform::Task<> UserSubsView::QueryLater() {
-  co_await platform::WaitSeconds(1);
-  RequestWeb::RequestQuerySubscribe();
+  if (order->prepay_id.empty()) return OrderFailed();
+  if (!PayManager::Inst()->WXPay(order->prepay_id, order->client_sign, order->timestamp, order->out_trade_no))
+    OrderFailed();
 }
 
 void UserSubsView::ReceivePayResult(const std::string& code) {
-  if (UserSubsView* v = Open()) v->m_SubsBtn_Button.SetInteractable(true);
   if (code == "0") {
-    Global::isA = true;
-    platform::Spawn(QueryLater());
+    // Paid: the screen says so and stays locked until the server confirms the order.
+    PayConfirm::Inst()->Start();
     return;
   }
+  if (UserSubsView* v = Open()) v->RefreshPayButton();
   RequestWeb::RequestSubscribeClose([](HttpCallBackArgs*) { Global::isA = false; });
   Notices::ShowTip(code == "-2" ? "您已取消此次微信订单支付。" : "微信支付失败，请您排查问题后重试。", kTipSeconds);
 }

@@ -5,6 +5,7 @@
 // result either confirms the membership (the subscription query) or closes the order.
 #include <any>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class SubsItem {
   platform::ui::TextElement type_, real_, coin_, coinDes_, des_;
 };
 
+// The plan entries, one of them always chosen (a toggle group that cannot be switched off):
+// the highlighted entry is the plan that is ordered.
 class SubsItemParent {
  public:
   std::vector<SubsData> subsDatas;
@@ -52,10 +55,14 @@ class SubsItemParent {
   platform::ui::Node content;
   std::string selectSubsType, selectID;
   int created = 0;  // entries made from the template so far (reuse is counted against it)
+  platform::ui::ToggleGroup m_group;
 
   explicit SubsItemParent(const platform::ui::Node& listContent);
   void Init(const std::vector<SubsData>& plans);
+  // The type and id of the highlighted plan; empty with no plan shown.
   void GetSubType(std::string& type, std::string& id) const;
+  // The name of a plan's entry under the list content: "subsItem_" + its id.
+  static std::string EntryName(const SubsData& plan);
   void SetSubsType(const std::string& type, const std::string& id);
   void HideAllItem();
 };
@@ -100,8 +107,21 @@ class UserSubsView : public ViewBase {
   platform::ui::ImageElement m_Icon_Image;
   platform::ui::TextElement m_name_Text, m_info_Text, m_idTex_Text, m_suanli_Text;
   platform::ui::Button m_SubsBtn_Button, m_backBtn_Button;
+  // Why nothing can be bought now, with its retry.
+  platform::ui::Node m_notice;
+  platform::ui::TextElement m_noticeText;
+  platform::ui::Button m_noticeRetryButton;
+  static constexpr const char* kNoPlansText = "暂无可开通的会员套餐，请稍后重试";
+  static constexpr const char* kOrderFailedText = "下单失败，请检查网络后重试";
+  static constexpr const char* kConfirmingText = "支付确认中…";
+  static constexpr const char* kUnconfirmedText = "支付结果待确认";
 
   void RefreshUserInfo();
+  // The pay button: locked while an order's payment is being confirmed, and during the
+  // guard after a tap.
+  void RefreshPayButton();
+  void ShowNotice(const std::string& text, std::function<void()> retry);
+  void HideNotice();
   void SubsFun();
   void BackFun();
   static void BindWXCallBack();
@@ -116,11 +136,17 @@ class UserSubsView : public ViewBase {
  protected:
   void InitChild() override;
   void Show(const std::any& data) override;
+  // The plan list again (a retried fetch) while the screen is open.
+  void RefreshData(const std::any& data) override;
   void Hide(const std::any& data) override;
 
  private:
-  static platform::Task<> Cooldown(platform::Handle<UserSubsView> self);
-  static platform::Task<> QueryLater();
+  static platform::Task<> Cooldown(platform::Handle<UserSubsView> self, int order);
+  void FillPlans();
+  void NoPlans();
+  void OrderFailed();
+  std::function<void()> m_noticeRetry;
+  int m_order = 0;  // the taps that asked for an order; a guard belongs to its own
 };
 
 }  // namespace ZarnGame::UI

@@ -251,18 +251,21 @@ void RequestWeb::RequestQuerySubscribe() {
 void RequestWeb::RequestQuerySubscribeCallback(Args* args) {
   Global::isA = false;
   auto answer = args ? args->Json2T<::QuerySubscribe>() : nullptr;
-  if (answer && answer->Has("userid")) {
-    if (auto& user = GlobalRecords::userData.sUserData) {
-      user->subscribe_daily_num = answer->subscribe_daily_num;
-      user->subscribe_end_day = answer->subscribe_end_day;
-      user->subscribe_status = answer->subscribe_status;
-      user->user_type = answer->user_type;
-    }
-    ZarnGame::Notices::Announce(
-        ZarnGame::MembershipChanged{answer->subscribe_daily_num, answer->user_type, answer->subscribe_end_day},
-        "membership state");
-  }
+  if (answer) ApplySubscription(*answer);
   if (subsStatusCallBack) subsStatusCallBack();
+}
+
+void RequestWeb::ApplySubscription(const ::QuerySubscribe& answer) {
+  if (!answer.Has("userid")) return;
+  if (auto& user = GlobalRecords::userData.sUserData) {
+    user->subscribe_daily_num = answer.subscribe_daily_num;
+    user->subscribe_end_day = answer.subscribe_end_day;
+    user->subscribe_status = answer.subscribe_status;
+    user->user_type = answer.user_type;
+  }
+  ZarnGame::Notices::Announce(
+      ZarnGame::MembershipChanged{answer.subscribe_daily_num, answer.user_type, answer.subscribe_end_day},
+      "membership state");
 }
 
 void RequestWeb::RequestSubscribeClose(CallBack InitGameConfig) {

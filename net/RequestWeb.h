@@ -17,6 +17,8 @@
 #include "net/HttpManager.h"
 #include "net/sEventType.h"
 
+class QuerySubscribe;
+
 class RequestWeb {
  public:
   using Args = ZarnGame::HttpCallBackArgs;
@@ -79,6 +81,8 @@ class RequestWeb {
   // Guarded (retry count 3).
   static void RequestQuerySubscribe();
   static void RequestQuerySubscribeCallback(Args* args);
+  // A query answer that names the user: the user record and the allowance take its state.
+  static void ApplySubscription(const ::QuerySubscribe& answer);
   // Guarded.
   static void RequestSubscribeClose(CallBack InitGameConfig);
 

@@ -205,6 +205,7 @@ void QuerySubscribe::Read(const RecordReader& r) {
   subscribe_end_day = r.Text("subscribe_end_day");
   subscribe_status = r.Int("subscribe_status");
   subscribe_daily_num = r.Int("subscribe_daily_num");
+  order_status = r.Text("order_status");
 }
 
 void SubsUserInfo::NewestSubscribeHistory::Read(const RecordReader& r) {

@@ -193,6 +193,9 @@ class QuerySubscribe : public ZarnGame::DataBase {
   std::string subscribe_end_day;
   int subscribe_status = 0;
   int subscribe_daily_num = 0;
+  // What became of the order asked about: "paid", "open" (not paid yet), "closed"; empty
+  // for an order the server does not know.
+  std::string order_status;
   void Read(const ZarnGame::RecordReader& r) override;
 };
 

@@ -212,6 +212,7 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
     HttpManager* http = HttpManager::Create();
     lifeCycle->Start({LifeObject::Of(http)});
     http->SetWebRequestIntface(std::make_shared<CustomWebRequest>());
+    Managers::MakeNet();
     // 16. managers
     Managers::MakeChat();
     Managers::MakeMembership();

@@ -11,6 +11,7 @@
 #include "chat/QuestionAllData.h"
 #include "membership/PayManager.h"
 #include "membership/WXLogin.h"
+#include "net/PayConfirm.h"
 #include "popups/WebViewHost.h"
 #include "support/LoadManager.h"
 #include "support/Singletons.h"
@@ -31,6 +32,8 @@ inline void MakeViews() {
   Singletons::Make<UI::UILayerMgr>();
   Singletons::Make<UIManager>();
 }
+// The confirmation of a paid order (with the request engine).
+inline void MakeNet() { Singletons::Make<PayConfirm>(); }
 // The stored question pairs and the screens' data sources.
 inline void MakeChat() {
   Singletons::Make<QuestionAllData>();

@@ -213,6 +213,7 @@ void ChatFixture::MakeManagers() {
   ZarnGame::Managers::MakeApp();
   ZarnGame::Managers::MakeLoader();
   ZarnGame::Managers::MakeViews();
+  ZarnGame::Managers::MakeNet();
   ZarnGame::Managers::MakeChat();
 }
 

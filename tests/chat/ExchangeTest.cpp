@@ -13,6 +13,7 @@
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/CheckChatMgr.h"
+#include "net/PayConfirm.h"
 #include "chat/QuestionAllData.h"
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
@@ -268,6 +269,35 @@ TEST_F(Exchange, NeitherQuestionsNorVideosLeftAsksForThePlansInstead) {
   ASSERT_TRUE(Global::secondEndAction);
   Global::secondEndAction();
   EXPECT_EQ(backs, 1) << "the action becomes the back key's after the plans view";
+}
+
+// A paid order the server has not confirmed: whether videos are left or not, the question
+// is neither sent nor sold again (no plans, no pop-up); the order is asked about and the
+// question goes back to the input.
+TEST_F(Exchange, NoQuestionsLeftWhileAPaymentAwaitsConfirmationWaitsForIt) {
+  Start({{"allowance", {{"free_questions", 0}, {"reward_videos", 3}}}});
+  for (int videos : {0, 3}) {
+    SCOPED_TRACE(videos);
+    Global::rewardRedCount = videos;
+    Global::isA = true;
+    tips.clear();
+    client->sent.clear();
+    auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+    ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+    Heard heard;
+    exchange.SetListener(&heard);
+    Ask(exchange, store, "你好", MainIds());
+    EXPECT_THAT(tips, ElementsAre(PayConfirm::kPendingTip));
+    EXPECT_THAT(heard.unsent, ElementsAre("你好"));
+    ASSERT_EQ(heard.outcomes.size(), 1u);
+    EXPECT_EQ(heard.outcomes[0].refusal, ExchangeOutcome::Refusal::NoAllowance);
+    exchange.SetListener(nullptr);
+    RunFor(1);
+    EXPECT_EQ(client->CountTo("v1/OIU"), 1u) << "the order is asked about at once";
+    EXPECT_EQ(client->CountTo(kPlans), 0u);
+    EXPECT_EQ(client->CountTo(kPreAnswer), 0u);
+    EXPECT_EQ(store->TotalItemCount(), 0);
+  }
 }
 
 TEST_F(Exchange, AMemberPassesWithoutLookingAtVideos) {

@@ -102,6 +102,7 @@ void NetFixture::SetUp() {
   ZarnGame::Managers::MakeApp();
   ZarnGame::Managers::MakeLoader();
   ZarnGame::Managers::MakeViews();
+  ZarnGame::Managers::MakeNet();
   using ZarnTest::Listen;
   Listen<ZarnGame::TipRequested>([this](const ZarnGame::TipRequested& tip) {
     tips.push_back(tip.text);

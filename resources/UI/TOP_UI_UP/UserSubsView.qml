@@ -109,6 +109,24 @@ Item {
             }
         }
 
+        // Why nothing can be bought right now (no plans, an order that failed), with a retry.
+        ZImage {
+            objectName: "Notice"
+            visible: false
+            x: 40; y: parent.height - 260 - 190; width: 1000; height: 170
+            radius: 36
+            color: "#3A2E3E"
+            raycastTarget: true
+            Text { objectName: "Text"; x: 40; width: 640; height: parent.height; verticalAlignment: Text.AlignVCenter; wrapMode: Text.Wrap; text: ""; color: "white"; font.pixelSize: 36 }
+            Button {
+                objectName: "RetryBtn"
+                Accessible.name: "重试"
+                x: 720; y: 30; width: 240; height: 110
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 55 }
+                contentItem: Text { text: "重试"; color: "white"; font.pixelSize: 40; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+        }
+
         Item {
             objectName: "Bottom"
             y: parent.height - 260
