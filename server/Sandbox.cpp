@@ -335,7 +335,8 @@ class ConnectionGuard final : public QObject {
     // Connected before the HTTP server's own handler, so it sees every byte first.
     connect(socket, &QIODevice::readyRead, this, [this] { OnReadyRead(); });
     connect(socket, &QIODevice::bytesWritten, this, [this] {
-      stream_.Wrote(clock_.Now());
+      // An answer still going out is traffic; its end was counted when it was given.
+      if (socket_->bytesToWrite() > 0) stream_.Wrote(clock_.Now());
       Publish();
     });
   }
@@ -363,7 +364,7 @@ class ConnectionGuard final : public QObject {
     stream_.Paid(clock_.Now());
     Publish();
   }
-  bool Idle(TimePoint now) const { return !refused_ && stream_.Idle(now); }
+  bool Idle(TimePoint now) const { return !refused_ && socket_->bytesToWrite() == 0 && stream_.Idle(now); }
   bool HeaderLate(TimePoint now) const { return !refused_ && stream_.HeaderLate(now); }
   QTcpSocket* socket() const { return socket_; }
 

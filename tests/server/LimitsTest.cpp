@@ -78,21 +78,23 @@ bool WaitUntil(const std::function<bool()>& done) {
 int KeptAlive(int fd) {
   const std::string request = "GET /v1/nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return 0;
-  std::string data;
-  char buf[4096];
-  for (;;) {
-    const size_t end = data.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      std::string head = data.substr(0, end);
-      for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const size_t at = head.find("content-length:");
-      if (at != std::string::npos && data.size() >= end + 4 + std::stoul(head.substr(at + 15))) break;
-    }
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return 0;
-    data.append(buf, static_cast<size_t>(n));
+  std::string buffer;
+  return NextResponse(fd, buffer).status;
+}
+
+// A connection whose request waits for its answer (a "vxd=slow:120" fault); -1 when
+// the request did not get that far.
+int AwaitingSlowAnswer(Harness& h) {
+  const int fd = ConnectLoopback(h.port());
+  const std::string body = "C=x";
+  const std::string request = "POST /v1/vxd HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()) ||
+      !h.WaitForTimers(1)) {
+    close(fd);
+    return -1;
   }
-  return data.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(data.substr(9, 3)) : 0;
+  return fd;
 }
 
 std::string Post(const std::string& path, const std::string& extraHeaders) {
@@ -153,12 +155,8 @@ TEST(SandboxLimits, IdleConnectionsCloseOnTheSandboxClockWhileANormalClientIsSer
 
 TEST(SandboxLimits, ALateHeaderBlockIsClosedButASlowAnswerIsNot) {
   Harness h(nlohmann::json::object(), {"vxd=slow:120"});
-  const int slowAnswer = ConnectLoopback(h.port());
-  const std::string body = "C=x";
-  const std::string request = "POST /v1/vxd HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  ASSERT_EQ(send(slowAnswer, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  ASSERT_TRUE(h.WaitForTimers(1));
+  const int slowAnswer = AwaitingSlowAnswer(h);
+  ASSERT_GE(slowAnswer, 0);
   const int silent = ConnectLoopback(h.port());
   const int trickle = ConnectLoopback(h.port());
   const int keptAlive = ConnectLoopback(h.port());
@@ -193,12 +191,8 @@ TEST(SandboxLimits, ALateHeaderBlockIsClosedButASlowAnswerIsNot) {
 
 TEST(SandboxLimits, AConnectionWithAnAnswerOwedIsNotIdle) {
   Harness h(nlohmann::json::object(), {"vxd=slow:120"});
-  const int waiting = ConnectLoopback(h.port());
-  const std::string body = "C=x";
-  const std::string request = "POST /v1/vxd HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  ASSERT_EQ(send(waiting, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  ASSERT_TRUE(h.WaitForTimers(1));
+  const int waiting = AwaitingSlowAnswer(h);
+  ASSERT_GE(waiting, 0);
   const int quiet = ConnectLoopback(h.port());
   ASSERT_EQ(KeptAlive(quiet), 404);
   ASSERT_TRUE(WaitUntil([&] { return h.OpenConnections() == 2; }));

@@ -24,8 +24,7 @@
 
 #include "crypto/Envelope.h"
 #include "crypto/MD5Encrypt.h"
-#include "platform/net/HttpClient.h"
-#include "server/Sandbox.h"
+#include "tests/server/SandboxHarness.h"
 
 namespace sandbox_test {
 namespace {
@@ -45,28 +44,6 @@ constexpr auto kAnswerBound = 2s;
 const char* const kFlooders[] = {"127.0.0.1", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
 const char* const kClient = "127.0.0.2";
 
-// A connection from `from` to the sandbox's port, or -1.
-int Connect(const char* from, int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from, &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<uint16_t>(port));
-  remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval tv{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // True once the server has closed (or reset) the connection.
 bool Closed(int fd) {
   pollfd p{fd, POLLIN | POLLRDHUP, 0};
@@ -81,48 +58,29 @@ std::string Drain(int fd) {
   return out;
 }
 
-struct Answer {
-  int status = 0;
-  std::string body;
-};
-
-// One request on a new connection that the server closes after the answer.
-Answer Exchange(const char* from, int port, const std::string& request) {
-  Answer a;
-  const int fd = Connect(from, port);
-  if (fd < 0) return a;
+// One request on a new connection from `from`.
+RawResponse Exchange(const char* from, int port, const std::string& request) {
+  const int fd = ConnectLoopback(port, from);
+  if (fd < 0) return {};
   send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string data;
-  char buf[16384];
-  size_t end = std::string::npos, length = std::string::npos;
-  for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
-    data.append(buf, static_cast<size_t>(n));
-    if (end == std::string::npos && (end = data.find("\r\n\r\n")) != std::string::npos) {
-      std::string head = data.substr(0, end);
-      for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (const size_t at = head.find("\r\ncontent-length:"); at != std::string::npos) length = std::stoul(head.substr(at + 17));
-    }
-    if (length != std::string::npos && data.size() >= end + 4 + length) break;
-  }
+  std::string buffer;
+  RawResponse r = NextResponse(fd, buffer);
   close(fd);
-  if (data.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return a;
-  a.status = std::stoi(data.substr(9, 3));
-  a.body = data.substr(end + 4, length);
-  return a;
+  return r;
 }
 
 // An app-server call as the app seals it.
 std::string ApiRequest(const std::string& path, const nlohmann::json& body, const std::string& userid = {},
                        const std::string& token = {}) {
   const std::string key = crypto::Envelope::RequestKey(userid);
-  const std::string form = "C=" + platform::net::UrlEncode(crypto::Envelope::SealBody(body.dump(), key));
+  const std::string form = "C=" + FormEncode(crypto::Envelope::SealBody(body.dump(), key));
   std::string r = "POST /v1/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                   "Content-Type: application/x-www-form-urlencoded\r\nkey: " + crypto::Envelope::ScrambleKey(key) + "\r\n";
   if (!userid.empty()) r += "authorization: " + crypto::MD5Encrypt::Md5(userid, token) + "\r\n";
   return r + "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
 }
 
-nlohmann::json Opened(const Answer& a, const std::string& userid) {
+nlohmann::json Opened(const RawResponse& a, const std::string& userid) {
   if (a.status != 200) return nullptr;
   return nlohmann::json::parse(crypto::Envelope::OpenBody(a.body, crypto::Envelope::RequestKey(userid)), nullptr, false);
 }
@@ -193,7 +151,7 @@ TEST(SandboxLoad, ANormalClientIsServedThroughAFloodOfSilentAndSlowConnections) 
   ASSERT_TRUE(reg.is_object() && reg["code"] == 0) << reg.dump();
   const std::string userid = reg["data"]["userid"], token = reg["data"]["tokenid"];
   const std::string plans = ApiRequest(
-      "bbc", {{"verifyinfo", {{"UserID", userid}, {"TokenID", token}, {"channel", "zarn_test"}}}}, userid, token);
+      "bbc", {{"verifyinfo", Harness::VerifyInfo({userid, token})}}, userid, token);
 
   // The normal client, on its own thread, for as long as the flood lasts.
   std::atomic<bool> flooding{true};
@@ -206,7 +164,7 @@ TEST(SandboxLoad, ANormalClientIsServedThroughAFloodOfSilentAndSlowConnections) 
   std::thread client([&] {
     while (flooding.load()) {
       const auto start = Clock::now();
-      const Answer a = Exchange(kClient, port, plans);
+      const RawResponse a = Exchange(kClient, port, plans);
       const auto reply = Opened(a, userid);
       served.push_back({a.status, reply.is_object() ? reply.value("code", -1) : -1,
                         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)});
@@ -220,7 +178,7 @@ TEST(SandboxLoad, ANormalClientIsServedThroughAFloodOfSilentAndSlowConnections) 
   std::vector<Trickle> done;
   const std::string header = "GET /v1/bbc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ";
   auto openTrickle = [&](Trickle& t) {
-    t = Trickle{Connect(kFlooders[0], port), Clock::now(), Clock::now(), {}, {}};
+    t = Trickle{ConnectLoopback(port, kFlooders[0]), Clock::now(), Clock::now(), {}, {}};
     if (t.fd >= 0) send(t.fd, header.data(), header.size(), MSG_NOSIGNAL);
   };
   for (auto& t : trickles) openTrickle(t);
@@ -233,7 +191,7 @@ TEST(SandboxLoad, ANormalClientIsServedThroughAFloodOfSilentAndSlowConnections) 
       std::erase_if(fds, [](int fd) { return Closed(fd) ? (close(fd), true) : false; });
       // A bounded number a round, so the flood stays within the test's means.
       for (int opened = 0; fds.size() < kSilentPerAddress && opened < kOpenedPerRound; ++opened) {
-        const int fd = Connect(kFlooders[a], port);
+        const int fd = ConnectLoopback(port, kFlooders[a]);
         if (fd < 0) {
           ++refusedConnects;
           break;
