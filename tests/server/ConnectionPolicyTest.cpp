@@ -56,7 +56,9 @@ TEST(RequestStream, HeaderBlocksMustArriveInTime) {
     SCOPED_TRACE(c.why);
     RequestStream stream(limits, kT0);
     for (const auto& step : c.steps) {
-      if (!step.bytes.empty()) EXPECT_FALSE(stream.Feed(step.bytes, kT0 + step.at));
+      if (!step.bytes.empty()) {
+        EXPECT_FALSE(stream.Feed(step.bytes, kT0 + step.at));
+      }
       if (step.answer == Step::kOwe) stream.Owe(kT0 + step.at);
       if (step.answer == Step::kPaid) stream.Paid(kT0 + step.at);
     }
@@ -103,7 +105,9 @@ TEST(RequestStream, OversizedRequestsAreRefusedByTheirHeader) {
     RequestStream stream(limits, kT0);
     const auto refusal = stream.Feed(c.bytes, kT0);
     EXPECT_EQ(refusal ? refusal->status : 0, c.status);
-    if (refusal) EXPECT_FALSE(stream.HeaderLate(kT0 + 1h));  // refused: closing anyway
+    if (refusal) {
+      EXPECT_FALSE(stream.HeaderLate(kT0 + 1h));  // refused: closing anyway
+    }
   }
 }
 
