@@ -22,7 +22,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +75,15 @@ const char* SandboxOptions::Usage() {
          "the session (/connect/desktop_session) of a WeChat user who agreed to the app, else\n"
          "return_code FAIL with err_code; its signed notice (/pay/notify) alone pays an order, and\n"
          "the same confirmation or notice again changes nothing.\n"
+         "Connections (--config \"limits\" object, the defaults here): a request's header block\n"
+         "must be in within header_seconds (10) of the accept, or of its first byte on a kept-alive\n"
+         "connection, not counting while an answer is owed (else 408 and closed); a connection\n"
+         "with no traffic and no answer owed for idle_seconds (60) is closed. Past\n"
+         "max_connections (4000) open ones, or max_connections_per_address (a quarter of\n"
+         "max_connections) from one address, a new connection takes the slot of the one resting\n"
+         "longest, kept-alive ones first; when every one is busy it gets 503. max_header_bytes\n"
+         "(32768), max_body_bytes (1048576) and max_moderation_body_bytes (65536) bound a request\n"
+         "(else 431 or 413, 411 for a body without Content-Length).\n"
          "The first line printed is \"listening on http://HOST:PORT/\"; then the faults in force and\n"
          "one line per request (\"request VEQ\", \"request VEQ (fault drop)\") go to standard error.\n"
          "SIGTERM or SIGINT stops it.\n";
@@ -243,24 +251,6 @@ class ConnectionServer final : public QTcpServer {
   Admit admit_;
 };
 
-ConnectionLimits ConnectionLimits::From(const SandboxConfig& config) {
-  ConnectionLimits l;
-  auto at = [&](const char* name, int64_t fallback, int64_t low, int64_t high) {
-    return std::clamp<int64_t>(config.Int(std::string("/limits/") + name, static_cast<int>(fallback)), low, high);
-  };
-  l.maxBodyBytes = at("max_body_bytes", l.maxBodyBytes, 1024, int64_t{1} << 30);
-  l.maxModerationBodyBytes = at("max_moderation_body_bytes", l.maxModerationBodyBytes, 1024, int64_t{1} << 30);
-  l.maxHeaderBytes = at("max_header_bytes", l.maxHeaderBytes, 1024, 1 << 20);
-  l.idleSeconds = static_cast<int>(at("idle_seconds", l.idleSeconds, 1, 86400));
-  l.maxConnections = static_cast<int>(at("max_connections", l.maxConnections, 1, 1000000));
-  // Below the file-handle limit, with room for the database, the logs and the listeners.
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 256) {
-    l.maxConnections = std::min<int64_t>(l.maxConnections, static_cast<int64_t>(files.rlim_cur) - 128);
-  }
-  return l;
-}
-
 namespace {
 
 QByteArray PlainAnswer(int status, const char* reason, const char* text) {
@@ -271,8 +261,9 @@ QByteArray PlainAnswer(int status, const char* reason, const char* text) {
 
 // Answers a connection that will not be served and closes it so that the client reads
 // the answer: whatever else it sends is read and thrown away, the sending side shuts once
-// the answer is out, and the connection goes when the client closes (or 10 s later).
-void AnswerAndClose(QTcpSocket* socket, const QByteArray& answer) {
+// the answer is out, and the connection goes when the client closes (or `linger` later).
+void AnswerAndClose(QTcpSocket* socket, const QByteArray& answer,
+                    std::chrono::milliseconds linger = std::chrono::seconds(10)) {
   // Read in small pieces into one buffer, so a client sending without end costs nothing.
   socket->setReadBufferSize(64 << 10);
   auto drain = [socket] {
@@ -290,39 +281,40 @@ void AnswerAndClose(QTcpSocket* socket, const QByteArray& answer) {
   socket->write(answer);
   socket->flush();
   shut();
-  QTimer::singleShot(std::chrono::seconds(10), socket, [socket] { socket->abort(); });
+  QTimer::singleShot(linger, socket, [socket] { socket->abort(); });
 }
 
-// The value of a header in a header block, or nothing ("name" in lower case).
-std::optional<std::string> HeaderValue(const std::string& head, std::string_view name) {
-  size_t at = head.find("\r\n");
-  while (at != std::string::npos && at + 2 < head.size()) {
-    const size_t start = at + 2;
-    const size_t end = head.find("\r\n", start);
-    const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const size_t colon = line.find(':');
-    if (colon != std::string::npos && colon == name.size()) {
-      bool same = true;
-      for (size_t i = 0; i < colon && same; ++i)
-        same = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
-      if (same) {
-        size_t b = colon + 1, e = line.size();
-        while (b < e && (line[b] == ' ' || line[b] == '\t')) ++b;
-        while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t')) --e;
-        return line.substr(b, e - b);
-      }
-    }
-    at = end;
+// Connections refused a slot that are still being answered, over all listeners.
+std::atomic<int> g_lingering{0};
+
+// A new connection refused a slot: answered with 503 while few are, else cut at once,
+// so that a flood of them cannot take the file handles.
+void RefuseSlot(QTcpSocket* socket, const char* why) {
+  QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+  if (g_lingering.fetch_add(1) >= ConnectionLimits::kLingeringRefusals) {
+    g_lingering.fetch_sub(1);
+    socket->abort();
+    socket->deleteLater();
+    return;
   }
-  return std::nullopt;
+  QObject::connect(socket, &QObject::destroyed, [] { g_lingering.fetch_sub(1); });
+  AnswerAndClose(socket, PlainAnswer(503, "Service Unavailable", why), std::chrono::seconds(2));
+}
+
+// The peer's address as the slots count it (an IPv4 client on an IPv6 socket as IPv4).
+std::string PeerOf(const QTcpSocket* socket) {
+  const QHostAddress peer = socket->peerAddress();
+  bool v4 = false;
+  const quint32 ip = peer.toIPv4Address(&v4);
+  return (v4 ? QHostAddress(ip) : peer).toString().toStdString();
 }
 
 }  // namespace
 
-// Watches one connection from before its bytes reach the HTTP parser: header blocks and
-// announced bodies within the limits, the connection's last traffic for the idle sweep,
-// and the answers still owed on it. A child of its socket; the open-connection count
-// drops when it goes.
+// Watches one connection from before its bytes reach the HTTP parser (RequestStream):
+// header blocks and announced bodies within the limits, in time, the last traffic for
+// the idle sweep, the answers still owed, and the state its slot is ranked by. A child
+// of its socket; its slot is free when it goes.
 class ConnectionGuard final : public QObject {
  public:
   struct Registry {
@@ -334,128 +326,109 @@ class ConnectionGuard final : public QObject {
   };
 
   ConnectionGuard(QTcpSocket* socket, const ConnectionLimits& limits, const SandboxClock& clock,
-                  std::shared_ptr<std::atomic<int>> open, std::shared_ptr<Registry> registry)
+                  std::shared_ptr<ConnectionSlots> table, std::shared_ptr<Registry> registry)
       : QObject(socket),
         socket_(socket),
-        limits_(limits),
         clock_(clock),
-        open_(std::move(open)),
+        slots_(std::move(table)),
         registry_(std::move(registry)),
-        last_(clock.Now()) {
+        stream_(limits, clock.Now()) {
     registry_->guards[socket] = this;
     // Connected before the HTTP server's own handler, so it sees every byte first.
     connect(socket, &QIODevice::readyRead, this, [this] { OnReadyRead(); });
-    connect(socket, &QIODevice::bytesWritten, this, [this] { Touch(); });
+    connect(socket, &QIODevice::bytesWritten, this, [this] {
+      // An answer still going out is traffic; its end was counted when it was given.
+      if (socket_->bytesToWrite() > 0) stream_.Wrote(clock_.Now());
+      Publish();
+    });
   }
   ~ConnectionGuard() override {
     registry_->guards.erase(socket_);
-    open_->fetch_sub(1);
+    slots_->Release(slot_);
+  }
+
+  // Takes a slot, or false when every one is busy (the caller refuses the connection).
+  // A connection that gives up its slot for this one is closed on its own thread.
+  bool TakeSlot(const char** refusal) {
+    const auto admission = slots_->Admit(PeerOf(socket_), clock_.Now(), [this] {
+      QMetaObject::invokeMethod(this, [this] { Evicted(); }, Qt::QueuedConnection);
+    });
+    slot_ = admission.id;
+    *refusal = admission.refusal;
+    return slot_ != 0;
   }
 
   void Owe() {
-    ++owed_;
-    Touch();
+    stream_.Owe(clock_.Now());
+    Publish();
   }
   void Paid() {
-    if (owed_ > 0) --owed_;
-    Touch();
+    stream_.Paid(clock_.Now());
+    Publish();
   }
-  // Idle: no answer owed and no traffic for the idle time.
-  bool Idle(std::chrono::system_clock::time_point now) const {
-    return owed_ == 0 && !refused_ && now - last_ >= std::chrono::seconds(limits_.idleSeconds);
-  }
+  bool Idle(TimePoint now) const { return !refused_ && socket_->bytesToWrite() == 0 && stream_.Idle(now); }
+  bool HeaderLate(TimePoint now) const { return !refused_ && stream_.HeaderLate(now); }
   QTcpSocket* socket() const { return socket_; }
 
+  // The header block did not come in time: 408, and the slot is free at once.
+  void Expire() {
+    refused_ = true;
+    stream_.End();
+    slots_->Release(std::exchange(slot_, 0));
+    QObject::disconnect(socket_, &QIODevice::readyRead, nullptr, nullptr);
+    socket_->readAll();
+    socket_->write(PlainAnswer(408, "Request Timeout", "request header too slow\n"));
+    socket_->disconnectFromHost();
+  }
+
  private:
-  void Touch() { last_ = clock_.Now(); }
+  // Its slot went to a new connection: closed like an idle one.
+  void Evicted() {
+    slot_ = 0;
+    stream_.End();
+    socket_->disconnectFromHost();
+  }
 
   void OnReadyRead() {
-    Touch();
-    const qint64 n = socket_->bytesAvailable();
     if (refused_) {
       socket_->readAll();  // thrown away: the connection is closing
       return;
     }
+    const qint64 n = socket_->bytesAvailable();
     if (n <= 0) return;
     const QByteArray chunk = socket_->peek(n);
-    Feed(chunk.constData(), static_cast<size_t>(chunk.size()));
+    if (auto refusal = stream_.Feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())), clock_.Now()))
+      return Refuse(PlainAnswer(refusal->status, refusal->reason, refusal->text));
+    Publish();
   }
 
-  // Follows the request stream: header block, then the announced body, then the next.
-  void Feed(const char* data, size_t size) {
-    size_t i = 0;
-    while (i < size && !refused_) {
-      if (bodyLeft_ > 0) {
-        const size_t take = static_cast<size_t>(std::min<int64_t>(bodyLeft_, static_cast<int64_t>(size - i)));
-        bodyLeft_ -= static_cast<int64_t>(take);
-        i += take;
-        continue;
-      }
-      // Blank lines before a request are allowed.
-      while (head_.empty() && i < size && (data[i] == '\r' || data[i] == '\n')) ++i;
-      if (i >= size) break;
-      const size_t before = head_.size();
-      head_.append(data + i, size - i);
-      const size_t end = head_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
-      if (end == std::string::npos) {
-        if (static_cast<int64_t>(head_.size()) > limits_.maxHeaderBytes)
-          return Refuse(PlainAnswer(431, "Request Header Fields Too Large", "header too large\n"));
-        break;
-      }
-      const size_t headLength = end + 4;
-      if (static_cast<int64_t>(headLength) > limits_.maxHeaderBytes)
-        return Refuse(PlainAnswer(431, "Request Header Fields Too Large", "header too large\n"));
-      i += headLength - before;
-      const std::string head = head_.substr(0, headLength);
-      head_.clear();
-      if (!Judge(head)) return;
-    }
-  }
-
-  // Whether the request of this header block may be read; refuses it otherwise.
-  bool Judge(const std::string& head) {
-    const size_t space = head.find(' ');
-    const size_t space2 = space == std::string::npos ? std::string::npos : head.find(' ', space + 1);
-    const std::string target = space2 == std::string::npos ? std::string() : head.substr(space + 1, space2 - space - 1);
-    if (auto coding = HeaderValue(head, "transfer-encoding"); coding && *coding != "identity") {
-      Refuse(PlainAnswer(411, "Length Required", "a body needs a Content-Length\n"));
-      return false;
-    }
-    int64_t length = 0;
-    if (auto text = HeaderValue(head, "content-length")) {
-      if (text->empty() || text->size() > 18 || text->find_first_not_of("0123456789") != std::string::npos) {
-        Refuse(PlainAnswer(400, "Bad Request", "bad Content-Length\n"));
-        return false;
-      }
-      length = std::stoll(*text);
-    }
-    const bool moderation = target.rfind("/audit/", 0) == 0;
-    if (length > (moderation ? limits_.maxModerationBodyBytes : limits_.maxBodyBytes)) {
-      Refuse(PlainAnswer(413, "Payload Too Large", "body too large\n"));
-      return false;
-    }
-    bodyLeft_ = length;
-    return true;
+  // What the slot is ranked by: a connection that rests (and has written all) may give
+  // it up.
+  void Publish() {
+    using State = ConnectionSlots::State;
+    const State state = refused_ || !stream_.Resting() || socket_->bytesToWrite() > 0 ? State::Busy
+                        : stream_.Served()                                          ? State::Resting
+                                                                                    : State::Fresh;
+    if (state == published_ || slot_ == 0) return;
+    published_ = state;
+    slots_->Set(slot_, state, clock_.Now());
   }
 
   // Answers and closes; nothing more of the connection is read or parsed.
   void Refuse(const QByteArray& answer) {
     refused_ = true;
-    head_.clear();
-    head_.shrink_to_fit();
+    Publish();
     QObject::disconnect(socket_, &QIODevice::readyRead, nullptr, nullptr);
     AnswerAndClose(socket_, answer);
   }
 
   QTcpSocket* socket_;
-  const ConnectionLimits limits_;
   const SandboxClock& clock_;
-  std::shared_ptr<std::atomic<int>> open_;
+  std::shared_ptr<ConnectionSlots> slots_;
   std::shared_ptr<Registry> registry_;
-  std::chrono::system_clock::time_point last_;
-  std::string head_;  // the header block read so far
-  int64_t bodyLeft_ = 0;
-  int owed_ = 0;
+  RequestStream stream_;
+  ConnectionSlots::Id slot_ = 0;
+  ConnectionSlots::State published_ = ConnectionSlots::State::Fresh;
   bool refused_ = false;
 };
 
@@ -477,11 +450,12 @@ struct HandOff {
 // Reads, handles and writes on its own thread.
 class SandboxServer::Listener final : public QAbstractHttpServer {
  public:
-  Listener(SandboxCore& core, const ConnectionLimits& limits, std::shared_ptr<std::atomic<int>> open)
-      : core_(core), limits_(limits), open_(std::move(open)) {
-    // The idle sweep; idleness itself is measured on the sandbox clock.
+  Listener(SandboxCore& core, const ConnectionLimits& limits, std::shared_ptr<ConnectionSlots> table)
+      : core_(core), limits_(limits), slots_(std::move(table)) {
+    // The sweep of late header blocks and idle connections; both are measured on the
+    // sandbox clock.
     auto* sweep = new QTimer(this);
-    connect(sweep, &QTimer::timeout, this, [this] { CloseIdle(); });
+    connect(sweep, &QTimer::timeout, this, [this] { Sweep(); });
     sweep->start(std::chrono::milliseconds(250));
   }
 
@@ -496,12 +470,19 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   // Listens itself; the port, or 0 when the address cannot be bound.
   quint16 Open(const QHostAddress& address, quint16 port) {
     auto* server = new ConnectionServer(this);
+    // Room for a burst of connections while the accepting thread is busy.
+    server->setListenBacklogSize(1024);
     if (!server->listen(address, port)) {
       delete server;
       return 0;
     }
     server_ = server;
     server->SetAdmit([this](QTcpSocket* socket) { return Admit(socket); });
+    // Out of file handles, the server stops accepting; it tries again shortly, as
+    // connections close meanwhile.
+    connect(server, &QTcpServer::acceptError, server, [server] {
+      QTimer::singleShot(std::chrono::milliseconds(100), server, [server] { server->resumeAccepting(); });
+    });
     bind(server);
     return server->serverPort();
   }
@@ -566,43 +547,52 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
     std::atomic<bool> answered{false};
   };
 
-  // A new connection: watched, or refused with 503 past the cap.
+  // A new connection: watched in a slot of its own, or refused with 503.
   bool Admit(QTcpSocket* socket) {
-    if (open_->fetch_add(1) >= limits_.maxConnections) {
-      open_->fetch_sub(1);
-      QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-      AnswerAndClose(socket, PlainAnswer(503, "Service Unavailable", "too many connections\n"));
-      return false;
-    }
-    new ConnectionGuard(socket, limits_, core_.clock(), open_, registry_);
-    return true;
+    auto* guard = new ConnectionGuard(socket, limits_, core_.clock(), slots_, registry_);
+    const char* refusal = nullptr;
+    if (guard->TakeSlot(&refusal)) return true;
+    delete guard;
+    RefuseSlot(socket, refusal);
+    return false;
   }
 
-  void CloseIdle() {
+  void Sweep() {
     const auto now = core_.clock().Now();
+    std::vector<QPointer<ConnectionGuard>> late;
     std::vector<QPointer<QTcpSocket>> idle;
-    for (const auto& [socket, guard] : registry_->guards)
-      if (guard->Idle(now)) idle.emplace_back(guard->socket());
+    for (const auto& [socket, guard] : registry_->guards) {
+      if (guard->HeaderLate(now))
+        late.emplace_back(guard);
+      else if (guard->Idle(now))
+        idle.emplace_back(guard->socket());
+    }
+    for (const auto& guard : late)
+      if (guard) guard->Expire();
     for (const auto& socket : idle)
       if (socket) socket->disconnectFromHost();
   }
 
   void Finish(const std::shared_ptr<Box>& box, const HttpResponse& response) {
     pending_.erase(box);
-    if (box->guard) box->guard->Paid();
     const std::unique_ptr<QHttpServerResponder> responder = std::move(box->responder);
-    if (!box->alive || !responder) return;
-    if (response.drop) {
-      box->alive->abort();
-      return;
+    if (box->alive && responder) {
+      if (response.drop) {
+        box->alive->abort();
+      } else if (response.bytesPerSecond > 0 || response.cutAfter >= 0) {
+        // Still owed until the connection closes after the last piece.
+        return WritePaced(box->alive, response);
+      } else {
+        Write(*responder, response);
+      }
     }
-    if (response.bytesPerSecond > 0 || response.cutAfter >= 0) return WritePaced(box->alive, response);
-    Write(*responder, response);
+    // After the write, so the connection does not rest with an answer going out.
+    if (box->guard) box->guard->Paid();
   }
 
   SandboxCore& core_;
   const ConnectionLimits limits_;
-  std::shared_ptr<std::atomic<int>> open_;
+  std::shared_ptr<ConnectionSlots> slots_;
   std::shared_ptr<ConnectionGuard::Registry> registry_ = std::make_shared<ConnectionGuard::Registry>();
   ConnectionServer* server_ = nullptr;  // a child
   std::string base_;
@@ -670,7 +660,8 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
     return false;
   }
   const ConnectionLimits limits = ConnectionLimits::From(core_->config());
-  auto first = std::make_unique<Listener>(*core_, limits, open_);
+  slots_ = std::make_shared<ConnectionSlots>(limits.maxConnections, limits.maxPerAddress);
+  auto first = std::make_unique<Listener>(*core_, limits, slots_);
   const quint16 bound = first->Open(address, static_cast<quint16>(port));
   if (bound == 0) {
     *error = "cannot listen on " + host + ":" + std::to_string(port);
@@ -701,7 +692,7 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
     QMetaObject::invokeMethod(
         worker->context,
         [&] {
-          auto listener = std::make_unique<Listener>(*core_, limits, open_);
+          auto listener = std::make_unique<Listener>(*core_, limits, slots_);
           listener->SetBase(url_);
           adopted = listener->Adopt(fd);
           if (adopted) worker->listener = listener.release();

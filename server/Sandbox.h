@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/ConnectionPolicy.h"
 #include "server/SandboxCore.h"
 
 namespace sandbox {
@@ -33,23 +34,6 @@ bool LoadSettings(const std::string& overridePath, std::string* error);
 // The upstream the configuration names, or nothing.
 std::unique_ptr<Upstream> MakeUpstream(const SandboxConfig& config);
 
-// What one client may take of the sandbox. A request whose header block or announced body
-// is too large is refused before its body is read (431, 413; a body without a length,
-// i.e. chunked, gets 411), so no client makes the sandbox hold more than these bytes per
-// connection. A connection with no traffic and no answer owed for idleSeconds of the
-// sandbox clock is closed; past maxConnections open ones, a new connection gets 503 and
-// is closed. The configuration's "limits" object sets them ("max_body_bytes",
-// "max_moderation_body_bytes", "max_header_bytes", "idle_seconds", "max_connections").
-struct ConnectionLimits {
-  int64_t maxBodyBytes = 1 << 20;
-  int64_t maxModerationBodyBytes = 64 << 10;  // the moderation endpoint's bodies
-  int64_t maxHeaderBytes = 32 << 10;
-  int idleSeconds = 60;
-  int maxConnections = 4000;
-
-  static ConnectionLimits From(const SandboxConfig& config);
-};
-
 // Several listeners, each with its own thread and event loop: the first accepts every
 // connection and deals them out in turn, so each thread serves an even share. A request
 // is handled on the thread that read it, so nothing crosses threads on the way; the
@@ -71,7 +55,7 @@ class SandboxServer final {
   // Half the machine's cores, 1 to 8.
   static int DefaultThreadCount();
   // Open connections, over all listeners.
-  int OpenConnections() const { return open_->load(); }
+  int OpenConnections() const { return slots_ ? slots_->Open() : 0; }
   // Port 0 picks a free one. False with *error when the address cannot be bound.
   bool Listen(const std::string& host, int port, std::string* error);
   // "http://HOST:PORT/" once listening.
@@ -91,7 +75,7 @@ class SandboxServer final {
   std::string url_;
   int port_ = 0;
   int threads_ = 0;
-  std::shared_ptr<std::atomic<int>> open_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<ConnectionSlots> slots_;  // from Listen
 };
 
 }  // namespace sandbox

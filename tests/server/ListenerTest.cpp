@@ -25,27 +25,11 @@ std::string PlansRequest(const Account& a) {
          "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
 }
 
-// One response body off a keep-alive connection; nothing when it closed or timed out.
+// One 200 answer's body off a keep-alive connection; nothing when it closed or timed out.
 std::optional<std::string> ReadResponse(int fd, std::string& buffer) {
-  char chunk[65536];
-  for (;;) {
-    const size_t end = buffer.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      std::string head = buffer.substr(0, end);
-      for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const size_t at = head.find("content-length:");
-      if (head.rfind("http/1.1 200", 0) != 0 || at == std::string::npos) return std::nullopt;
-      const size_t length = std::stoul(head.substr(at + 15));
-      if (buffer.size() >= end + 4 + length) {
-        std::string body = buffer.substr(end + 4, length);
-        buffer.erase(0, end + 4 + length);
-        return body;
-      }
-    }
-    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return std::nullopt;
-    buffer.append(chunk, static_cast<size_t>(n));
-  }
+  RawResponse r = NextResponse(fd, buffer);
+  if (r.status != 200) return std::nullopt;
+  return std::move(r.body);
 }
 
 TEST(SandboxListeners, ManyKeepAliveConnectionsAreAllServedAndMayStayOpenAtTheEnd) {

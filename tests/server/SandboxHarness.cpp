@@ -22,11 +22,19 @@ namespace sandbox_test {
 
 namespace crypto = ZarnGame::Encryption;
 
-int ConnectLoopback(int port) {
+int ConnectLoopback(int port, const char* from) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
   timeval tv{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (from) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, from, &local.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -36,6 +44,31 @@ int ConnectLoopback(int port) {
     return -1;
   }
   return fd;
+}
+
+RawResponse NextResponse(int fd, std::string& buffer) {
+  RawResponse out;
+  char chunk[65536];
+  for (;;) {
+    const size_t end = buffer.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      std::string head = buffer.substr(0, end);
+      for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const size_t at = head.find("\r\ncontent-length:");
+      if (head.rfind("http/1.", 0) != 0 || head.size() < 12 || at == std::string::npos) return out;
+      const size_t length = std::stoul(head.substr(at + 17));
+      if (buffer.size() >= end + 4 + length) {
+        out.status = std::stoi(head.substr(9, 3));
+        out.body = buffer.substr(end + 4, length);
+        buffer.erase(0, end + 4 + length);
+        return out;
+      }
+    }
+    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) out.timedOut = true;
+    if (n <= 0) return out;
+    buffer.append(chunk, static_cast<size_t>(n));
+  }
 }
 
 RawResponse HttpCall(int port, const std::string& method, const std::string& target,

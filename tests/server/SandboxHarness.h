@@ -25,8 +25,12 @@ struct RawResponse {
 };
 
 // One request on a new connection; status 0 when the connection failed.
-// A connected socket to the loopback port with a 10 s receive time-out, or -1.
-int ConnectLoopback(int port);
+// A connected socket to the loopback port with a 10 s receive time-out, or -1; from
+// another loopback address (127.0.0.2) when given.
+int ConnectLoopback(int port, const char* from = nullptr);
+// The next answer off a keep-alive connection, reading on from what `buffer` holds and
+// leaving there what follows it; status 0 when the connection closed or timed out first.
+RawResponse NextResponse(int fd, std::string& buffer);
 RawResponse HttpCall(int port, const std::string& method, const std::string& target,
                      const std::map<std::string, std::string>& headers = {}, const std::string& body = {});
 
