@@ -141,19 +141,8 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
   }
 
   if (verdict == ModerationResultEnum::Pass) {
-    auto form = FormOf([&] { return SerParaAppend::GetPreAnswerData(preAnswerData, !listMode); }, "pre-answer");
-    if (!form) {
-      EndWithFailure(false);
-      co_return;
-    }
-    auto onError = [this, alive, exchange](HttpCallBackArgs* args) {
-      if (alive.expired() || exchange != m_Exchange) return;
-      if (m_ErrorCallBack) m_ErrorCallBack(args);
-      if (TimedOut() || ExpertClosed()) return;
-      EndWithRequestFailure(args);
-    };
-    HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
-        SAccount::preAnswer(), std::move(*form), Bind(&ChatServerMsgMgr::CallBackFun), false, onError);
+    m_PreAnswerData = std::move(preAnswerData);
+    SendPreAnswer();
     co_return;
   }
 
@@ -167,6 +156,51 @@ platform::Task<> ChatServerMsgMgr::Chat(std::string msg, SerParaAppend::PreAnswe
   }
   Finish(ExchangeOutcome::Refused(ExchangeOutcome::Refusal::Verdict));
   RequestWeb::RequestFailKeyword(nullptr);
+}
+
+void ChatServerMsgMgr::SendPreAnswer() {
+  auto form = FormOf([&] { return SerParaAppend::GetPreAnswerData(m_PreAnswerData, !InListMode()); }, "pre-answer");
+  if (!form) {
+    EndWithFailure(false);
+    return;
+  }
+  std::weak_ptr<int> alive = m_Alive;
+  const int exchange = m_Exchange;
+  auto onError = [this, alive, exchange](HttpCallBackArgs* args) {
+    if (alive.expired() || exchange != m_Exchange) return;
+    if (TimedOut() || ExpertClosed()) {
+      if (m_ErrorCallBack) m_ErrorCallBack(args);
+      return;
+    }
+    if (HealIdentity(args)) return;
+    if (m_ErrorCallBack) m_ErrorCallBack(args);
+    EndWithRequestFailure(args);
+  };
+  HttpManager::Inst()->GetServerDataWithForm<ChatPreAnswerData>(
+      SAccount::preAnswer(), std::move(*form), Bind(&ChatServerMsgMgr::CallBackFun), false, onError);
+}
+
+bool ChatServerMsgMgr::HealIdentity(const HttpCallBackArgs* args) {
+  if (!args || !args->IsIdentityRefused() || m_ReLoggedIn) return false;
+  // Once an exchange: a session refused again right after signing in is a failure.
+  m_ReLoggedIn = true;
+  Log::W("ChatServerMsgMgr: the server refused the session ({0}); signing in again, then asking again",
+         args->dataCode);
+  const HttpCallBackArgs refused = *args;
+  std::weak_ptr<int> alive = m_Alive;
+  const int exchange = m_Exchange;
+  RequestWeb::RequestSilentReLogin([this, alive, exchange, refused](bool stored) {
+    if (alive.expired() || exchange != m_Exchange || TimedOut() || ExpertClosed()) return;
+    if (!stored) {
+      EndWithRequestFailure(&refused);
+      return;
+    }
+    // The new session's allowance, as a sign-in gives it.
+    if (const auto& user = GlobalRecords::userData.sUserData; user && user->Has("subscribe_daily_num"))
+      CheckChatMgr::Subscribe_Daily_Num = user->subscribe_daily_num;
+    SendPreAnswer();
+  });
+  return true;
 }
 
 void ChatServerMsgMgr::Finish(ExchangeOutcome outcome) {
@@ -237,9 +271,11 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
       return;
     }
     if (m_ChatMsgDataMgr->GetQuestionTotalCount() > 0) {
-      for (const auto& pair : m_ChatMsgDataMgr->GetLastQuestionNum(QuestionAppend::MaxSendQuestion)) {
+      // Asked again after a refused session, the question is in the history already.
+      const int last = QuestionAppend::MaxSendQuestion + (m_SentPair ? 1 : 0);
+      for (const auto& pair : m_ChatMsgDataMgr->GetLastQuestionNum(last)) {
         // A question that got no answer tells the model nothing.
-        if (!pair || pair->answer.empty()) continue;
+        if (!pair || pair == m_SentPair || pair->answer.empty()) continue;
         m_ChatMsgDataMgr->AddQuestionContent("user", pair->question);
         m_ChatMsgDataMgr->AddQuestionContent("assistant", pair->answer);
       }
@@ -258,9 +294,11 @@ void ChatServerMsgMgr::CallBackFun(HttpCallBackArgs* args) {
   if (InListMode()) {
     // The answer call spends the question: from here on it stays in the history, so that
     // it is there after a restart even when no answer comes.
-    m_SentPair = std::make_shared<QuestionAppend::QuestionQueue>();
-    m_SentPair->question = currentQuestion;
-    m_ChatMsgDataMgr->AddQueueQuestion(m_SentPair);
+    if (!m_SentPair) {
+      m_SentPair = std::make_shared<QuestionAppend::QuestionQueue>();
+      m_SentPair->question = currentQuestion;
+      m_ChatMsgDataMgr->AddQueueQuestion(m_SentPair);
+    }
   }
   HttpManager::Inst()->GetServerDataWithForm<AnswerData>(SAccount::answer(), std::move(*form),
                                                          Bind(&ChatServerMsgMgr::AnswerCallBack), false,
@@ -308,6 +346,8 @@ void ChatServerMsgMgr::AnswerCallBack(HttpCallBackArgs* args) {
 
 void ChatServerMsgMgr::AnswerErrorFun(HttpCallBackArgs* args) {
   if (TimedOut() || ExpertClosed()) return;
+  // Refused before it was answered, the question was not spent: a new slot after signing in.
+  if (HealIdentity(args)) return;
   EndWithRequestFailure(args);
   Notices::ShowTipDebug("回答失败!!!", 2.5f);
 }
@@ -354,6 +394,7 @@ platform::Task<> ChatServerMsgMgr::CheckOutTime() {
   m_Result.reset();
   m_Placeholder.reset();
   m_SentPair.reset();
+  m_ReLoggedIn = false;
   const int exchange = ++m_Exchange;
   const std::weak_ptr<int> alive = m_Alive;
   while (true) {

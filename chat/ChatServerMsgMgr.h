@@ -18,7 +18,9 @@
 // (which spends it) is saved in the history at once, unanswered, and its answer completes
 // it: a failure or the app's end leaves the question there, shown with the failure.
 // A failure the server explains carries its reason, which the user reads (once: the
-// request engine has shown it as a tip) in place of the usual failure text.
+// request engine has shown it as a tip) in place of the usual failure text. A session
+// the server refuses is no such failure at first: the exchange signs in again silently,
+// once, and asks again with a fresh slot.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +109,12 @@ class ChatServerMsgMgr {
   // The message this exchange's answer goes into; in a list without a placeholder for
   // this question, a new answer bubble.
   ChatMsgDataMgr::ChatMsgPtr AnswerBubble();
+  // The pre-answer call of the running exchange.
+  void SendPreAnswer();
+  // A refused session, the first of this exchange: signs in again, then sends the
+  // pre-answer again (or ends with the refusal when no identity came). False for any
+  // other failure, which is the caller's to end with.
+  bool HealIdentity(const ZarnGame::HttpCallBackArgs* args);
 
   ExchangeListener* m_Listener = nullptr;
   platform::Completion<ExchangeOutcome> m_Outcome;
@@ -116,6 +124,8 @@ class ChatServerMsgMgr {
   // The running exchange's pair in the saved history, kept from the moment the question
   // goes to the answer call (which spends it) and completed by the answer.
   QuestionAppend::QuestionQueuePtr m_SentPair;
+  SerParaAppend::PreAnswerData m_PreAnswerData;  // the running exchange's
+  bool m_ReLoggedIn = false;  // the running exchange signed in again already
   int m_Exchange = 0;  // counts exchanges; handlers and watchdogs of older ones stand down
   int m_CountsFrom = 0;  // the exchange whose answer gave the allowance counts last
   std::shared_ptr<int> m_Alive = std::make_shared<int>(0);

@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "crypto/Digest.h"
+#include "platform/core/Awaitables.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/net/HttpClient.h"
 #include "support/JsonText.h"
 #include "support/Log.h"
+#include "support/RetryBackoff.h"
 #include "support/Settings.h"
 #include "support/TimeUtil.h"
 
@@ -137,7 +139,12 @@ platform::Task<ModerationResultEnum> XunFei::Attempts(std::string address, std::
     if (!response.Ok()) {
       ++self->index;
       Log::W("XunFei: attempt {0} failed: {1}", self->index, Redacted(response.error));
-      if (self->index < kMaxAttempts) continue;
+      if (self->index < kMaxAttempts) {
+        // The same signed request again, after the growing wait: never a burst.
+        co_await platform::WaitSeconds(ZarnGame::RetryBackoffSeconds(self->index - 1));
+        if (!alive.Get()) throw std::runtime_error("moderation: the checker is gone");
+        continue;
+      }
       self->index = 0;
       Log::W("XunFei: no verdict (service unreachable)");
       co_return ModerationResultEnum::Unreachable;

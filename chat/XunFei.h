@@ -33,14 +33,15 @@ class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
   ModerationResultEnum result = ModerationResultEnum::Unreachable;  // how the last check ended
   int index = 0;        // failed attempts of the current check
 
-  static constexpr int kMaxAttempts = 3;  // the first and two immediate retries
+  static constexpr int kMaxAttempts = 3;  // the first and two retries, after 1 and 2 seconds
 
   // True when the text may be sent; false when it was rejected or no verdict came.
   platform::Task<bool> XunFeiCheck(std::string content);
   // The whole outcome of one check: the service's verdict, or Unreachable when the
   // transfers failed three times or the answer could not be read.
   platform::Task<ModerationResultEnum> XunFeiVerdict(std::string content);
-  // Posts the text to queryUrl, retrying a failed transfer, and sets isPass and result.
+  // Posts the text to queryUrl, retrying a failed transfer after a growing wait, and sets
+  // isPass and result.
   platform::Task<> SendRequest(std::string content);
 
   // URL-encoded Base64 of HMAC-SHA1 over the sorted, non-empty parameters.

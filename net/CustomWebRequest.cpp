@@ -17,6 +17,7 @@
 #include "support/JsonText.h"
 #include "support/Log.h"
 #include "support/Paths.h"
+#include "support/RetryBackoff.h"
 #include "support/StringExtends.h"
 #include "support/Utf16.h"
 
@@ -63,7 +64,7 @@ platform::Task<platform::net::HttpRequest> CustomWebRequest::SendWebRequestBefor
 
 platform::Task<bool> CustomWebRequest::SendWebRequestError(ZarnGame::HttpRoutine& httpRoutine,
                                                            platform::net::HttpResponse data, bool needHead) {
-  httpRoutine.m_RetryInterval = httpRoutine.m_CurrRetry < 4 ? httpRoutine.m_CurrRetry + 1 : 5;
+  httpRoutine.m_RetryInterval = ZarnGame::RetryBackoffSeconds(httpRoutine.m_CurrRetry);
   if (httpRoutine.m_CurrRetry == 2 && !httpRoutine.m_Retry_CallBack) {
     ShowNetworkPopUp();
     co_return false;

@@ -37,6 +37,10 @@ class HttpCallBackArgs {
   bool ErrorJson() const { return Value.empty(); }
   // The failure is the network's (as opposed to the server's or the answer's).
   bool IsTransportFailure() const { return Failure == HttpFailureType::Transport; }
+  // The server did not accept the session the request was signed with (no user id, a
+  // user it does not know, an authorization or token it does not take): signing in again
+  // can mend it.
+  bool IsIdentityRefused() const;
 
   // The answer record as a T. With no data: sets DataError, shows the debug tip
   // "服务器返回 Data 为空" and gives nothing; a record of another type is logged and gives nothing.

@@ -74,7 +74,7 @@ platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool need
     m_CallBackArgs.Reset();
     HttpManager* manager = Manager();
     if (!manager) co_return;  // the app is going down
-    platform::net::HttpResponse response = co_await platform::net::SendAsync(manager->Client(), data);
+    platform::net::HttpResponse response = co_await SendAttempt(manager->Client(), data);
 
     if (response.Ok()) {
       IsBusy = false;
@@ -124,6 +124,34 @@ platform::Task<> HttpRoutine::Request(platform::net::HttpRequest data, bool need
     }
     co_await platform::WaitSeconds(m_RetryInterval);
   }
+}
+
+platform::Task<platform::net::HttpResponse> HttpRoutine::SendAttempt(std::shared_ptr<platform::net::IHttpClient> client,
+                                                                     platform::net::HttpRequest data) {
+  // The attempt ends at its answer or at its deadline, whichever comes first. An attempt
+  // given up is superseded by the next send: its answer, should it come after all, is
+  // dropped, so that it never overwrites what a newer answer brought.
+  const double deadline = data.timeoutSeconds > 0 ? data.timeoutSeconds : platform::net::kDefaultTransferTimeout;
+  platform::Completion<platform::net::HttpResponse> ended;
+  const std::string url = m_Url;
+  client->Send(std::move(data), [ended, url](platform::net::HttpResponse response) mutable {
+    if (ended.IsSet()) {
+      Log::W("HttpRoutine: an answer from {0} came after its attempt was given up; dropped", url);
+      return;
+    }
+    ended.Set(std::move(response));
+  });
+  if (!ended.IsSet()) {
+    platform::Spawn([](platform::Completion<platform::net::HttpResponse> ended, double seconds) -> platform::Task<> {
+      co_await platform::WaitRealSeconds(seconds);
+      if (ended.IsSet()) co_return;
+      platform::net::HttpResponse late;
+      late.networkError = true;
+      late.error = "no answer within " + std::to_string(static_cast<int>(seconds)) + " seconds";
+      ended.Set(std::move(late));
+    }(ended, deadline));
+  }
+  co_return co_await ended;
 }
 
 std::shared_ptr<IDataBase> HttpRoutine::ReadData(const nlohmann::json& data) const {

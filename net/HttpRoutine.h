@@ -50,6 +50,10 @@ class HttpRoutine {
   platform::Task<> Request(platform::net::HttpRequest data, bool needHead);
 
   std::shared_ptr<IDataBase> ReadData(const nlohmann::json& data) const;
+  // One send: its answer, or a network failure once its transfer time-out has passed on
+  // the engine's clock (after which a late answer is dropped).
+  platform::Task<platform::net::HttpResponse> SendAttempt(std::shared_ptr<platform::net::IHttpClient> client,
+                                                          platform::net::HttpRequest data);
 
   // The outcome, reported once per request: a second report of either kind is ignored.
   // Succeed runs the success callback; Fail marks the record with the failure (and its

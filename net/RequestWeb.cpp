@@ -104,36 +104,78 @@ void RequestWeb::RequestGameConfig(CallBack InitGameConfig, ErrorCallBack onErro
                         std::move(InitGameConfig), false, std::move(onError), kConfigRetry);
 }
 
-void RequestWeb::RequestGetUserDataRepeat() {
-  Send<UserInfoSheet>(SAccount::postUserInfoLogin(), &SerParaAppend::GetVisitorLoginWithData,
-                      &RequestWeb::InitGameConfigNoClientData);
+void RequestWeb::RequestGetUserDataRepeat() { RequestSilentReLogin(); }
+
+void RequestWeb::RequestSilentReLogin(std::function<void(bool stored)> done) {
+  if (done) s_reLoginWaiters.push_back(std::move(done));
+  if (s_reLoginRunning) return;
+  if (!Global::RequestWeb) {
+    // Nothing is sent in this build: the waiters hear so a frame later.
+    platform::Spawn([]() -> platform::Task<> {
+      co_await platform::NextFrame();
+      EndReLogin(false);
+    }());
+    return;
+  }
+  s_reLoginRunning = true;
+  Send<UserInfoSheet>(
+      SAccount::postUserInfoLogin(), &SerParaAppend::GetVisitorLoginWithData,
+      [](Args* args) { EndReLogin(TakeReLoginAnswer(args)); }, false,
+      [](Args* args) {
+        // A session the server does not know, or a token too short to sign with.
+        if (args->IsIdentityRefused() || args->Failure == ZarnGame::HttpFailureType::NotSent) {
+          ReRegister();
+        } else {
+          EndReLogin(false);
+        }
+      });
 }
 
-void RequestWeb::InitGameConfigNoClientData(Args* args) {
-  if (!args) return;
+void RequestWeb::ReRegister() {
+  Log::W("RequestWeb: the server refused the stored session; registering the device anew");
+  // Without the refused ids: a token too short would leave the registration unsigned.
+  ClientStoredServerData::SetUserID("");
+  ClientStoredServerData::SetTokenID("");
+  Send<UserInfoSheet>(
+      SAccount::postUserInfoRegister(), &SerParaAppend::GetVisitorLogin,
+      [](Args* args) { EndReLogin(TakeReLoginAnswer(args)); }, false, [](Args*) { EndReLogin(false); });
+}
+
+void RequestWeb::EndReLogin(bool stored) {
+  s_reLoginRunning = false;
+  auto waiters = std::move(s_reLoginWaiters);
+  s_reLoginWaiters.clear();
+  for (auto& waiter : waiters) waiter(stored);
+}
+
+void RequestWeb::InitGameConfigNoClientData(Args* args) { TakeReLoginAnswer(args); }
+
+bool RequestWeb::TakeReLoginAnswer(Args* args) {
+  if (!args) return false;
   auto sheet = args->Json2T<UserInfoSheet>();
-  if (!sheet) return;
+  if (!sheet) return false;
   auto* data = ZarnGame::DataManager::Inst();
   data->SaveIntValue(ZarnGame::DataKeys::ClientMoreGameUrlBtnShow, sheet->cClientMoreGameUrlBtnShow);
   data->SaveIntValue(ZarnGame::DataKeys::ClientNoticePushContentShow, sheet->cClientNoticePushContentShow);
   const bool blocked = ZarnGame::DataBaseUtil::ContainsExit(*sheet);
-  if (!sheet->Has("userid") || !sheet->Has("tokenid")) return;
+  if (!sheet->Has("userid") || !sheet->Has("tokenid")) return false;
   if (!ClientStoredServerData::IsIdentityText(sheet->userid) ||
       !ClientStoredServerData::IsIdentityText(sheet->tokenid)) {
     // The stored identity stays; the next re-login or start tries again.
     Log::E("RequestWeb: the re-login answer carries no usable identity; the stored one is kept");
-    return;
+    return false;
   }
   GlobalRecords::userData.sUserData = sheet;
   ClientStoredServerData::SetUserID(sheet->userid);
   ClientStoredServerData::SetTokenID(sheet->tokenid);
-  if (blocked) return;
+  if (blocked) return true;
   ZarnGame::Notices::Announce(ZarnGame::RewardVideoLoadRequested{}, "rewarded video load");
   Global::rewardRedCount = sheet->RewardRedCount;
   ZarnGame::TimeUtil::currentServerTime = sheet->ServerTimeSeconds();
   ZarnGame::TimeUtil::lastLoginTime = sheet->LastLoginTimeSeconds();
   ZarnGame::TimeUtil::loginTime = ZarnGame::TimeUtil::Now();
   ZarnGame::Notices::ShowTip("登陆超时，已为您自动重新登陆", 2.5f);
+  return true;
 }
 
 void RequestWeb::RequestRefreshTime() {
@@ -280,6 +322,8 @@ void RequestWeb::RequestUserDel(CallBack callback, ErrorCallBack onError) {
 }
 
 void RequestWeb::Reset() {
+  s_reLoginRunning = false;
+  s_reLoginWaiters.clear();
   canRequestFailAD = true;
   timeRequestAd = 0;
   skey.clear();

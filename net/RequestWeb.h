@@ -12,6 +12,7 @@
 // alone; every other call uses HttpManager::Retry.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "net/HttpCallBackArgs.h"
 #include "net/HttpManager.h"
@@ -49,6 +50,15 @@ class RequestWeb {
   // The silent re-login of a later day.
   static void RequestGetUserDataRepeat();
   static void InitGameConfigNoClientData(Args* args);
+  // The silent re-login, also after the server refused the stored session: signs in again
+  // with the stored ids and, when the server refuses those, registers the device anew (the
+  // server gives a known device its account back). A call while one runs waits for that
+  // one. `done` (may be empty) hears, never inside this call, whether a usable identity
+  // was stored.
+  static void RequestSilentReLogin(std::function<void(bool stored)> done = {});
+  // Takes over a re-login or registration answer as InitGameConfigNoClientData does; true
+  // when it stored a usable identity.
+  static bool TakeReLoginAnswer(Args* args);
   // Only while the build sends requests.
   static void RequestRefreshTime();
   static void CheckUserCallBack(Args* args);
@@ -96,4 +106,8 @@ class RequestWeb {
 
  private:
   static bool Guarded();
+  static void ReRegister();
+  static void EndReLogin(bool stored);
+  static inline bool s_reLoginRunning = false;
+  static inline std::vector<std::function<void(bool)>> s_reLoginWaiters;
 };

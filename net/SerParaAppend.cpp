@@ -34,6 +34,7 @@ std::string SerParaAppend::GetVisitorLogin() {
       .AddDevice()
       .AddDevice_model()
       .AddApp_version()
+      .AddTime()
       .String(true, true);
 }
 
@@ -101,6 +102,7 @@ std::string SerParaAppend::GetPreAnswerData(const PreAnswerData& preAnswerData, 
       .AddChatId(preAnswerData.chat_id)
       .AddQuestion_Postion(preAnswerData.question_postion)
       .AddQuestionModelId(preAnswerData.question_model_id)
+      .AddRequest_id()
       .AddQuestionTokenLimit(preAnswerData.token_limit, isOnTokenLimit)
       .String(true, true);
 }

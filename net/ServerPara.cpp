@@ -11,6 +11,7 @@
 #include "support/JsonText.h"
 #include "support/Log.h"
 #include "support/Settings.h"
+#include "support/StringExtends.h"
 #include "support/TimeUtil.h"
 #include "support/Singletons.h"
 
@@ -139,6 +140,10 @@ ServerPara& ServerPara::AddQuestionModelId(const std::string& id) { return Membe
 
 ServerPara& ServerPara::AddQuestionTokenLimit(int limit, bool isOn) {
   return isOn ? Member("token_limit", std::to_string(limit)) : *this;
+}
+
+ServerPara& ServerPara::AddRequest_id() {
+  return Member("request_id", ZarnGame::StringExtends::GetRandomString(16, true, true, true, false));
 }
 
 ServerPara& ServerPara::AddEventType(const std::string& type) { return Member("Type", type); }

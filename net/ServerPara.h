@@ -79,6 +79,9 @@ class ServerPara {
   ServerPara& AddQuestionModelId(const std::string& id);
   // Added only when isOn.
   ServerPara& AddQuestionTokenLimit(int limit, bool isOn);
+  // "request_id": a fresh random id of this request. Its resends carry the same body, so
+  // the server can tell a repeat from a new request; a server without it ignores it.
+  ServerPara& AddRequest_id();
   ServerPara& AddEventType(const std::string& type);
   // Each of these takes the argument, or when it is empty the rewarded ad's own value.
   ServerPara& AddADSource(const std::string& customStr);

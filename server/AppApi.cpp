@@ -44,6 +44,9 @@ struct AppApi::Call {
 namespace {
 
 constexpr size_t kMaxBody = 1 << 20;
+// How long a repeat of a registration or a pre-answer (the app sending the same request
+// again after its answer was lost) is answered as the same request.
+constexpr int64_t kRepeatSeconds = 120;
 
 const nlohmann::json* VerifyInfo(const nlohmann::json& body) {
   auto it = body.find("verifyinfo");
@@ -385,7 +388,24 @@ void AppApi::Config(Call& call, Done done) {
 void AppApi::Register(Call& call, Done done) {
   const int64_t now = clock_.UnixSeconds();
   const std::string deviceId = call.Text("device_id");
+  const std::string requestTime = call.Text("time");
   Store::Transaction tx(store_);
+  // The same registration again, by device and the request's own time (a resend after a
+  // lost answer, or the late handling of one the app gave up on): the same account and
+  // session. Rotating the token here would void the one the app holds. A registration
+  // without its time is never taken for a repeat.
+  const bool repeatable = !deviceId.empty() && !requestTime.empty();
+  if (repeatable) {
+    if (auto repeat = store_.FindRegistration(deviceId, requestTime, now - kRepeatSeconds)) {
+      std::optional<UserRow> known = store_.FindUser(repeat->userid);
+      if (known && known->token == repeat->token) {
+        tx.Commit();
+        Outcome o;
+        o.data = UserSheet(Effective(*known), call);
+        return done(std::move(o));
+      }
+    }
+  }
   std::optional<UserRow> user = deviceId.empty() ? std::nullopt : store_.FindUserByDevice(deviceId);
   if (user) {
     // A device that registers again gets its account back with a fresh session.
@@ -416,6 +436,7 @@ void AppApi::Register(Call& call, Done done) {
   store_.SaveDevice(user->userid, deviceId, fields.dump(), now);
   const int64_t previous = user->lastLogin;
   store_.SetLastLogin(user->userid, now);
+  if (repeatable) store_.RememberRegistration(deviceId, requestTime, {user->userid, user->token, now});
   tx.Commit();
   user->lastLogin = previous;
   Outcome o;
@@ -944,10 +965,12 @@ void AppApi::PreAnswer(Call& call, Done done) {
   slot.position = position;
   slot.tokenLimit = tokenLimit;
   slot.created = clock_.UnixSeconds();
+  slot.requestId = call.Text("request_id");
   // With no free question left the slot is opened blocked, and the answer comes with the
   // offer to earn or buy more.
   slot.blocked = AllowanceOf(*call.user).questionsLeft == 0;
-  store_.InsertSlot(slot);
+  // The same request again (the app's resend after a lost answer) gets the slot it opened.
+  slot = store_.OpenSlot(slot, slot.created - kRepeatSeconds);
   Outcome o;
   o.data["chatId"] = slot.chatId;
   o.data["skey"] = slot.skey;

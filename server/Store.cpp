@@ -566,20 +566,72 @@ namespace {
 constexpr size_t kMaxSlots = 20000;
 constexpr int64_t kSlotKeepSeconds = 3600;
 constexpr size_t kMaxConversations = 20000;
+constexpr size_t kMaxRegistrations = 20000;
+constexpr int64_t kRegistrationKeepSeconds = 3600;
 std::string ConversationKey(const std::string& userid, const std::string& chatId, const std::string& position) {
   return userid + '\x1f' + chatId + '\x1f' + position;
+}
+std::string SlotRequestKey(const std::string& userid, const std::string& requestId) {
+  return userid + '\x1f' + requestId;
+}
+std::string RegistrationKey(const std::string& deviceId, const std::string& requestTime) {
+  return deviceId + '\x1f' + requestTime;
 }
 }  // namespace
 
 void Store::InsertSlot(const SlotRow& s) {
   std::lock_guard lock(memoryMutex_);
+  InsertSlotLocked(s);
+}
+
+void Store::InsertSlotLocked(const SlotRow& s) {
   if (slots_.size() >= kMaxSlots) {
     for (auto it = slots_.begin(); it != slots_.end();) {
       it = it->second.created < s.created - kSlotKeepSeconds || it->second.used ? slots_.erase(it) : std::next(it);
     }
     if (slots_.size() >= kMaxSlots) slots_.erase(slots_.begin());
+    for (auto it = slotRequests_.begin(); it != slotRequests_.end();) {
+      it = slots_.count(it->second) ? std::next(it) : slotRequests_.erase(it);
+    }
   }
   slots_[s.skey] = s;
+  if (!s.requestId.empty()) slotRequests_[SlotRequestKey(s.userid, s.requestId)] = s.skey;
+}
+
+SlotRow Store::OpenSlot(const SlotRow& s, int64_t since) {
+  std::lock_guard lock(memoryMutex_);
+  if (!s.requestId.empty()) {
+    auto request = slotRequests_.find(SlotRequestKey(s.userid, s.requestId));
+    if (request != slotRequests_.end()) {
+      auto slot = slots_.find(request->second);
+      if (slot != slots_.end() && slot->second.created >= since && slot->second.chatId == s.chatId &&
+          slot->second.position == s.position) {
+        return slot->second;
+      }
+    }
+  }
+  InsertSlotLocked(s);
+  return s;
+}
+
+std::optional<RegistrationRow> Store::FindRegistration(const std::string& deviceId, const std::string& requestTime,
+                                                       int64_t since) {
+  std::lock_guard lock(memoryMutex_);
+  auto it = registrations_.find(RegistrationKey(deviceId, requestTime));
+  if (it == registrations_.end() || it->second.at < since) return std::nullopt;
+  return it->second;
+}
+
+void Store::RememberRegistration(const std::string& deviceId, const std::string& requestTime,
+                                 const RegistrationRow& row) {
+  std::lock_guard lock(memoryMutex_);
+  if (registrations_.size() >= kMaxRegistrations) {
+    for (auto it = registrations_.begin(); it != registrations_.end();) {
+      it = it->second.at < row.at - kRegistrationKeepSeconds ? registrations_.erase(it) : std::next(it);
+    }
+    if (registrations_.size() >= kMaxRegistrations) registrations_.erase(registrations_.begin());
+  }
+  registrations_[RegistrationKey(deviceId, requestTime)] = row;
 }
 
 std::optional<SlotRow> Store::FindSlot(const std::string& skey) {

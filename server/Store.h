@@ -71,6 +71,15 @@ struct SlotRow {
   int64_t created = 0;
   bool used = false;
   bool blocked = false;
+  std::string requestId;  // the app's own id of the request that opened it; may be empty
+};
+
+// A registration answered a little while ago: a repeat of the same request (a resend
+// after a lost answer) gets the same account and session.
+struct RegistrationRow {
+  std::string userid;
+  std::string token;
+  int64_t at = 0;
 };
 
 struct ConversationRow {
@@ -232,12 +241,21 @@ class Store {
   // What the user did (counters, plays, orders, events) stays as the record of it.
   bool DeleteUser(const std::string& userid);
 
+  // Registrations by device id and the request's own time, kept in memory.
+  std::optional<RegistrationRow> FindRegistration(const std::string& deviceId, const std::string& requestTime,
+                                                  int64_t since);
+  void RememberRegistration(const std::string& deviceId, const std::string& requestTime, const RegistrationRow& row);
+
   // Daily counters, keyed by the local day.
   DailyRow Daily(const std::string& userid, const std::string& day);
   void AddDaily(const std::string& userid, const std::string& day, const DailyRow& delta);
 
   // Answer slots and the conversations they continue.
   void InsertSlot(const SlotRow& slot);
+  // Opens the slot, unless the same request (same user and request id, for the same chat
+  // and position) opened one at `since` or later: then that slot, as it is. A slot without
+  // a request id is never a repeat.
+  SlotRow OpenSlot(const SlotRow& slot, int64_t since);
   std::optional<SlotRow> FindSlot(const std::string& skey);
   // Marks an unused slot used; false when it was used already.
   bool UseSlot(const std::string& skey);
@@ -300,6 +318,7 @@ class Store {
   std::optional<UserRow> ReadUser(const std::string& userid);
   void ForgetUser(const std::string& userid);
   DailyRow ReadDaily(const std::string& key, const std::string& userid, const std::string& day);
+  void InsertSlotLocked(const SlotRow& slot);  // under memoryMutex_
 
   StoreLock mutex_;
   sqlite3* db_ = nullptr;
@@ -325,6 +344,8 @@ class Store {
   std::mutex memoryMutex_;  // slots and conversations
   std::unordered_map<std::string, SlotRow> slots_;
   std::unordered_map<std::string, ConversationRow> conversations_;
+  std::unordered_map<std::string, std::string> slotRequests_;  // user and request id -> skey
+  std::unordered_map<std::string, RegistrationRow> registrations_;  // device and request time
 };
 
 }  // namespace sandbox

@@ -26,6 +26,9 @@ struct HttpHeader {
 // Header names compare without regard to ASCII case.
 bool SameHeaderName(std::string_view a, std::string_view b);
 
+// Seconds without progress before a transfer fails, unless the request names its own.
+inline constexpr double kDefaultTransferTimeout = 30;
+
 struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
   std::string url;

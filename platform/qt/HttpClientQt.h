@@ -16,7 +16,7 @@ namespace platform::qt {
 
 class QtHttpClient final : public net::IHttpClient {
  public:
-  static constexpr double kDefaultTransferTimeout = 30;
+  static constexpr double kDefaultTransferTimeout = net::kDefaultTransferTimeout;
 
   explicit QtHttpClient(double transferTimeoutSeconds = kDefaultTransferTimeout);
   ~QtHttpClient() override;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ChatFixture.h"
+#include "account/ClientStoredServerData.h"
 #include "app/DataManager.h"
 #include "chat/AnswerTexts.h"
 #include "app/Global.h"
@@ -200,10 +201,12 @@ TEST_F(Exchange, OneQuestionOfTheMainChatFromAllowanceToSavedAnswer) {
   EXPECT_EQ(errorCalls, 0);
 }
 
+// The answer call outwaits the watchdog (its transfer may take 70 seconds); the other
+// calls are given up at their 30-second transfer time-out.
 TEST_F(Exchange, NoAnswerWithinSixtyOneSecondsEndsByTheWatchdog) {
   Start();
   client->hold = [](const platform::net::HttpRequest& r) -> std::optional<double> {
-    if (r.url.find(kPreAnswer) != std::string::npos) return kForever;
+    if (r.url.find(kAnswer) != std::string::npos) return kForever;
     return std::nullopt;
   };
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
@@ -220,9 +223,9 @@ TEST_F(Exchange, NoAnswerWithinSixtyOneSecondsEndsByTheWatchdog) {
   EXPECT_EQ(heard.Count(Kind::TimedOut), 1);
   EXPECT_EQ(heard.outcomes.size(), 1u) << "one outcome";
   EXPECT_EQ(FailureText(exchange), AnswerTexts::TimeOut);
-  EXPECT_EQ(client->CountTo(kAnswer), 0u);
-  RunFor(5);
-  EXPECT_EQ(heard.outcomes.size(), 1u) << "the watchdog fires once";
+  EXPECT_EQ(client->CountTo(kAnswer), 1u);
+  RunFor(10);
+  EXPECT_EQ(heard.outcomes.size(), 1u) << "the watchdog fires once; the call given up later changes nothing";
   exchange.SetListener(nullptr);
 }
 
@@ -638,6 +641,69 @@ TEST_F(Exchange, AFailedCallEndsTheExchangeAtOnceWithTheTextOfItsFailure) {
   EXPECT_THAT(tips, ::testing::Contains("服务繁忙")) << "the server's own message, as the engine shows it";
 }
 
+// A session the server refuses on a question: the exchange signs in again, once, and
+// asks again; the user gets the answer. Refused again after that, it ends with the reason.
+TEST_F(Exchange, ARefusedSessionIsMendedBySigningInAgainOnceAndTheQuestionAnswered) {
+  Start({{"allowance", {{"free_questions", 30}}}});
+  constexpr const char* kLogin = "v1/DSA";
+  constexpr const char* kRegister = "v1/DGG";
+  static constexpr const char* kRefused = "身份校验失败，请重新登录";
+  int refusals = 0;
+  auto refuse = [&refusals](const char* path, int times) {
+    return EditEnvelope(path, [&refusals, times](ordered_json& e) {
+      if (refusals++ < times) e = {{"code", 1103}, {"msg", kRefused}, {"status", 0}};
+    });
+  };
+  struct Case {
+    const char* name;
+    std::function<TestClient::Rewrite()> rewrite;
+    bool staleToken;  // the server has another token than the app (it rotated it)
+    size_t logins, registers, preAnswers;
+    bool answered;
+  } cases[] = {
+      {"pre-answer refused once", [&] { return refuse(kPreAnswer, 1); }, false, 1, 0, 2, true},
+      {"answer refused once", [&] { return refuse(kAnswer, 1); }, false, 1, 0, 2, true},
+      {"a token the server no longer takes", [] { return TestClient::Rewrite(); }, true, 1, 1, 2, true},
+      {"refused every time", [&] { return refuse(kPreAnswer, 100); }, false, 1, 0, 2, false},
+  };
+  auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
+  ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    refusals = 0;
+    client->rewrite = c.rewrite();
+    const std::string userId = ZarnGame::Data::ClientStoredServerData::UserID();
+    if (c.staleToken) ZarnGame::Data::ClientStoredServerData::SetTokenID("stale-token-0000001");
+    const size_t logins = client->CountTo(kLogin), registers = client->CountTo(kRegister),
+                 preAnswers = client->CountTo(kPreAnswer);
+    const size_t pairs = QuestionAllData::Inst()->chat_questionQueues->size();
+    Ask(exchange, store, "你好");
+    ASSERT_TRUE(RunToAnswer(exchange));
+    EXPECT_EQ(client->CountTo(kLogin) - logins, c.logins) << "signed in again once";
+    EXPECT_EQ(client->CountTo(kRegister) - registers, c.registers);
+    EXPECT_EQ(client->CountTo(kPreAnswer) - preAnswers, c.preAnswers);
+    EXPECT_EQ(ZarnGame::Data::ClientStoredServerData::UserID(), userId) << "the same account";
+    if (c.answered) {
+      EXPECT_TRUE(Ended(exchange, Kind::Answered));
+      EXPECT_FALSE(store->LastMsg()->localPreAnswer->answer.empty());
+      const auto& history = *QuestionAllData::Inst()->chat_questionQueues;
+      ASSERT_EQ(history.size(), pairs + 1) << "the question saved once";
+      EXPECT_EQ(history.back()->answer, store->LastMsg()->localPreAnswer->answer);
+      EXPECT_THAT(tips, ::testing::Contains("登陆超时，已为您自动重新登陆"));
+    } else {
+      EXPECT_TRUE(Failed(exchange));
+      EXPECT_EQ(FailureText(exchange), kRefused);
+    }
+  }
+  // The mended session serves the next question without signing in again.
+  client->rewrite = nullptr;
+  const size_t logins = client->CountTo(kLogin);
+  Ask(exchange, store, "再问一次");
+  ASSERT_TRUE(RunToAnswer(exchange));
+  EXPECT_TRUE(Ended(exchange, Kind::Answered));
+  EXPECT_EQ(client->CountTo(kLogin), logins);
+}
+
 TEST_F(Exchange, AModerationServiceThatGivesNoVerdictRejectsNothing) {
   Start();
   using platform::net::HttpRequest;
@@ -783,10 +849,11 @@ TEST_F(Exchange, AfterTheTimeOutNothingMoreIsSent) {
     const char* name;
     const char* held;
     const char* question;
+    size_t answerCalls;
   } cases[] = {
-      {"a pass after the time-out", kModeration, "你好"},
-      {"a rejection after the time-out", kModeration, "这里有违禁词吗"},
-      {"the pre-answer after the time-out", kPreAnswer, "你好"},
+      {"a pass after the time-out", kModeration, "你好", 0},
+      {"a rejection after the time-out", kModeration, "这里有违禁词吗", 0},
+      {"the answer after the time-out", kAnswer, "你好", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -804,8 +871,8 @@ TEST_F(Exchange, AfterTheTimeOutNothingMoreIsSent) {
     const size_t sentAtTimeOut = client->sent.size();
     ASSERT_TRUE(RunUntil([&] { return client->HeldCount() == 0; }, 5));
     RunFor(3);
-    EXPECT_EQ(client->sent.size(), sentAtTimeOut) << "the late verdict or key sends nothing";
-    EXPECT_EQ(client->CountTo(kAnswer), 0u);
+    EXPECT_EQ(client->sent.size(), sentAtTimeOut) << "the late verdict or answer sends nothing";
+    EXPECT_EQ(client->CountTo(kAnswer), c.answerCalls);
     EXPECT_EQ(client->CountTo(kFailKeyword), 0u);
     EXPECT_EQ(FailureText(exchange), AnswerTexts::TimeOut);
     EXPECT_EQ(store->LastMsg()->localPreAnswer->answer, "");

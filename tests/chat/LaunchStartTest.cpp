@@ -176,6 +176,37 @@ TEST_F(SignInAtStart, ARefusedOrUnsignableSignInForgetsTheStoredIdsAndRegistersA
   }
 }
 
+// The registration's answer comes after the transfer time-out (35 seconds): that attempt
+// is given up and the registration sent again, which is answered at once. The late
+// answer of the first attempt is dropped: it never replaces what the second one stored.
+TEST_F(SignInAtStart, AnAnswerToARegistrationGivenUpAtItsTimeOutIsDropped) {
+  StartSandbox();
+  GameInit::SetLoadingSuccess(true);
+  int answers = 0, held = 0;
+  client->rewrite = EditData(kRegister, [&](nlohmann::ordered_json& d) {
+    if (++answers == 1) d["tokenid"] = "late-token-00000001";
+  });
+  client->hold = [&](const platform::net::HttpRequest& r) -> std::optional<double> {
+    if (r.url.find(kRegister) == std::string::npos || ++held > 1) return std::nullopt;
+    return Now() + 35;
+  };
+  Launch();
+  ASSERT_TRUE(RunUntil([] { return GlobalRecords::userData.sUserData != nullptr; }, 40));
+  std::vector<double> sends;
+  for (const auto& sent : client->sent)
+    if (sent.request.url.find(kRegister) != std::string::npos) sends.push_back(sent.at);
+  ASSERT_EQ(sends.size(), 2u);
+  EXPECT_NEAR(sends[1] - sends[0], 31, 0.2) << "the 30-second time-out, then the first wait";
+  EXPECT_EQ(client->SentTo(kRegister)[1].body, client->SentTo(kRegister)[0].body) << "the same request again";
+
+  RunFor(6);
+  EXPECT_EQ(client->HeldCount(), 0u) << "the late answer has come";
+  const auto& user = *GlobalRecords::userData.sUserData;
+  EXPECT_EQ(ClientStoredServerData::TokenID(), user.tokenid);
+  EXPECT_NE(ClientStoredServerData::TokenID(), "late-token-00000001");
+  EXPECT_THAT(views, ElementsAre("UI/TOP_UI/GuideView", "UI/BASE_UI/BaseView")) << "signed in once";
+}
+
 TEST_F(SignInAtStart, ASignInThatCannotCompleteOffersRetryWhichSignsIn) {
   StartSandbox();
   GameInit::SetLoadingSuccess(true);

@@ -151,6 +151,13 @@ TEST_F(Moderation, ThreeFailedAttemptsGiveNoVerdictAndTheNextCheckTriesThreeTime
   ASSERT_EQ(urls.size(), 3u);
   EXPECT_EQ(urls[1].url, urls[0].url) << "retries keep the time stamp, nonce and signature";
   EXPECT_EQ(urls[2].url, urls[0].url);
+  // Never a burst: the retries wait 1 and then 2 seconds.
+  std::vector<double> at;
+  for (const auto& sent : client->sent)
+    if (sent.request.url.find("syncText") != std::string::npos) at.push_back(sent.at);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[1] - at[0], 1, 0.1);
+  EXPECT_NEAR(at[2] - at[1], 2, 0.1);
   EXPECT_EQ(Check("你好"), false) << "the text may not be sent unchecked";
   EXPECT_EQ(Attempts(), 6u);
 }

@@ -138,7 +138,7 @@ TEST_F(BodyRecipeTest, EveryRecipeHasItsMembersInOrderWithTheirValues) {
       {"GetVisitorLogin",
        SerParaAppend::GetVisitorLogin,
        {"device_id", "client_os", "channel", "imei1_ori", "imei2_ori", "mac_ori", "oaid", "op_ver", "device",
-        "device_model", "app_version"},
+        "device_model", "app_version", "time"},
        {}},
       {"GetVisitorLoginWithData",
        SerParaAppend::GetVisitorLoginWithData,
@@ -160,11 +160,11 @@ TEST_F(BodyRecipeTest, EveryRecipeHasItsMembersInOrderWithTheirValues) {
        VI},
       {"GetPreAnswerData without limit",
        [] { return SerParaAppend::GetPreAnswerData(PreAnswer(), false); },
-       {"verifyinfo", "role_id", "chatId", "qa_postion", "id"},
+       {"verifyinfo", "role_id", "chatId", "qa_postion", "id", "request_id"},
        VI},
       {"GetPreAnswerData with limit",
        [] { return SerParaAppend::GetPreAnswerData(PreAnswer(), true); },
-       {"verifyinfo", "role_id", "chatId", "qa_postion", "id", "token_limit"},
+       {"verifyinfo", "role_id", "chatId", "qa_postion", "id", "request_id", "token_limit"},
        VI},
       {"UserEvent with VideoID",
        [] { return SerParaAppend::UserEvent("OnBannerAdShow", "", false); },
@@ -204,6 +204,9 @@ TEST_F(BodyRecipeTest, EveryRecipeHasItsMembersInOrderWithTheirValues) {
         for (auto v = it->begin(); v != it->end(); ++v) EXPECT_EQ(v->get<std::string>(), Expected(v.key()));
       } else if (it.key() == "question") {
         EXPECT_EQ(ZarnGame::JsonText::Write(*it), R"([{"user":"\u4F60\u597D"}])");
+      } else if (it.key() == "request_id") {
+        ASSERT_TRUE(it->is_string());
+        EXPECT_EQ(it->get<std::string>().size(), 16u);
       } else if (it.key() == "sign") {
         EXPECT_EQ(it->get<std::string>(), ZarnGame::Settings::Text("/ad_sign"));
       } else {
@@ -227,6 +230,18 @@ TEST_F(BodyRecipeTest, TheDefaultVerifyInfoIsExactlyTheStoredIds) {
   EXPECT_EQ(SerParaAppend::CustomDefaulVeryInfo(), R"({"verifyinfo":{"UserID":"u-1","TokenID":"token-12345678"}})");
   EXPECT_EQ(SerParaAppend::GetSubsHistroy(),
             R"({"verifyinfo":{"UserID":"u-1","TokenID":"token-12345678","channel":"huawei"}})");
+}
+
+// Each pre-answer has an id of its own; the engine resends the body it made, id and all.
+TEST_F(BodyRecipeTest, EveryPreAnswerCarriesARequestIdOfItsOwn) {
+  auto idOf = [] {
+    auto body = ZarnGame::JsonText::Parse(SerParaAppend::GetPreAnswerData(PreAnswer(), false));
+    return body && (*body)["request_id"].is_string() ? (*body)["request_id"].get<std::string>() : std::string();
+  };
+  const std::string first = idOf(), second = idOf();
+  EXPECT_EQ(first.size(), 16u);
+  EXPECT_EQ(second.size(), 16u);
+  EXPECT_NE(first, second);
 }
 
 TEST_F(BodyRecipeTest, TheTokenLimitEndsThePreAnswerBodyOnlyWhenAsked) {

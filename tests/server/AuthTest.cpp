@@ -66,6 +66,40 @@ TEST(SandboxAuth, LoginNeedsTheWholeTokenAndRegisteringAgainEndsTheOldSession) {
   EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(again)}}, again).Code(), 0);
 }
 
+// The app sends a registration again when its answer did not come in time; the server
+// may handle the first one later still. The same request (device and request time) within
+// two minutes gets the same account and session, so the session the app holds stays good.
+TEST(SandboxAuth, ARepeatedRegistrationWithinTheWindowGetsTheSameAccountAndToken) {
+  Harness h;
+  auto registerAt = [&h](const std::string& time) {
+    const ApiReply r = h.Call("DGG", {{"device_id", "device-repeat"}, {"client_os", "1"}, {"time", time}});
+    EXPECT_EQ(r.Code(), 0) << r.Msg();
+    return Account{r.Data().value("userid", std::string()), r.Data().value("tokenid", std::string())};
+  };
+  const Account first = registerAt("1700000000");
+  h.Advance(std::chrono::seconds(35));
+  const Account repeat = registerAt("1700000000");
+  EXPECT_EQ(repeat.userid, first.userid);
+  EXPECT_EQ(repeat.token, first.token);
+  EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(first)}}, first).Code(), 0) << "the session holds";
+
+  struct Case {
+    const char* what;
+    std::chrono::seconds after;
+    const char* time;
+  } cases[] = {{"a registration of another time", std::chrono::seconds(1), "1700000036"},
+               {"the same request after the window", std::chrono::seconds(121), "1700000000"}};
+  Account current = first;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Advance(c.after);
+    const Account again = registerAt(c.time);
+    EXPECT_EQ(again.userid, first.userid) << "the device's own account";
+    EXPECT_NE(again.token, current.token) << "a new session";
+    current = again;
+  }
+}
+
 TEST(SandboxAuth, ConfigurationNeedsNoUserBeforeRegistration) {
   Harness h;
   const ApiReply r = h.Call("vxd", {{"verifyinfo", {{"UserID", ""}, {"TokenID", ""}, {"channel", "c"}}},

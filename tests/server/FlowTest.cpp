@@ -128,5 +128,46 @@ TEST(SandboxFlow, SlotsAreSingleUseAndBelongToTheirUser) {
   EXPECT_EQ(Ask(h, a, old, Context({{"user", "你好"}})).Code(), 2004);  // expired
 }
 
+// The app sends a pre-answer again when its answer was lost; the request carries its own
+// id. The same request (user, id, chat, position) within two minutes gets the slot it
+// opened: one question, one slot. Without an id, or with another, each opens its own.
+TEST(SandboxFlow, ARepeatedPreAnswerGetsTheSlotItOpened) {
+  Harness h(nlohmann::json{{"allowance", {{"free_questions", 30}}}});
+  const Account a = h.Register("device-repeat-slot");
+  auto preAnswer = [&](const std::string& chatId, const std::string& requestId) {
+    nlohmann::json body = {{"verifyinfo", Harness::VerifyInfo(a)}, {"role_id", ""}, {"chatId", chatId},
+                           {"qa_postion", "chat"}, {"id", ""}};
+    if (!requestId.empty()) body["request_id"] = requestId;
+    const ApiReply r = h.Call("REQ", body, a);
+    EXPECT_EQ(r.Code(), 0) << r.Msg();
+    return Slot{r.Data().value("chatId", ""), r.Data().value("skey", ""), r.Data().value("chat_user", ""), r.Data()};
+  };
+  const Slot first = preAnswer("Rp0t01", "req-0000000000001");
+  h.Advance(std::chrono::seconds(1));
+  const Slot repeat = preAnswer("Rp0t01", "req-0000000000001");
+  EXPECT_EQ(repeat.skey, first.skey);
+  EXPECT_EQ(repeat.chatUser, first.chatUser);
+  EXPECT_EQ(Ask(h, a, repeat, Context({{"user", "你好"}})).Code(), 0);
+
+  struct Case {
+    const char* what;
+    std::chrono::seconds after;
+    const char* chatId;
+    const char* requestId;
+  } cases[] = {
+      {"another request", std::chrono::seconds(1), "Rp0t01", "req-0000000000002"},
+      {"no request id", std::chrono::seconds(1), "Rp0t01", ""},
+      {"the same id for another chat", std::chrono::seconds(1), "Rp0t02", "req-0000000000001"},
+      {"the same request after the window", std::chrono::seconds(121), "Rp0t01", "req-0000000000001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Advance(c.after);
+    const Slot other = preAnswer(c.chatId, c.requestId);
+    EXPECT_NE(other.skey, first.skey);
+    EXPECT_EQ(Ask(h, a, other, Context({{"user", "你好"}})).Code(), 0) << "a slot of its own";
+  }
+}
+
 }  // namespace
 }  // namespace sandbox_test
