@@ -94,7 +94,8 @@ std::string AppOptions::Usage() {
          "  --settings FILE    JSON overrides of build settings and identifiers\n"
          "  --data-dir DIR     persistent data directory (default under the XDG data home)\n"
          "  --headless         offscreen window with software rendering\n"
-         "  --drive SCRIPT     run a UI automation script, then quit (exit code 0 when every step passed)\n"
+         "  --drive SCRIPT     run a UI automation script, then quit (exit code 0 when every step passed,\n"
+         "                     2 when the script cannot run)\n"
          "  --log              turn logging on (console and log file)\n"
          "  --version          print the version and quit\n"
          "  --help             this text\n";

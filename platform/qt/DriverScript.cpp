@@ -174,7 +174,8 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
     if (const std::string* seconds = SecondsArgument(s); seconds && !seconds->empty()) {
       double value = 0;
       IsNumber(*seconds, &value);
-      if (value > kMaxSeconds) return fail("SECONDS and TIMEOUT are at most " + std::to_string(static_cast<int>(kMaxSeconds)));
+      if (value > kMaxSeconds)
+        return fail("SECONDS and TIMEOUT are at most " + std::to_string(static_cast<int>(kMaxSeconds)));
     }
     steps.push_back(std::move(s));
   }
