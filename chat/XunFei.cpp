@@ -77,8 +77,11 @@ std::string XunFei::BuildQueryUrl(const std::string& url, const std::string& acc
 std::optional<bool> XunFei::VerdictOf(const std::string& body) {
   auto reply = ZarnGame::JsonText::Parse(body);
   if (!reply || !reply->is_object()) return std::nullopt;
+  // Only a successful answer carries a verdict; any other code is the service's own
+  // error (credentials, time stamp, signature, body, overload), which says nothing about
+  // the text.
   auto code = reply->find("code");
-  if (code == reply->end() || !code->is_string() || code->get<std::string>() != "000000") return false;
+  if (code == reply->end() || !code->is_string() || code->get<std::string>() != "000000") return std::nullopt;
   const nlohmann::ordered_json::json_pointer path("/data/result/suggest");
   if (!reply->contains(path)) return std::nullopt;
   const auto& suggest = (*reply)[path];

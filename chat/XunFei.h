@@ -58,7 +58,8 @@ class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
   static std::string BuildQueryUrl(const std::string& url, const std::string& accessKeyId,
                                    const std::string& accessKeySecret, const std::string& appId,
                                    const std::string& encodedUtc, const std::string& nonce);
-  // The verdict of a service answer: nothing when the answer cannot be read.
+  // The verdict of a service answer: nothing when the answer cannot be read or is one of
+  // the service's errors (a code other than "000000").
   static std::optional<bool> VerdictOf(const std::string& body);
 
  private:

@@ -1,5 +1,5 @@
 // The answer path of the app: the scrambled, DES-sealed body of an answer, its envelope
-// (checked for depth first, as the request engine does) and the lenient record readers
+// (read with the depth bound, as the request engine does) and the lenient record readers
 // over its "data". The first byte picks where the input enters: the sealed body, or the
 // JSON text itself (so the readers are reached without valid ciphertext).
 #include <cstddef>
@@ -37,7 +37,6 @@ void ReadAll(const nlohmann::json& data) {
 }
 
 void Envelope(std::string_view text) {
-  if (!ZarnGame::JsonDepthWithin(text, 64)) return;
   const auto envelope = ZarnGame::JsonText::ParseUnordered(text);
   if (!envelope) return;
   ReadAll(*envelope);

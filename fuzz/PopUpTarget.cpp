@@ -59,7 +59,6 @@ void Build(const nlohmann::json& record) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zarn_fuzz::ApplyDefaultSettingsOnce();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!ZarnGame::JsonDepthWithin(text, 64)) return 0;
   const auto parsed = ZarnGame::JsonText::ParseUnordered(text);
   if (!parsed) return 0;
   Build(*parsed);

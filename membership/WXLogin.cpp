@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonRead.h"
+
 #include "account/ClientStoredServerData.h"
 #include "account/WXLoginInfoBD.h"
 #include "app/Notices.h"
@@ -129,7 +131,7 @@ bool WXLogin::MayRestart() {
 }
 
 WXLogin::Answer WXLogin::ReadLoginInfo(const std::string& body, WXLoginInfo& out) {
-  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  const nlohmann::json j = platform::ReadJson(body);
   if (!j.is_object()) return Answer::Unusable;
   out = {};
   if (IsRefusal(j)) {
@@ -144,7 +146,7 @@ WXLogin::Answer WXLogin::ReadLoginInfo(const std::string& body, WXLoginInfo& out
 }
 
 WXLogin::Answer WXLogin::ReadUserInfo(const std::string& body, UserInfo& out) {
-  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  const nlohmann::json j = platform::ReadJson(body);
   if (!j.is_object()) return Answer::Unusable;
   out = {};
   if (IsRefusal(j)) return Answer::Refused;

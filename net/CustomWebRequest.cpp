@@ -25,9 +25,6 @@ using ZarnGame::Data::ClientStoredServerData;
 
 namespace {
 
-// Deeper answers are refused unread; real ones nest a handful of levels.
-constexpr int kMaxAnswerDepth = 64;
-
 // An answer the engine cannot use: the routine logs it and ends the request as BadAnswer.
 struct BadAnswer : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -80,9 +77,8 @@ platform::Task<bool> CustomWebRequest::SendWebRequestAfter(ZarnGame::HttpRoutine
   args.Value = ZarnGame::StringExtend::EncryptionData(hex, ZarnGame::EncryptionType::DES, httpRoutine.RequestKey());
   if (args.Value.empty()) throw BadAnswer("the answer does not decrypt under the request key");
 
-  auto envelope = ZarnGame::JsonDepthWithin(args.Value, kMaxAnswerDepth)
-                      ? ZarnGame::JsonText::ParseUnordered(args.Value)
-                      : std::nullopt;
+  // Deeper than the shared bound is refused unread; real answers nest a handful of levels.
+  auto envelope = ZarnGame::JsonText::ParseUnordered(args.Value);
   if (!envelope || !envelope->is_object()) throw BadAnswer("the answer is not a JSON object");
   ZarnGame::DataBaseAll<> all;
   ZarnGame::RecordReader reader(*envelope);

@@ -97,11 +97,6 @@ struct DataBaseAll {
   std::shared_ptr<T> data;
 };
 
-// Whether the JSON text nests no deeper than maxDepth arrays and objects. Answers are
-// checked before they are parsed, so that a hostile answer cannot exhaust the stack of
-// the code that copies or prints the tree.
-bool JsonDepthWithin(std::string_view text, int maxDepth);
-
 // A whole number of 64 bits from its text (white space around allowed); 0 otherwise.
 int64_t ToInt64(std::string_view text);
 

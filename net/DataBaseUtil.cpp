@@ -39,7 +39,7 @@ bool DataBaseUtil::IsExit(const nlohmann::json& popUpData) {
 bool DataBaseUtil::PopUpContent(const nlohmann::json& popUpData) { return IsExit(popUpData); }
 
 bool DataBaseUtil::PopUpContent(const std::string& text) {
-  auto parsed = JsonDepthWithin(text, 64) ? JsonText::ParseUnordered(text) : std::nullopt;
+  auto parsed = JsonText::ParseUnordered(text);
   if (!parsed) {
     Log::E("DataBaseUtil: the pop-up text is not JSON");
     return false;

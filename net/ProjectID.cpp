@@ -60,7 +60,7 @@ std::optional<std::string> RecordText() {
 std::optional<ProjectID> Load() {
   auto text = RecordText();
   if (!text) return std::nullopt;
-  auto json = JsonDepthWithin(*text, 64) ? JsonText::ParseUnordered(*text) : std::nullopt;
+  auto json = JsonText::ParseUnordered(*text);
   if (!json || !json->is_object()) {
     Log::E("ProjectIDUtil: {0} is not a JSON object", ProjectIDUtil::kResourcePath);
     return std::nullopt;

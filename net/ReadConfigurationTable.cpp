@@ -27,7 +27,7 @@ std::optional<nlohmann::json> ReadConfigurationTable::ConfigurationTable2Json(co
       isNeedCustomDeskey ? Settings::Text("/table_des_key") : Settings::Text("/local_des_key", Global::KEY);
   const std::string json = StringExtend::EncryptionData(TrimAscii(*text), EncryptionType::DES, key);
   if (json.empty()) return std::nullopt;  // logged by the decryption
-  auto parsed = JsonDepthWithin(json, 64) ? JsonText::ParseUnordered(json) : std::nullopt;
+  auto parsed = JsonText::ParseUnordered(json);
   if (!parsed) {
     Log::E("ReadConfigurationTable: {0} is not JSON", simulatedData);
     return std::nullopt;

@@ -181,7 +181,7 @@ std::string ServerPara::String(bool addLeft, bool addRight) {
     std::string inner = Trim(std::string_view(text_).substr(0, text_.size() - 1));
     text_ = (addLeft ? "{" : "") + inner + (addRight ? "}" : "");
   }
-  auto parsed = ZarnGame::JsonDepthWithin(text_, 64) ? ZarnGame::JsonText::Parse(text_) : std::nullopt;
+  auto parsed = ZarnGame::JsonText::Parse(text_);
   if (!parsed) throw JsonFormatError("处理异常，字符串不符合JSON格式 *** " + text_);
   return ZarnGame::JsonText::Write(*parsed);
 }

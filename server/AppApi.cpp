@@ -10,6 +10,7 @@
 #include "crypto/Digest.h"
 #include "crypto/Envelope.h"
 #include "crypto/MD5Encrypt.h"
+#include "platform/core/JsonRead.h"
 #include "server/Answerer.h"
 #include "server/StaticContent.h"
 #include "server/WeChatApi.h"
@@ -765,7 +766,7 @@ std::string AppApi::TakeNotice(const nlohmann::json& notice) {
 
 HttpResponse AppApi::PayNotice(const HttpRequest& request) {
   if (request.method != "POST") return HttpResponse::Text(405, "POST only\n");
-  const std::string why = TakeNotice(nlohmann::json::parse(request.body, nullptr, false));
+  const std::string why = TakeNotice(platform::ReadJson(request.body));
   ordered_json j = ordered_json::object();
   j["return_code"] = why.empty() ? "SUCCESS" : "FAIL";
   j["return_msg"] = why.empty() ? std::string("OK") : why;
@@ -925,7 +926,7 @@ const nlohmann::json* FindPreset(const nlohmann::json& list, const std::string& 
 std::optional<std::vector<ContextEntry>> ReadContext(const nlohmann::json& value) {
   nlohmann::json list = value;
   if (value.is_string()) {
-    list = nlohmann::json::parse(value.get<std::string>(), nullptr, false);
+    list = platform::ReadJson(value.get<std::string>());
     if (list.is_discarded()) return std::nullopt;
   }
   if (!list.is_array() || list.empty()) return std::nullopt;

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonRead.h"
+
 namespace sandbox {
 
 QtUpstream::QtUpstream(std::string url, std::string model, std::string apiKey, int timeoutSeconds)
@@ -29,7 +31,7 @@ UpstreamResult QtUpstream::Read(int httpStatus, bool networkError, const std::st
     r.error = "HTTP " + std::to_string(httpStatus);
     return r;
   }
-  const auto json = nlohmann::json::parse(body, nullptr, false);
+  const auto json = platform::ReadJson(body);
   if (json.is_discarded() || !json.is_object()) {
     r.error = "answer is not JSON";
     return r;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/JsonRead.h"
 #include "support/ExtendUtil.h"
 
 namespace sandbox {
@@ -18,7 +19,7 @@ bool SandboxConfig::MergeFile(const std::string& path, std::string* error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  auto patch = nlohmann::json::parse(text.str(), nullptr, false);
+  auto patch = platform::ReadJson(text.str());
   if (patch.is_discarded() || !patch.is_object()) {
     if (error) *error = "config file is not a JSON object: " + path;
     return false;

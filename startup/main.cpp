@@ -32,6 +32,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A script that cannot run is refused before anything starts.
+  std::vector<platform::ui::DriverStep> steps;
+  if (!options.drive.empty() && !platform::ui::Driver::Load(options.drive, steps, &error)) {
+    std::fprintf(stderr, "zarn-assistant: drive script: %s\n", error.c_str());
+    return 2;
+  }
+
   platform::ui::Application app(argc, argv, {.headless = options.headless});
   if (!options.dataDir.empty()) platform::SetPersistentDataPath(options.dataDir);
   if (!ZarnGame::Settings::LoadDefaults(options.settings, &error)) {
@@ -52,6 +59,6 @@ int main(int argc, char** argv) {
   ZarnGame::RunStartUp(options);
 
   if (!options.drive.empty())
-    platform::ui::Driver::Start(options.drive, std::cout, [&app](int code) { app.Quit(code); });
+    platform::ui::Driver::Start(std::move(steps), std::cout, [&app](int code) { app.Quit(code); });
   return app.Run(engine);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/JsonRead.h"
 #include "support/Utf16.h"
 
 namespace ZarnGame {
@@ -88,13 +89,9 @@ std::string WriteImpl(const J& root) {
 template <class J>
 std::optional<J> ParseImpl(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  try {
-    J value = J::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-  } catch (...) {
-    return std::nullopt;
-  }
+  J value = platform::ReadJson<J>(text);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
 }
 
 }  // namespace

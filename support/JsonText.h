@@ -17,7 +17,8 @@ class JsonText {
   // A JSON string literal of text, quotes included.
   static std::string Quote(std::string_view text);
 
-  // Nothing for invalid JSON and for empty text.
+  // Nothing for invalid JSON, for empty text and for text nested deeper than
+  // platform::kMaxJsonDepth (platform/core/JsonRead.h).
   static std::optional<nlohmann::ordered_json> Parse(std::string_view text);
   static std::optional<nlohmann::json> ParseUnordered(std::string_view text);
 };

@@ -1,6 +1,7 @@
 #include "support/Settings.h"
 
 #include "platform/core/Files.h"
+#include "support/JsonText.h"
 
 namespace ZarnGame {
 namespace {
@@ -21,8 +22,8 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string*
     if (error) *error = "settings file not found: " + path;
     return std::nullopt;
   }
-  auto value = nlohmann::json::parse(*text, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) {
+  auto value = JsonText::ParseUnordered(*text);
+  if (!value || !value->is_object()) {
     if (error) *error = "settings file is not a JSON object: " + path;
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/Notices.h"
+#include "platform/core/JsonRead.h"
 #include "platform/ui/Driver.h"
 #include "support/Log.h"
 #include "ui/ButtonAniUtils.h"
@@ -23,7 +24,7 @@ std::map<std::string, TemplateComponents::Factory>& Factories() {
 void ApplyNode(const platform::ui::Node& n) {
   std::string json = n.JsonProperty("components");
   if (!json.empty()) {
-    nlohmann::json list = nlohmann::json::parse(json, nullptr, false);
+    nlohmann::json list = platform::ReadJson(json);
     if (list.is_array()) {
       platform::GameObject* o = n.Object();
       for (const auto& entry : list) {

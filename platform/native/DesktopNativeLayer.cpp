@@ -10,6 +10,7 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/core/JsonRead.h"
 #include "platform/ui/Clipboard.h"
 
 namespace platform {
@@ -239,7 +240,7 @@ void DesktopNativeLayer::LoadIdentity() {
   identityLoaded_ = true;
   std::string path = PersistentDataPath() + "/" + kIdentityFile;
   if (auto text = Files::ReadText(path)) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = ReadJson(*text);
     if (j.is_object() && j.value("oaid", "").size() >= 2 && j.value("android_id", "").size() == 16) {
       identity_ = std::move(j);
       return;

@@ -5,6 +5,7 @@
 #include "platform/core/Awaitables.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonRead.h"
 #include "platform/core/Task.h"
 
 namespace platform {
@@ -66,7 +67,7 @@ Task<> CodeFor(std::weak_ptr<int> life, std::string url) {
     Deliver("ReceiveAuthorizeErrorMsg", "授权失败：无法连接微信 (" + r.error + ")");
     co_return;
   }
-  nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+  nlohmann::json j = ReadJson(r.body);
   std::string code = j.is_object() && j.contains("code") && j["code"].is_string() ? j["code"].get<std::string>() : "";
   if (code.empty()) {
     std::string why = j.is_object() ? j.value("errmsg", std::string("no code")) : std::string("unreadable answer");
@@ -138,7 +139,7 @@ NativeValue DesktopWeChat::Call(const std::string& method, const NativeArgs& arg
     Spawn([](DesktopWeChat* self, std::weak_ptr<int> life, std::string url) -> Task<> {
       net::HttpResponse r = co_await Send(net::Get(std::move(url)));
       if (life.expired() || self->screen_.sheet != Sheet::Pay) co_return;
-      nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+      nlohmann::json j = ReadJson(r.body);
       if (r.Ok() && j.is_object() && j.contains("amount") && j["amount"].is_number_integer()) {
         self->screen_.amount = Yuan(j["amount"].get<int64_t>());
         self->screen_.title = j.value("title", std::string());
@@ -228,14 +229,14 @@ void DesktopWeChat::Pay(PayResult result) {
     if (!sessionUrl.empty()) {
       net::HttpResponse s = co_await Send(net::Get(std::move(sessionUrl)));
       if (life.expired()) co_return;
-      nlohmann::json j = nlohmann::json::parse(s.body, nullptr, false);
+      nlohmann::json j = ReadJson(s.body);
       if (s.Ok() && j.is_object() && j.contains("session") && j["session"].is_string()) {
         form.push_back({"session", j["session"].get<std::string>()});
       }
     }
     net::HttpResponse r = co_await Send(net::FormPost(self->host_ + "pay/desktop_confirm", form));
     if (life.expired()) co_return;
-    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    nlohmann::json j = ReadJson(r.body);
     const bool taken = r.Ok() && j.is_object() && j.value("return_code", std::string()) == "SUCCESS";
     std::string code = "-1";
     if (result == PayResult::Cancel) code = "-2";

@@ -131,13 +131,6 @@ struct Run {
 };
 
 platform::Task<> Execute(std::shared_ptr<Run> run);
-
-// A script that cannot run ends the run with 2 in the first frame: Start is called before
-// the engine runs, when a quit would not yet be heard.
-platform::Task<> Refuse(std::function<void(int)> done) {
-  co_await platform::NextFrame();
-  if (done) done(2);
-}
 }  // namespace
 
 void Driver::SetTipProbe(std::function<std::vector<Node>(const std::string&)> probe) { TipProbe() = std::move(probe); }
@@ -211,22 +204,9 @@ Node Driver::Resolve(const std::string& path) {
 
 void Driver::Dump(const Node& node, std::ostream& out) { DumpNode(node, out, 0); }
 
-void Driver::Start(const std::string& scriptFile, std::ostream& out, std::function<void(int)> done) {
-  std::ifstream in(scriptFile, std::ios::binary);
-  if (!in) {
-    out << "FAIL script: cannot read " << scriptFile << std::endl;
-    platform::Spawn(Refuse(std::move(done)));
-    return;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
+void Driver::Start(std::vector<DriverStep> steps, std::ostream& out, std::function<void(int)> done) {
   auto run = std::make_shared<Run>();
-  std::string error;
-  if (!Parse(ss.str(), run->steps, &error)) {
-    out << "FAIL script: " << error << std::endl;
-    platform::Spawn(Refuse(std::move(done)));
-    return;
-  }
+  run->steps = std::move(steps);
   run->out = &out;
   run->done = std::move(done);
   platform::Spawn(Execute(run));

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
+#include "platform/core/Files.h"
 #include "platform/ui/Driver.h"
 
 namespace platform::ui {
@@ -81,6 +83,19 @@ bool TextAndTimeout(const std::string& rest, std::string& text, std::string& tim
   return !text.empty();
 }
 
+// The step's SECONDS or TIMEOUT argument (maybe empty), or nothing for a step without one.
+const std::string* SecondsArgument(const DriverStep& s) {
+  const auto& v = s.verb;
+  size_t index = 0;
+  if (v == "wait") index = 0;
+  else if (v == "wait-frame") index = 1;
+  else if (v == "wait-until") index = 2;
+  else if (v == "expect-text") index = 2;
+  else if (v == "expect-visible-text" || v == "expect-tip" || v == "expect-clipboard") index = 1;
+  else return nullptr;
+  return index < s.args.size() ? &s.args[index] : nullptr;
+}
+
 }  // namespace
 
 bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, std::string* error) {
@@ -156,7 +171,32 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
     } else {
       return fail("unknown step");
     }
+    if (const std::string* seconds = SecondsArgument(s); seconds && !seconds->empty()) {
+      double value = 0;
+      IsNumber(*seconds, &value);
+      if (value > kMaxSeconds)
+        return fail("SECONDS and TIMEOUT are at most " + std::to_string(static_cast<int>(kMaxSeconds)));
+    }
     steps.push_back(std::move(s));
+  }
+  return true;
+}
+
+bool Driver::Load(const std::string& scriptFile, std::vector<DriverStep>& steps, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(scriptFile, ec)) {
+    if (error) *error = "cannot read " + scriptFile + ": it is a folder";
+    return false;
+  }
+  auto text = platform::Files::ReadText(scriptFile);
+  if (!text) {
+    if (error) *error = "cannot read " + scriptFile;
+    return false;
+  }
+  if (!Parse(*text, steps, error)) return false;
+  if (steps.empty()) {
+    if (error) *error = scriptFile + " has no steps";
+    return false;
   }
   return true;
 }

@@ -18,8 +18,8 @@
 //
 // PATH: "UI/<LAYER>/<View>/child/path" (from the canvas), list items as PATH[INDEX]/child.
 // TEXT: the rest of the line, or a "quoted text" (then a TIMEOUT may follow); without
-// quotes a final number is the TIMEOUT. TIMEOUT defaults to 5 seconds. Blank lines and
-// lines starting with # are skipped.
+// quotes a final number is the TIMEOUT. TIMEOUT defaults to 5 seconds; it and SECONDS are
+// at most kMaxSeconds. Blank lines and lines starting with # are skipped.
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -38,6 +38,9 @@ struct DriverStep {
 
 class Driver {
  public:
+  // The longest wait or time-out a step may ask for: an hour, far beyond any run.
+  static constexpr double kMaxSeconds = 3600;
+
   // Parses a script; false (with *error naming the line) on a malformed step.
   static bool Parse(const std::string& script, std::vector<DriverStep>& steps, std::string* error);
 
@@ -53,9 +56,13 @@ class Driver {
   // Prints the element tree below node.
   static void Dump(const Node& node, std::ostream& out);
 
-  // Starts the script in the current engine; `done` gets the exit code (0 all ok, 1 a
-  // failed step, 2 a malformed script). Output goes to `out`.
-  static void Start(const std::string& scriptFile, std::ostream& out, std::function<void(int)> done);
+  // Reads and parses a script file; false (with *error saying why) for a file that cannot
+  // be read (a folder included), a malformed step or a script without steps.
+  static bool Load(const std::string& scriptFile, std::vector<DriverStep>& steps, std::string* error);
+
+  // Starts the steps in the current engine; `done` gets the exit code (0 all ok, 1 a
+  // failed step). Output goes to `out`.
+  static void Start(std::vector<DriverStep> steps, std::ostream& out, std::function<void(int)> done);
 };
 
 }  // namespace platform::ui

@@ -723,6 +723,11 @@ TEST_F(Exchange, AModerationServiceThatGivesNoVerdictRejectsNothing) {
          if (r.url.find(kModeration) != std::string::npos) response.body = "<html>502 Bad Gateway</html>";
        },
        1},
+      {"a service error",
+       [](const HttpRequest& r, HttpResponse& response) {
+         if (r.url.find(kModeration) != std::string::npos) response.body = R"({"code":"100003","desc":"x","sid":"zs1"})";
+       },
+       1},
   };
   Heard heard;
   std::vector<std::string>& unsent = heard.unsent;

@@ -180,11 +180,26 @@ TEST_F(Moderation, AFailureThenASuccessGivesTheSuccessVerdict) {
   }
 }
 
-TEST_F(Moderation, AnotherCodeRejectsWithoutRetry) {
-  // The app's clock an hour off: the service refuses the time stamp (code 100004).
+TEST_F(Moderation, AServiceErrorIsNoVerdictAndNotRetried) {
+  // The service's own errors say nothing about the text, blocked words or not.
+  for (const char* code : {"100001", "100005", "1001", "999999"}) {
+    SCOPED_TRACE(code);
+    const std::string body = std::string(R"({"code":")") + code + R"(","desc":"x","sid":"zs1"})";
+    client->rewrite = [body](const platform::net::HttpRequest&, platform::net::HttpResponse& response) {
+      response.body = body;
+    };
+    const size_t before = Attempts();
+    EXPECT_EQ(Verdict("哪里能买到毒品"), ModerationResultEnum::Unreachable);
+    EXPECT_EQ(Attempts(), before + 1);
+    EXPECT_FALSE(XunFei::Inst()->isPass);
+  }
+  // The app's clock an hour off: the service itself refuses the time stamp (code 100004).
+  client->rewrite = nullptr;
   ZarnGame::TimeUtil::SetClock([] { return std::chrono::system_clock::now() + std::chrono::hours(1); });
-  EXPECT_EQ(Check("你好"), false);
-  EXPECT_EQ(Attempts(), 1u);
+  const size_t before = Attempts();
+  EXPECT_EQ(Verdict("你好"), ModerationResultEnum::Unreachable);
+  EXPECT_EQ(Check("你好"), false) << "the text may not be sent unchecked";
+  EXPECT_EQ(Attempts(), before + 2);
 }
 
 TEST_F(Moderation, AnUnreadableAnswerIsNoVerdictAndNotRetried) {

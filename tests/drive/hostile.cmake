@@ -44,11 +44,15 @@ file(WRITE ${hostile_settings}/one-entry.json "{\"scrambler\":{\"segments\":[[0,
 file(WRITE ${hostile_settings}/short-des-key.json "{\"des_base64_key\":\"abc\"}\n")
 file(WRITE ${hostile_settings}/aes-not-base64.json "{\"local_aes_key\":\"not*base64\"}\n")
 file(WRITE ${hostile_settings}/not-json.json "settings\n")
+string(REPEAT "[" 50000 open)
+string(REPEAT "]" 50000 close)
+file(WRITE ${hostile_settings}/nested-deep.json "{\"scrambler\":${open}${close}}\n")
 foreach(case
     "one-entry|the scrambler segment table must have five entries"
     "short-des-key|\"des_base64_key\" and \"des_base64_iv\" must be texts of 8 bytes"
     "aes-not-base64|\"local_aes_key\" must be Base64 of a 16, 24 or 32 byte key"
     "not-json|settings file is not a JSON object"
+    "nested-deep|settings file is not a JSON object"
     "missing|settings file not found")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 file)
@@ -63,21 +67,37 @@ foreach(case
   endforeach()
 endforeach()
 
-# A --server that is no http or https address with a host.
-foreach(server "ftp://127.0.0.1/" "http://" "127.0.0.1:8080")
+# A --server that is no http or https address with a host and a usable port.
+foreach(server "ftp://127.0.0.1/" "http://" "127.0.0.1:8080" "http://127.0.0.1:99999/" "http://[::1"
+               "http://127.0.0.1:0/" "http://host:/")
   string(MAKE_C_IDENTIFIER "${server}" id)
   zarn_add_hostile_test(hostile_server_${id} RC 2
     ARGS --drive ${CMAKE_CURRENT_SOURCE_DIR}/loading.drive --data-dir @WORK@/data --server ${server}
     ERR "--server needs an http or https address with a host")
 endforeach()
 
-# A drive script that cannot be read or parsed: its FAIL line, then exit 2 at once.
-zarn_add_hostile_test(hostile_script_unreadable RC 2
-  ARGS --drive @WORK@/no-such.drive --data-dir @WORK@/data
-  OUT "FAIL script: cannot read [^\n]*/no-such\\.drive")
-zarn_add_hostile_test(hostile_script_unparsable RC 2
-  ARGS --drive ${CMAKE_CURRENT_SOURCE_DIR}/hostile-unparsable.drive --data-dir @WORK@/data
-  OUT "FAIL script: line 2: unknown step: launch UI/BASE_UI/LoadingView")
+# A drive script that cannot run: the reason on standard error and exit 2 at once, before
+# any step (a folder, a missing file, a malformed step, a wait longer than any run, nothing
+# to run).
+set(hostile_scripts ${CMAKE_CURRENT_BINARY_DIR}/hostile-scripts)
+file(WRITE ${hostile_scripts}/wait-forever.drive "wait 1e308\nquit\n")
+file(WRITE ${hostile_scripts}/timeout-forever.drive "expect-tip 再点一次退出 99999\n")
+file(WRITE ${hostile_scripts}/no-steps.drive "# nothing but a comment\n\n")
+foreach(case
+    "folder|${hostile_scripts}|cannot read [^\n]*/hostile-scripts: it is a folder"
+    "unreadable|${hostile_scripts}/no-such.drive|cannot read [^\n]*/no-such\\.drive"
+    "unparsable|${CMAKE_CURRENT_SOURCE_DIR}/hostile-unparsable.drive|line 2: unknown step: launch UI/BASE_UI/LoadingView"
+    "wait_forever|${hostile_scripts}/wait-forever.drive|line 1: SECONDS and TIMEOUT are at most 3600: wait 1e308"
+    "timeout_forever|${hostile_scripts}/timeout-forever.drive|line 1: SECONDS and TIMEOUT are at most 3600: expect-tip 再点一次退出 99999"
+    "no_steps|${hostile_scripts}/no-steps.drive|[^\n]*/no-steps\\.drive has no steps")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 script)
+  list(GET case 2 why)
+  zarn_add_hostile_test(hostile_script_${name} RC 2 LIMIT 20
+    ARGS --drive ${script} --data-dir @WORK@/data
+    ERR "^zarn-assistant: drive script: ${why}\n$")
+endforeach()
 
 # The answer call reaches the sandbox once: dropped (no resend by the network stack, which
 # the sandbox logs apart) and answered after 70 seconds (past the 61-second watch).

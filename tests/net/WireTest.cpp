@@ -18,6 +18,7 @@
 #include "crypto/Encrypt.h"
 #include "crypto/Envelope.h"
 #include "crypto/MD5Encrypt.h"
+#include "platform/core/JsonRead.h"
 #include "support/JsonText.h"
 #include "support/PoolManager.h"
 
@@ -91,6 +92,14 @@ TEST_F(WireTest, BadAnswersNeverCrashAndAlwaysFreeTheWorker) {
   };
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += '[';
+  // An answer whose whole envelope nests `depth` arrays and objects.
+  const auto nested = [](int depth) {
+    return [depth](const ReceivedRequest& r) {
+      const int lists = depth - 2;  // inside the envelope and its "data"
+      return Seal(r, R"({"code":0,"data":{"x":)" + std::string(lists, '[') + std::string(lists, ']') + "}}");
+    };
+  };
+  const int bound = platform::kMaxJsonDepth;
   struct Case {
     const char* name;
     std::function<std::string(const ReceivedRequest&)> body;
@@ -105,6 +114,9 @@ TEST_F(WireTest, BadAnswersNeverCrashAndAlwaysFreeTheWorker) {
       {"data is a text", [](auto& r) { return Seal(r, R"({"code":0,"data":"text"})"); }, false},
       {"data is a list", [](auto& r) { return Seal(r, R"({"code":0,"data":[{"success":1}]})"); }, false},
       {"nested 100000 deep", [deep](auto& r) { return Seal(r, R"({"code":0,"data":{"x":)" + deep + "}}"); }, false},
+      {"nested just below the bound", nested(bound - 1), true},
+      {"nested at the bound", nested(bound), true},
+      {"nested just past the bound", nested(bound + 1), false},
       {"10 MB of letters", [](auto&) { return std::string(10 << 20, 'A'); }, false},
       {"10 MB sealed envelope",
        [](auto& r) {

@@ -2,6 +2,7 @@
 // serving after every one of them.
 #include "crypto/Envelope.h"
 #include "crypto/MD5Encrypt.h"
+#include "platform/core/JsonRead.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace sandbox_test {
@@ -57,6 +58,31 @@ TEST(SandboxBadRequests, AreRefusedAndTheServerKeepsServing) {
     // Still serving.
     EXPECT_EQ(h.Call("bbc", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Code(), 0);
   }
+}
+
+TEST(SandboxBadRequests, BodiesNestedPastTheBoundAreRefused) {
+  Harness h;
+  const Account a = h.Register("device-deep");
+  const std::string key = crypto::Envelope::RequestKey(a.userid);
+  const int bound = platform::kMaxJsonDepth;
+  struct Case {
+    int depth;  // of the whole body
+    int code;
+  } cases[] = {{bound - 1, 0}, {bound, 0}, {bound + 1, 1003}, {50000, 1003}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const int lists = c.depth - 1;  // inside the body's own object
+    const std::string body = R"({"verifyinfo":)" + nlohmann::json(Harness::VerifyInfo(a)).dump() + R"(,"x":)" +
+                             std::string(lists, '[') + std::string(lists, ']') + "}";
+    const RawResponse r = HttpCall(h.port(), "POST", "/v1/bbc",
+                                   {{"Content-Type", "application/x-www-form-urlencoded"},
+                                    {"key", crypto::Envelope::ScrambleKey(key)},
+                                    {"authorization", crypto::MD5Encrypt::Md5(a.userid, a.token)}},
+                                   "C=" + FormEncode(crypto::Envelope::SealBody(body, key)));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(crypto::Envelope::OpenBody(r.body, key))["code"], c.code);
+  }
+  EXPECT_EQ(h.Call("bbc", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Code(), 0);
 }
 
 TEST(SandboxBadRequests, MalformedQuestionsAreRefused) {

@@ -420,3 +420,29 @@ TEST_F(StartupTest, TheProgramsOwnWiringSignsInWithDeviceFieldsAndMakesTheRefres
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppOptionsTest, ServerAddressesNeedAHostAndAUsablePort) {
+  struct Case {
+    const char* server;
+    bool ok;
+  } cases[] = {
+      {"http://127.0.0.1:8080/", true},       {"https://example.com", true},
+      {"http://[::1]:65535/v1/", true},        {"http://[::1]/", true},
+      {"http://localhost:1", true},            {"http://127.0.0.1:99999/", false},
+      {"http://127.0.0.1:0/", false},          {"http://127.0.0.1:/", false},
+      {"http://127.0.0.1:80x/", false},        {"http://[::1", false},
+      {"http://[::1]x/", false},               {"http://[]:80/", false},
+      {"http://user@host/", false},            {"ftp://127.0.0.1/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server);
+    ZarnGame::AppOptions options;
+    std::string error;
+    EXPECT_EQ(ZarnGame::AppOptions::Parse({"--server", c.server}, options, &error), c.ok);
+    EXPECT_EQ(error.empty(), c.ok) << error;
+  }
+}
+
+}  // namespace

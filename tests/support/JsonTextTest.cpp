@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/JsonRead.h"
 #include "support/JsonReaderUtil.h"
 #include "support/JsonText.h"
+#include "support/Settings.h"
+#include "TestDirs.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -78,11 +81,62 @@ TEST(JsonTextTest, ParseNeverThrows) {
 
 TEST(JsonTextTest, DeepNestingIsWrittenWithoutRecursion) {
   constexpr int kDepth = 100000;
-  std::string text(kDepth, '[');
-  text += std::string(kDepth, ']');
-  auto value = JsonText::Parse(text);
-  ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(JsonText::Write(*value), text);
+  ordered_json value = ordered_json::array();
+  ordered_json* inner = &value;
+  for (int i = 1; i < kDepth; ++i) {
+    inner->push_back(ordered_json::array());
+    inner = &inner->back();
+  }
+  EXPECT_EQ(JsonText::Write(value), std::string(kDepth, '[') + std::string(kDepth, ']'));
+}
+
+// Arrays and objects nested `depth` deep, alternating, with a value at the bottom.
+std::string Nested(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += i % 2 ? "[" : "{\"k\":";
+    close.insert(0, i % 2 ? "]" : "}");
+  }
+  return open + "1" + close;
+}
+
+TEST(JsonTextTest, NestingIsBoundedForEveryReader) {
+  const int bound = platform::kMaxJsonDepth;
+  struct Case {
+    int depth;
+    bool read;
+  } cases[] = {{1, true}, {bound - 1, true}, {bound, true}, {bound + 1, false}, {50000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const std::string text = Nested(c.depth);
+    EXPECT_EQ(JsonText::Parse(text).has_value(), c.read);
+    EXPECT_EQ(JsonText::ParseUnordered(text).has_value(), c.read);
+    EXPECT_EQ(platform::ReadJson(text).is_discarded(), !c.read);
+    EXPECT_EQ(platform::ReadJson<ordered_json>(text).is_discarded(), !c.read);
+    if (c.read) EXPECT_EQ(JsonText::Write(*JsonText::Parse(text)), text);
+  }
+  // Brackets inside texts are no nesting.
+  EXPECT_TRUE(JsonText::Parse("[\"" + std::string(1000, '[') + "\"]").has_value());
+}
+
+TEST(SettingsTest, AFileNestedTooDeepIsRefusedWithTheSettingsError) {
+  zarn_test::TempDir dir;
+  const std::string defaults = std::string(ZARN_SOURCE_DIR) + "/resources/settings/defaults.json";
+  const int bound = platform::kMaxJsonDepth;
+  struct Case {
+    int depth;  // of the whole file, its outer object included
+    bool loads;
+  } cases[] = {{bound - 1, true}, {bound, true}, {bound + 1, false}, {50000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const std::string file = dir / ("deep-" + std::to_string(c.depth) + ".json");
+    dir.Write("deep-" + std::to_string(c.depth) + ".json", "{\"deep\":" + Nested(c.depth - 1) + "}");
+    std::string error;
+    EXPECT_EQ(ZarnGame::Settings::Load(defaults, file, &error), c.loads);
+    EXPECT_EQ(error, c.loads ? "" : "settings file is not a JSON object: " + file);
+    if (c.loads) EXPECT_TRUE(ZarnGame::Settings::OverrideNames("/deep/k"));
+  }
+  ASSERT_TRUE(ZarnGame::Settings::Load(defaults));
 }
 
 struct Sample {

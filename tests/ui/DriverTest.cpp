@@ -47,6 +47,11 @@ TEST(DriverScript, ParsesTheStepsAndRefusesMalformedOnes) {
       {"wait-frame UI/X soon", false, {}},       // the time-out is a number
       {"tap", false, {}},                        // needs a path
       {"fly UI/X", false, {}},                   // unknown step
+      {"wait 3600", true, {"3600"}},
+      {"wait 3600.5", false, {}},                // longer than any run
+      {"wait 1e308", false, {}},
+      {"wait-until UI/X visible 1e308", false, {}},
+      {"expect-tip 再点一次退出 86400", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

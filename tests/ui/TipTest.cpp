@@ -106,13 +106,16 @@ ZImage { objectName: "Dialog"; width: 1080; height: 2340; color: "#FFFFFF"; rayc
 
 // Runs a one-step driver script; returns its exit code and what it printed.
 int RunStep(platform::Engine& engine, const std::string& step, std::string* printed) {
-  const std::string file = uitest::ResourceDir() + "/tip-step.drive";
-  std::ofstream(file) << step << "\n";
+  std::vector<platform::ui::DriverStep> steps;
+  std::string error;
+  if (!platform::ui::Driver::Parse(step + "\n", steps, &error)) {
+    *printed = error;
+    return 2;
+  }
   std::ostringstream out;
   int code = -1;
-  platform::ui::Driver::Start(file, out, [&](int c) { code = c; });
+  platform::ui::Driver::Start(std::move(steps), out, [&](int c) { code = c; });
   for (int i = 0; i < 200 && code < 0; ++i) engine.RunFrames(6);
-  std::remove(file.c_str());
   *printed = out.str();
   return code;
 }
