@@ -21,11 +21,18 @@ namespace {
 std::mutex g_pathMutex;
 std::string g_dataPath;
 std::string g_resourceRoot;
+std::string g_statePath;
 
 std::string DefaultDataPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zarn-assistant";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zarn-assistant";
   return (fs::temp_directory_path() / "zarn-assistant").string();
+}
+
+std::string DefaultStatePath() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return std::string(xdg) + "/zarn-assistant";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/state/zarn-assistant";
+  return (fs::temp_directory_path() / "zarn-assistant-state").string();
 }
 
 std::string Normalise(std::string dir) {
@@ -84,6 +91,21 @@ const std::string& PersistentDataPath() {
     MakeDataDirectory(g_dataPath);
   }
   return g_dataPath;
+}
+
+void SetStatePath(std::string dir) {
+  std::lock_guard lock(g_pathMutex);
+  g_statePath = Normalise(fs::absolute(dir).lexically_normal().string());
+  MakeDataDirectory(g_statePath);
+}
+
+const std::string& StatePath() {
+  std::lock_guard lock(g_pathMutex);
+  if (g_statePath.empty()) {
+    g_statePath = Normalise(DefaultStatePath());
+    MakeDataDirectory(g_statePath);
+  }
+  return g_statePath;
 }
 
 void SetResourceRoot(std::string dir) {
