@@ -76,37 +76,28 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+// A folder of ours: the one set, else its default, made for its owner only when first asked.
+void SetPrivateFolder(std::string& folder, const std::string& dir) {
+  std::lock_guard lock(g_pathMutex);
+  folder = Normalise(fs::absolute(dir).lexically_normal().string());
+  MakeDataDirectory(folder);
+}
+
+const std::string& PrivateFolder(std::string& folder, std::string (*fallback)()) {
+  std::lock_guard lock(g_pathMutex);
+  if (folder.empty()) {
+    folder = Normalise(fallback());
+    MakeDataDirectory(folder);
+  }
+  return folder;
+}
 }  // namespace
 
-void SetPersistentDataPath(std::string dir) {
-  std::lock_guard lock(g_pathMutex);
-  g_dataPath = Normalise(fs::absolute(dir).lexically_normal().string());
-  MakeDataDirectory(g_dataPath);
-}
-
-const std::string& PersistentDataPath() {
-  std::lock_guard lock(g_pathMutex);
-  if (g_dataPath.empty()) {
-    g_dataPath = Normalise(DefaultDataPath());
-    MakeDataDirectory(g_dataPath);
-  }
-  return g_dataPath;
-}
-
-void SetStatePath(std::string dir) {
-  std::lock_guard lock(g_pathMutex);
-  g_statePath = Normalise(fs::absolute(dir).lexically_normal().string());
-  MakeDataDirectory(g_statePath);
-}
-
-const std::string& StatePath() {
-  std::lock_guard lock(g_pathMutex);
-  if (g_statePath.empty()) {
-    g_statePath = Normalise(DefaultStatePath());
-    MakeDataDirectory(g_statePath);
-  }
-  return g_statePath;
-}
+void SetPersistentDataPath(std::string dir) { SetPrivateFolder(g_dataPath, dir); }
+const std::string& PersistentDataPath() { return PrivateFolder(g_dataPath, &DefaultDataPath); }
+void SetStatePath(std::string dir) { SetPrivateFolder(g_statePath, dir); }
+const std::string& StatePath() { return PrivateFolder(g_statePath, &DefaultStatePath); }
 
 void SetResourceRoot(std::string dir) {
   std::lock_guard lock(g_pathMutex);
