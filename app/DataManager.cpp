@@ -1,6 +1,7 @@
 #include "app/DataManager.h"
 
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/PrefsStore.h"
 #include "support/Log.h"
 #include "support/Settings.h"
@@ -90,8 +91,11 @@ void DataManager::DeleteGameData() {
   const std::string root = platform::PersistentDataPath();
   platform::PrefsStore& store = platform::PrefsStore::Default();
   const std::string storePath = store.Path();
+  // The store's files and the running app's lock stay: a lock file removed while held
+  // would let a second start make a new one and share the store.
+  const std::string lockPath = root + "/" + platform::InstanceLock::kFileName;
   auto isStoreFile = [&](const std::string& path) {
-    return path == storePath || path == storePath + "-wal" || path == storePath + "-shm";
+    return path == storePath || path == storePath + "-wal" || path == storePath + "-shm" || path == lockPath;
   };
   auto dirs = F::ListDirectories(root);
   auto files = F::ListFiles(root);

@@ -20,6 +20,8 @@ function(zarn_add_test name)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "QT_QPA_PLATFORM=offscreen"
     "QT_QUICK_BACKEND=software"
+    # Log files of tests that switch logging on stay in the build tree.
+    "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/tests/state"
     ${ZT_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120

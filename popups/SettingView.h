@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/HttpCallBackArgs.h"
+#include "platform/core/AppName.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Node.h"
@@ -15,7 +16,7 @@ namespace ZarnGame::UI {
 
 class SettingView : public ViewBase {
  public:
-  static constexpr const char* kAppName = "智能AI助手";
+  static constexpr const char* kAppName = platform::kAppName;
   static constexpr const char* kBound = "已绑定";
   static constexpr const char* kBind = "点击绑定";
   static constexpr const char* kNotMember = "您暂时还不是会员";

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/SingleInstance.h"
 #include "platform/ui/Window.h"
 #include "support/Settings.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   }
 
   platform::ui::Application app(argc, argv, {.headless = options.headless});
+  app.QuitOnTerminationSignals();
   if (!options.dataDir.empty()) platform::SetPersistentDataPath(options.dataDir);
   if (!ZarnGame::Settings::LoadDefaults(options.settings, &error)) {
     std::fprintf(stderr, "zarn-assistant: settings: %s\n", error.c_str());
@@ -49,6 +51,14 @@ int main(int argc, char** argv) {
   if (!ZarnGame::Encryption::ApplyCryptoSettings(ZarnGame::Settings::All(), &error)) {
     std::fprintf(stderr, "zarn-assistant: %s\n", error.c_str());
     return 2;
+  }
+  // One app per data folder, before anything there is opened: two would share one store.
+  using Claim = platform::ui::SingleInstance::Claim;
+  std::string claimed;
+  switch (platform::ui::SingleInstance::ClaimFolder(platform::PersistentDataPath(), &claimed)) {
+    case Claim::First: break;
+    case Claim::RaisedOther: std::fputs(claimed.c_str(), stdout); return 0;
+    case Claim::Busy: std::fputs(claimed.c_str(), stderr); return 3;
   }
   ZarnGame::ApplyBuildSettings(options);
 

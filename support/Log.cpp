@@ -1,5 +1,6 @@
 #include "support/Log.h"
 
+#include <cctype>
 #include <ctime>
 #include <cstdio>
 #include <mutex>
@@ -69,22 +70,48 @@ void Log::IsActive(bool active, int /*gLogType*/) {
     DebugLogOutput::Shutdown();
     return;
   }
-  DebugLogOutput::Setup(platform::PersistentDataPath());
+  DebugLogOutput::Setup(platform::StatePath());
   CI("33B1B0", "Log directory: " + DebugLogOutput::LogDirectory());
   CI("33B1B0", "Log file: " + DebugLogOutput::LogPath());
 }
 
-void Log::CI(std::string_view color, std::string_view message) {
+// The colour names a highlight for a console that draws rich text; a log file and a
+// terminal show plain text, so the line goes out without it.
+void Log::CI(std::string_view /*color*/, std::string_view message) {
   if (!IsLog()) return;
-  std::string text = "<color=#";
-  text += color;
-  text += ">";
-  text += message;
-  text += "</color>";
-  Write(LogType::Log, text);
+  Write(LogType::Log, message);
+}
+
+std::string Log::WithoutColourTags(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  size_t i = 0;
+  while (i < message.size()) {
+    const std::string_view rest = message.substr(i);
+    if (rest.rfind("</color>", 0) == 0) {
+      i += 8;
+      continue;
+    }
+    // "<color=#" and six or eight hex digits, then ">".
+    if (rest.rfind("<color=#", 0) == 0) {
+      size_t digits = 0;
+      while (8 + digits < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[8 + digits]))) ++digits;
+      if ((digits == 6 || digits == 8) && 8 + digits < rest.size() && rest[8 + digits] == '>') {
+        i += 9 + digits;
+        continue;
+      }
+    }
+    out += message[i++];
+  }
+  return out;
 }
 
 void Log::Write(LogType type, std::string_view message) {
+  std::string plain;
+  if (message.find("color") != std::string_view::npos) {
+    plain = WithoutColourTags(message);
+    message = plain;
+  }
   if (console.load(std::memory_order_relaxed)) {
     std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(message.size()), message.data());
   }
@@ -104,14 +131,14 @@ std::string Log::MaskedId(std::string_view id) {
          std::string(id.substr(id.size() - kShown));
 }
 
-void DebugLogOutput::Setup(const std::string& dataDir) {
+void DebugLogOutput::Setup(const std::string& dir) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   // Set up once a run: a second switch-on for the same folder goes on writing the same
   // file instead of starting (and emptying) another.
-  if (s.hasInit && s.logDir == dataDir + "/Log/") return;
+  if (s.hasInit && s.logDir == dir + "/") return;
   std::tm tm = LocalTime(NowSeconds(s));
-  s.logDir = dataDir + "/Log/";
+  s.logDir = dir + "/";
   platform::Files::CreateDirectories(s.logDir);
   s.logPath = s.logDir + Format("{0}-{1}-{2}-{3}-{4}-{5}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                                 tm.tm_min, tm.tm_sec) +

@@ -1,7 +1,8 @@
 #pragma once
 // The app's logger. One switch (set at start-up from the build configuration's ShowLog)
-// turns every level on or off; while on, each line also goes to the log file under
-// <data dir>/Log/. While off, a call costs one test of the switch.
+// turns every level on or off; while on, each line also goes to the log file in the state
+// folder (platform::StatePath(), ~/.local/state/zarn-assistant/), as plain text. While off,
+// a call costs one test of the switch.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -38,7 +39,8 @@ class Log {
   static void E(std::string_view format, const A0& a0, const A&... args) {
     if (IsLog()) Write(LogType::Error, Format(format, a0, args...));
   }
-  // Info wrapped in a colour tag; color is six hex digits ("FF002E", "33B1B0").
+  // Info that a rich-text console would show in a colour (six hex digits, "FF002E",
+  // "33B1B0"); the line itself is written plain.
   static void CI(std::string_view color, std::string_view message);
   template <class A0, class... A>
   static void CI(std::string_view color, std::string_view format, const A0& a0, const A&... args) {
@@ -48,7 +50,9 @@ class Log {
   // Whether lines are echoed to standard error while logging is on (the engine's console).
   static void SetConsole(bool on) { console.store(on); }
 
+  // Every line goes out as plain text: any "<color=#RRGGBB>" ... "</color>" is dropped.
   static void Write(LogType type, std::string_view message);
+  static std::string WithoutColourTags(std::string_view message);
 
  private:
   static std::atomic<bool> isActive;
@@ -58,8 +62,8 @@ class Log {
 // Appends log entries to the log file; callable from any thread.
 class DebugLogOutput {
  public:
-  // Creates <dir>/Log/ and the file named after the start time; an existing file is emptied.
-  static void Setup(const std::string& dataDir);
+  // Creates dir and the file named after the start time in it; an existing file is emptied.
+  static void Setup(const std::string& dir);
   static void Shutdown();
   static void HandleLog(std::string_view logString, std::string_view stackTrace, LogType type);
   static std::string LogPath();

@@ -21,11 +21,18 @@ namespace {
 std::mutex g_pathMutex;
 std::string g_dataPath;
 std::string g_resourceRoot;
+std::string g_statePath;
 
 std::string DefaultDataPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zarn-assistant";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zarn-assistant";
   return (fs::temp_directory_path() / "zarn-assistant").string();
+}
+
+std::string DefaultStatePath() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) return std::string(xdg) + "/zarn-assistant";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/state/zarn-assistant";
+  return (fs::temp_directory_path() / "zarn-assistant-state").string();
 }
 
 std::string Normalise(std::string dir) {
@@ -69,22 +76,28 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+// A folder of ours: the one set, else its default, made for its owner only when first asked.
+void SetPrivateFolder(std::string& folder, const std::string& dir) {
+  std::lock_guard lock(g_pathMutex);
+  folder = Normalise(fs::absolute(dir).lexically_normal().string());
+  MakeDataDirectory(folder);
+}
+
+const std::string& PrivateFolder(std::string& folder, std::string (*fallback)()) {
+  std::lock_guard lock(g_pathMutex);
+  if (folder.empty()) {
+    folder = Normalise(fallback());
+    MakeDataDirectory(folder);
+  }
+  return folder;
+}
 }  // namespace
 
-void SetPersistentDataPath(std::string dir) {
-  std::lock_guard lock(g_pathMutex);
-  g_dataPath = Normalise(fs::absolute(dir).lexically_normal().string());
-  MakeDataDirectory(g_dataPath);
-}
-
-const std::string& PersistentDataPath() {
-  std::lock_guard lock(g_pathMutex);
-  if (g_dataPath.empty()) {
-    g_dataPath = Normalise(DefaultDataPath());
-    MakeDataDirectory(g_dataPath);
-  }
-  return g_dataPath;
-}
+void SetPersistentDataPath(std::string dir) { SetPrivateFolder(g_dataPath, dir); }
+const std::string& PersistentDataPath() { return PrivateFolder(g_dataPath, &DefaultDataPath); }
+void SetStatePath(std::string dir) { SetPrivateFolder(g_statePath, dir); }
+const std::string& StatePath() { return PrivateFolder(g_statePath, &DefaultStatePath); }
 
 void SetResourceRoot(std::string dir) {
   std::lock_guard lock(g_pathMutex);

@@ -15,6 +15,12 @@ namespace platform {
 void SetPersistentDataPath(std::string dir);
 const std::string& PersistentDataPath();
 
+// Where the app keeps what is not the user's data (its log files):
+// $XDG_STATE_HOME/zarn-assistant, else ~/.local/state/zarn-assistant, unless set.
+// Created, for its owner only, on first use.
+void SetStatePath(std::string dir);
+const std::string& StatePath();
+
 // Where shipped resources live: set by the program (beside the binary), overridable
 // with the environment variable ZARN_RESOURCES.
 void SetResourceRoot(std::string dir);

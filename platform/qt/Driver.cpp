@@ -307,6 +307,11 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       watch->gaveUp = true;
       if (ok) continue;
       why = a[0].empty() ? "no frame was shown" : "no frame showed " + a[0];
+    } else if (s.verb == "wait-raised") {
+      double timeout = TimeoutOf(a[0]);
+      std::function<bool()> cond = [] { return Window::Main().TimesRaised() > 0 && Window::Main().Visible(); };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = "the window was not raised";
     } else if (s.verb == "wait-until") {
       bool wantVisible = a[1] == "visible";
       // Plain locals around co_await: the compiler mishandles conditionals inside it.

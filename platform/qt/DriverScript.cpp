@@ -137,6 +137,9 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
     } else if (v == "wait") {
       if (toks.size() != 1 || !IsNumber(toks[0])) return fail("wait takes SECONDS");
       s.args = toks;
+    } else if (v == "wait-raised") {
+      if (toks.size() > 1 || (toks.size() == 1 && !IsNumber(toks[0]))) return fail("wait-raised takes [TIMEOUT]");
+      s.args = {toks.empty() ? "" : toks[0]};
     } else if (v == "wait-frame") {
       // [PATH] [TIMEOUT]: a lone number is the time-out (no path is a number).
       const bool lastIsTimeout = !toks.empty() && IsNumber(toks.back());

@@ -12,10 +12,17 @@
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/AppName.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
 #include "platform/qt/BackKeys.h"
@@ -35,7 +42,8 @@ QtMessageHandler g_previousHandler = nullptr;
 // Known harmless noise of headless machines (no sound server, no runtime dir).
 void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   static const char* const noise[] = {"PulseAudioService", "XDG_RUNTIME_DIR", "pa_context_connect",
-                                      "This plugin does not support propagateSizeHints"};
+                                      "This plugin does not support propagateSizeHints",
+                                      "This plugin does not support raise()"};
   for (const char* n : noise)
     if (message.contains(QLatin1String(n))) return;
   if (type == QtFatalMsg && g_previousHandler) {
@@ -162,6 +170,42 @@ void Application::Quit(int code) {
   QCoreApplication::exit(code);
 }
 
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+// Async-signal-safe: one byte into the pipe, the event loop does the rest.
+void OnTerminationSignal(int signal) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+void Application::QuitOnTerminationSignals() {
+  if (g_signalPipe[0] >= 0) return;
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ReportWarning(std::string("signals: no pipe (") + std::strerror(errno) + "); SIGTERM ends the app at once");
+    return;
+  }
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, impl_->app.get());
+  Impl* d = impl_.get();
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [d] {
+    unsigned char byte = 0;
+    while (::read(g_signalPipe[0], &byte, 1) == 1) {
+      Report(platform::LogLevel::Info, std::string("ending on ") + (byte == SIGINT ? "SIGINT" : "SIGTERM"));
+    }
+    d->exitCode = 0;
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = &OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
 void Application::ProcessEvents() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -179,6 +223,7 @@ struct Window::Impl {
   QPointer<QQuickItem> overlay;
   QPointer<QQuickItem> top;
   int colours = 0;
+  int raised = 0;
 
   // The canvas is a phone screen: as wide as the window while the window is phone-shaped
   // or narrower; in a wider window it is scaled to the window's height and centred, the
@@ -217,7 +262,7 @@ std::unique_ptr<Window>& MainWindow() {
 
 Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->window = std::make_unique<QQuickWindow>();
-  impl_->window->setTitle(QStringLiteral("Zarn Assistant"));
+  impl_->window->setTitle(QString::fromUtf8(platform::kAppName));
   impl_->window->setColor(QColor(0xE9, 0xED, 0xF5));
   impl_->window->resize(540, 1170);
   impl_->window->setMinimumSize(QSize(270, 585));
@@ -285,6 +330,19 @@ void Window::Show() {
   impl_->Layout();
 }
 bool Window::Visible() const { return impl_->window->isVisible(); }
+
+void Window::Raise() {
+  QQuickWindow* w = impl_->window.get();
+  w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
+  if (!w->isVisible()) Show();
+  w->raise();
+  w->requestActivate();
+  ++impl_->raised;
+}
+
+int Window::TimesRaised() const { return impl_->raised; }
+
+std::string Window::Title() const { return S(impl_->window->title()); }
 
 bool Window::SaveScreenshot(const std::string& path, std::string* error) {
   impl_->Layout();

@@ -38,6 +38,10 @@ class Application {
   // Runs the event loop and steps the engine by real time until Quit; returns the code.
   int Run(Engine& engine, int frameIntervalMs = 16);
   void Quit(int code = 0);
+  // SIGTERM and SIGINT end the run as closing the window does: Run returns 0 and the
+  // program tears down as usual. The handler only writes to a pipe that the event loop
+  // reads. Call once, before Run.
+  void QuitOnTerminationSignals();
   // Delivers pending window-system and I/O events (the engine's I/O pump in tests).
   static void ProcessEvents();
   bool Headless() const;
@@ -71,6 +75,13 @@ class Window {
   void Resize(int width, int height);
   void Show();
   bool Visible() const;
+  // Brings the window to the front and asks for the keyboard focus (un-minimised,
+  // shown): what another start on the same data folder asks of this one.
+  void Raise();
+  // How often Raise ran this run.
+  int TimesRaised() const;
+  // The title the window system shows (task bar, switcher): the app's name.
+  std::string Title() const;
 
   // Renders the window now and writes a PNG; false (with *error) on failure.
   bool SaveScreenshot(const std::string& path, std::string* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include "AppFixture.h"
 #include "app/DataManager.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/PrefsStore.h"
 
 using namespace ZarnGame;
@@ -45,12 +46,19 @@ TEST_F(DataManagerTest, DeleteGameDataEmptiesTheDirectoryAndEveryKey) {
   std::ofstream(dataDir / "Log" / "old" / "x.txt") << "x";
   std::ofstream(dataDir / "WxHeadImg.png") << "png";
   std::ofstream(dataDir / "test1.0.3.apk") << "apk";
+  platform::InstanceLock running;
+  ASSERT_EQ(running.Acquire(dataDir.string()), platform::InstanceLock::Result::Taken);
   dm->DeleteGameData();
   EXPECT_TRUE(fs::is_directory(dataDir));
   for (const auto& entry : fs::directory_iterator(dataDir)) {
-    // Only the preferences store itself remains.
-    EXPECT_EQ(entry.path().filename().string().rfind(platform::PrefsStore::kFileName, 0), 0u) << entry.path();
+    // Only the preferences store itself and the running app's lock remain.
+    const std::string name = entry.path().filename().string();
+    if (name == platform::InstanceLock::kFileName) continue;
+    EXPECT_EQ(name.rfind(platform::PrefsStore::kFileName, 0), 0u) << entry.path();
   }
+  platform::InstanceLock second;
+  EXPECT_EQ(second.Acquire(dataDir.string()), platform::InstanceLock::Result::HeldByOther)
+      << "the folder is still the running app's";
   EXPECT_EQ(dm->GetIntValue("GUIDE_KEY_OVER"), 0);
   EXPECT_EQ(dm->GetStringValue("tokenID"), "");
   dm->SaveIntValue("GETPriv", 1);  // the store still works afterwards

@@ -181,6 +181,7 @@ void ChatFixture::SetUp() {
     std::filesystem::create_directories(d);
   }
   platform::SetPersistentDataPath(dataDir.string());
+  platform::SetStatePath((sandboxDir / "state").string());
   platform::SetResourceRoot(resourceDir.string());
   ASSERT_TRUE(ZarnGame::Settings::Load(std::string(ZARN_SOURCE_DIR) + "/resources/settings/defaults.json"));
   std::string error;

@@ -14,7 +14,7 @@ app=$1 work=$2 script=$3 mode=$4
 rm -rf "$work/data"
 mkdir -p "$work"
 cd "$work" || exit 1
-"$app" --headless --log --drive "$script" --data-dir "$work/data" --server "$SANDBOX_URL" >"$work/out.log" 2>"$work/err.log"
+XDG_STATE_HOME="$work/state" "$app" --headless --log --drive "$script" --data-dir "$work/data" --server "$SANDBOX_URL" >"$work/out.log" 2>"$work/err.log"
 rc=$?
 cat "$work/out.log"
 if [ $rc -ne 0 ]; then echo "update-check: the app exited with $rc"; tail -40 "$work/err.log"; exit 1; fi

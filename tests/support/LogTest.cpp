@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "TestDirs.h"
 #include "platform/core/Diagnostics.h"
@@ -31,6 +32,7 @@ class LogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetPersistentDataPath(data_.path());
+    platform::SetStatePath(state_);
     Log::SetConsole(false);
     // A fixed clock, so that no run straddles a second.
     DebugLogOutput::SetClock([] { return 1700000000LL; });
@@ -48,6 +50,7 @@ class LogFixture : public ::testing::Test {
   }
 
   zarn_test::TempDir data_;
+  const std::string state_ = data_ / "state";
 };
 
 }  // namespace
@@ -61,7 +64,7 @@ TEST_F(LogFixture, SwitchedOffWritesNoFileAndNoLine) {
   DebugExtend::LogW(logtest::Costly{});
   DebugExtend::LogErrorFormat("{0}", logtest::Costly{});
   DebugExtend::LogError("plain");
-  EXPECT_FALSE(platform::Files::Exists(data_ / "Log"));
+  EXPECT_TRUE(platform::Files::ListFiles(state_).empty());
   EXPECT_EQ(logtest::built, 0);  // no text was built
 }
 
@@ -121,7 +124,7 @@ TEST_F(LogFixture, SwitchingLoggingOnTwiceInARunKeepsWritingTheSameFile) {
   EXPECT_EQ(DebugLogOutput::LogPath(), first);
   EXPECT_EQ(LinesWith("from the first start"), 1u) << "the lines before the second switch-on stay";
   EXPECT_THAT(first, ::testing::EndsWith("_Log.txt"));
-  EXPECT_EQ(platform::Files::ListFiles(data_ / "Log").size(), 1u);
+  EXPECT_EQ(platform::Files::ListFiles(state_).size(), 1u);
 }
 
 TEST_F(LogFixture, TheLogFileAndItsFoldersAreTheOwnersOnly) {
@@ -131,8 +134,35 @@ TEST_F(LogFixture, TheLogFileAndItsFoldersAreTheOwnersOnly) {
   namespace fs = std::filesystem;
   auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
   EXPECT_EQ(mode(DebugLogOutput::LogPath()), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(mode(data_ / "Log"), fs::perms::owner_all);
+  EXPECT_EQ(mode(state_), fs::perms::owner_all);
   EXPECT_EQ(mode(data_.path()), fs::perms::owner_all);
+}
+
+// The log is the app's state, not the user's data: it lives in the state folder, and
+// deleting the data folder's contents (the account deleted) leaves it writing.
+TEST_F(LogFixture, TheLogFileIsInTheStateFolderNotTheDataFolder) {
+  Log::IsActive(true);
+  EXPECT_EQ(DebugLogOutput::LogDirectory(), state_ + "/");
+  EXPECT_EQ(platform::Files::ListFiles(state_).size(), 1u);
+  EXPECT_THAT(DebugLogOutput::LogPath(), ::testing::StartsWith(state_ + "/"));
+  EXPECT_TRUE(platform::Files::ListDirectories(data_.path()) == std::vector<std::string>{state_});
+}
+
+TEST_F(LogFixture, LinesCarryNoColourMarkup) {
+  Log::SetConsole(true);
+  ::testing::internal::CaptureStderr();
+  Log::IsActive(true);  // logs its folder and file in the paths' colour
+  Log::CI("FF002E", "初始化层级失败::::  {0}", "UI/X");
+  Log::E("<color=#FF002E>red</color> and <color=#33b1b0ff>teal</color>, a < b > c");
+  const std::string console = ::testing::internal::GetCapturedStderr();
+  const std::string file = zarn_test::ReadFile(DebugLogOutput::LogPath());
+  for (const std::string& text : {file, console}) {
+    EXPECT_EQ(text.find("<color"), std::string::npos) << text;
+    EXPECT_EQ(text.find("</color>"), std::string::npos) << text;
+    EXPECT_NE(text.find("Log file: " + DebugLogOutput::LogPath() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("初始化层级失败::::  UI/X\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("red and teal, a < b > c\n"), std::string::npos) << text;
+  }
 }
 
 TEST(LogMaskTest, ADeviceIdentifierShowsItsFirstAndLastFourCharacters) {

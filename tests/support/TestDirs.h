@@ -53,11 +53,12 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Turns logging on into a log file of its own data directory; Text() is what was logged.
+// Turns logging on into a log file of its own state folder; Text() is what was logged.
 class LogCapture {
  public:
   LogCapture() {
     platform::SetPersistentDataPath(dir_.path());
+    platform::SetStatePath(dir_ / "state");
     ZarnGame::Log::SetConsole(false);
     ZarnGame::Log::IsActive(true);
   }

@@ -32,6 +32,7 @@ void PrepareResources() {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   platform::SetResourceRoot(g_root + "");
   platform::SetPersistentDataPath(g_root + "/data");
+  platform::SetStatePath(g_root + "/state");
 }
 
 void RemoveResources() {

@@ -37,7 +37,7 @@ Item {
             objectName: "title"
             anchors.horizontalCenter: parent.horizontalCenter
             y: logo.y + logo.height + 50
-            text: "智能AI助手"
+            text: "Zarn 智能助手"
             color: "#1F2A44"
             font.pixelSize: 72
             font.bold: true

@@ -39,7 +39,7 @@ Item {
                     objectName: "title"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 95
-                    text: "智能AI助手"
+                    text: "Zarn 智能助手"
                     color: "#1F2A44"
                     font.pixelSize: 52
                     font.bold: true
