@@ -29,6 +29,7 @@ TextSelection::TextSelection(QQuickItem* host, MarkdownBlocks* blocks) : QQuickI
   setParent(blocks);
   setAcceptedMouseButtons(Qt::LeftButton);
   setZ(-1);
+  setCursor(Qt::IBeamCursor);
   connect(host, &QQuickItem::widthChanged, this, &TextSelection::Fit);
   connect(host, &QQuickItem::heightChanged, this, &TextSelection::Fit);
   Fit();
@@ -55,8 +56,9 @@ void TextSelection::SelectionChanged() {
     Current() = this;
     if (before) before->m_blocks->ClearSelection();
   }
-  // Nothing selected, nothing drawn: the text looks as it always did.
-  setFlag(ItemHasContents, !m_rects.empty());
+  // A text never selected draws nothing of its own; once it has been, its paint node goes
+  // with the selection (updatePaintNode), which the item must keep its contents for.
+  if (!m_rects.empty()) setFlag(ItemHasContents, true);
   update();
 }
 

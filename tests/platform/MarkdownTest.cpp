@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QQuickWindow>
 
@@ -296,6 +297,8 @@ TEST_F(MarkdownTest, WordsSelectedAcrossBlocksAreCopiedInOrder) {
   std::sort(blocks.begin(), blocks.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
   auto* shown = platform::ui::qt::NodeState::Get(host)->blocks.data();
   EXPECT_TRUE(shown->SelectionRects().empty()) << "nothing selected, nothing painted";
+  QQuickWindow* window = host->window();
+  const QImage unselected = window->grabWindow();
 
   // From after the first two characters to the end of the list item's line.
   const qreal afterTwo = QFontMetricsF(host->property("font").value<QFont>()).horizontalAdvance(QStringLiteral("第一"));
@@ -308,6 +311,7 @@ TEST_F(MarkdownTest, WordsSelectedAcrossBlocksAreCopiedInOrder) {
   EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const QRectF& r) { return r.bottom() <= blocks[1]->y(); }));
   EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const QRectF& r) { return r.top() >= blocks[1]->y(); }));
   EXPECT_EQ(taps, 0) << "a drag is no tap";
+  EXPECT_NE(window->grabWindow(), unselected) << "the selection is painted";
   ASSERT_TRUE(Window::Main().PressKey("Ctrl+C"));
   EXPECT_EQ(platform::ui::Clipboard::Text(), selected);
 
@@ -316,9 +320,9 @@ TEST_F(MarkdownTest, WordsSelectedAcrossBlocksAreCopiedInOrder) {
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(t.SelectedText(), "");
   EXPECT_TRUE(shown->SelectionRects().empty());
+  EXPECT_EQ(window->grabWindow(), unselected) << "the highlight goes with the selection";
 
   // A long press on the words is the listener's long press.
-  QQuickWindow* window = host->window();
   const QPointF middle = host->mapToScene(QPointF(100, 20));
   QMouseEvent press(QEvent::MouseButtonPress, middle, middle, window->mapToGlobal(middle), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
