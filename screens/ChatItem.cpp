@@ -172,6 +172,8 @@ void ChatItem::SetSize(const std::string& itemMsgData, const PersonInfo* /*perso
   if (itemMsgData.empty()) return;
   // The assistant answers in Markdown; the user's own words show as typed.
   mMsgText.SetFormat(IsUser() ? platform::ui::TextFormat::Tagged : platform::ui::TextFormat::Markdown);
+  // An answer's words can be selected and copied in part; a tap still expands the bubble.
+  mMsgText.SetSelectable(!IsUser());
   const std::string shown = ZarnGame::Utf16::RemoveSurrogates(itemMsgData);
   if (typing)
     mMsgText.SetTypingText(shown);

@@ -25,6 +25,11 @@ bool Clipboard::Write(const std::string& text) {
   return clipboard->text(QClipboard::Clipboard) == q;
 }
 
+void Clipboard::WriteSelection(const std::string& text) {
+  if (QClipboard* clipboard = SystemClipboard(); clipboard && clipboard->supportsSelection())
+    clipboard->setText(qt::Q(text), QClipboard::Selection);
+}
+
 std::string Clipboard::Text() {
   QClipboard* clipboard = SystemClipboard();
   return clipboard ? qt::S(clipboard->text(QClipboard::Clipboard)) : std::string();

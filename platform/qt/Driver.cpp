@@ -245,6 +245,17 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       if (!ok) why = "no visible element at " + a[0];
       else if (!Window::Main().Tap(target)) { ok = false; why = "the element cannot be tapped"; }
       co_await platform::NextFrame();
+    } else if (s.verb == "drag") {
+      Node target;
+      std::function<bool()> cond = [&] { target = Driver::Resolve(a[0]); return Shows(target); };
+      ok = co_await Poll(cond, kDefaultTimeout);
+      double n[4] = {};
+      for (int k = 0; k < 4; ++k) IsNumber(a[k + 1], &n[k]);
+      const Vec2 from{static_cast<float>(n[0]), static_cast<float>(n[1])};
+      const Vec2 to{static_cast<float>(n[2]), static_cast<float>(n[3])};
+      if (!ok) why = "no visible element at " + a[0];
+      else if (!Window::Main().Drag(target, from, to)) { ok = false; why = "the element cannot be dragged over"; }
+      co_await platform::NextFrame();
     } else if (s.verb == "type") {
       Node target;
       std::function<bool()> cond = [&] { target = Driver::Resolve(a[0]); return InputField::Of(target).Valid(); };

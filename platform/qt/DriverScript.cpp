@@ -168,6 +168,20 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
       if (!TextAndTimeout(rest, text, timeout)) return fail("expect-clipboard takes TEXT [SECONDS]");
       for (size_t p = text.find("\\n"); p != std::string::npos; p = text.find("\\n", p + 1)) text.replace(p, 2, "\n");
       s.args = {text, timeout};
+    } else if (v == "drag") {
+      // PATH X,Y X,Y: from one point of the element to another.
+      std::vector<std::string> numbers;
+      for (size_t k = 1; k < toks.size(); ++k) {
+        const size_t comma = toks[k].find(',');
+        if (comma == std::string::npos) break;
+        numbers.push_back(toks[k].substr(0, comma));
+        numbers.push_back(toks[k].substr(comma + 1));
+      }
+      bool ok = toks.size() == 3 && numbers.size() == 4;
+      for (const std::string& n : numbers) ok = ok && IsNumber(n);
+      if (!ok) return fail("drag takes PATH FROMX,FROMY TOX,TOY");
+      s.args = {toks[0]};
+      s.args.insert(s.args.end(), numbers.begin(), numbers.end());
     } else if (v == "dump") {
       if (toks.size() > 1) return fail("dump takes at most a PATH");
       s.args = toks;

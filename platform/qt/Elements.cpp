@@ -94,6 +94,7 @@ void NodeState::ApplyText(const std::string& shown) {
     item_->setProperty("textFormat", kPlainText);
     item_->setProperty("text", QString());
     if (!blocks) blocks = new MarkdownBlocks(item_);
+    blocks->SetSelectable(selectable);
     blocks->Show(shown);
   } else {
     delete blocks.data();
@@ -153,6 +154,29 @@ std::string TextElement::PlainText() const {
   if (s && !s->richText) return raw;
   std::string styled, plain;
   return ToStyled(raw, styled, &plain) ? plain : raw;
+}
+
+bool TextElement::Selectable() const {
+  NodeState* s = NodeState::Get(ItemOf(node_));
+  return s && s->selectable;
+}
+
+void TextElement::SetSelectable(bool on) {
+  QQuickItem* i = ItemOf(node_);
+  if (!i || !Valid()) return;
+  NodeState* s = NodeState::Ensure(i);
+  s->selectable = on;
+  if (s->markdown && s->blocks) s->blocks->SetSelectable(on);
+}
+
+std::string TextElement::SelectedText() const {
+  NodeState* s = NodeState::Get(ItemOf(node_));
+  return s && s->markdown && s->blocks ? S(s->blocks->SelectedText()) : std::string();
+}
+
+void TextElement::ClearSelection() {
+  NodeState* s = NodeState::Get(ItemOf(node_));
+  if (s && s->markdown && s->blocks) s->blocks->ClearSelection();
 }
 
 TextFormat TextElement::Format() const {

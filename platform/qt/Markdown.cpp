@@ -18,12 +18,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTextTable>
 #include <string_view>
 #include <vector>
 
 #include "platform/qt/QtBridge.h"
+#include "platform/qt/TextSelection.h"
 #include "platform/qt/UiHub.h"
 #include "platform/ui/Text.h"
 
@@ -334,6 +338,11 @@ void MarkdownBlocks::Measure(Block& b) {
 // The block laid out once at the width as its text item would lay it out, without an item.
 MarkdownBlocks::Size MarkdownBlocks::LayOut(Block& b, qreal width) {
   QTextDocument doc;
+  Prepare(doc, b, width);
+  return {width, doc.size().height(), doc.lineCount()};
+}
+
+void MarkdownBlocks::Prepare(QTextDocument& doc, Block& b, qreal width) {
   doc.setDocumentMargin(0);
   doc.setDefaultFont(font_);
   QTextOption option = doc.defaultTextOption();
@@ -341,7 +350,6 @@ MarkdownBlocks::Size MarkdownBlocks::LayOut(Block& b, qreal width) {
   doc.setDefaultTextOption(option);
   doc.setHtml(Html(b));
   doc.setTextWidth(width);
-  return {width, doc.size().height(), doc.lineCount()};
 }
 
 void MarkdownBlocks::Release(Block& b) {
@@ -375,6 +383,7 @@ void MarkdownBlocks::Layout() {
       b.measuredWidth = -1;
       b.naturalWidth = -1;
       for (Size& size : b.sizes) size = {};
+      b.doc.reset();
     }
     ApplyLook();
   } else if (color != color_) {
@@ -401,6 +410,7 @@ void MarkdownBlocks::Layout() {
       Release(b);
     }
     if (b.item) b.item->setY(y);
+    b.y = y;
     y += b.height;
   }
   // Sized and placed: the rich text of a block out of reach is made again when it comes back.
@@ -411,6 +421,8 @@ void MarkdownBlocks::Layout() {
   laidOutAt_ = laidOutShown_ ? host_->mapToScene(QPointF(0, 0)) : QPointF();
   if (QQuickWindow* w = host_->window()) laidOutWindow_ = QSizeF(w->width(), w->height());
   layingOut_ = false;
+  // A new width or face moves the selected words.
+  if (m_selected) SelectionChanged();
 }
 
 void MarkdownBlocks::Show(const std::string& markdown) {
@@ -420,11 +432,13 @@ void MarkdownBlocks::Show(const std::string& markdown) {
   if (char ch = 0; !parts.empty() && parts.back().find('\n') == std::string_view::npos && FenceRun(parts.back(), &ch) > 0)
     parts.pop_back();
   std::vector<Block> next(parts.size());
+  size_t firstChanged = std::min(parts.size(), blocks_.size());
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k < blocks_.size() && blocks_[k].source == parts[k]) {
       next[k] = std::move(blocks_[k]);
       continue;
     }
+    firstChanged = std::min(firstChanged, k);
     next[k].source.assign(parts[k]);
     if (k < blocks_.size() && blocks_[k].item) {
       // The block being typed: the same item, its new text.
@@ -434,8 +448,11 @@ void MarkdownBlocks::Show(const std::string& markdown) {
     }
   }
   for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
+  if (next.size() == blocks_.size() && firstChanged == next.size()) firstChanged = SIZE_MAX;
   blocks_ = std::move(next);
   dirty_ = true;
+  // A selection holds while the words it spans stay (an answer typing on below it).
+  if (m_selected && static_cast<size_t>(m_to.block) >= firstChanged) ClearSelection();
 }
 
 void MarkdownBlocks::Cull() {
@@ -495,6 +512,117 @@ int MarkdownBlocks::LineCount() {
     n += std::max(b.lines, 0);
   }
   return n;
+}
+
+// ---------------------------------------------------------------- selection
+
+void MarkdownBlocks::SetSelectable(bool on) {
+  if (on == Selectable()) return;
+  if (on) {
+    m_selection = new TextSelection(host_, this);
+  } else {
+    ClearSelection();
+    delete m_selection.data();
+  }
+}
+
+bool MarkdownBlocks::Selectable() const { return m_selection != nullptr; }
+
+QTextDocument* MarkdownBlocks::Document(Block& b) {
+  const qreal width = host_->width();
+  if (!b.doc || b.doc->textWidth() != width) {
+    b.doc = std::make_shared<QTextDocument>();
+    Prepare(*b.doc, b, width);
+  }
+  return b.doc.get();
+}
+
+MarkdownBlocks::Caret MarkdownBlocks::CaretAt(QPointF point) {
+  Settle();
+  if (blocks_.empty() || !host_) return {};
+  size_t k = 0;
+  while (k + 1 < blocks_.size() && point.y() >= blocks_[k].y + blocks_[k].height) ++k;
+  Block& b = blocks_[k];
+  QTextDocument* doc = Document(b);
+  const int pos = doc->documentLayout()->hitTest(point - QPointF(0, b.y), Qt::FuzzyHit);
+  return {static_cast<int>(k), std::clamp(pos, 0, doc->characterCount() - 1)};
+}
+
+MarkdownBlocks::Caret MarkdownBlocks::End() {
+  if (blocks_.empty() || !host_) return {};
+  const int last = static_cast<int>(blocks_.size()) - 1;
+  return {last, Document(blocks_[last])->characterCount() - 1};
+}
+
+void MarkdownBlocks::Select(Caret anchor, Caret focus) {
+  const Caret from = std::min(anchor, focus), to = std::max(anchor, focus);
+  if (m_selected && from == m_from && to == m_to) return;
+  m_selected = true;
+  m_from = from;
+  m_to = to;
+  SelectionChanged();
+}
+
+void MarkdownBlocks::ClearSelection() {
+  if (!m_selected) return;
+  m_selected = false;
+  m_from = m_to = {};
+  for (Block& b : blocks_) b.doc.reset();
+  SelectionChanged();
+}
+
+void MarkdownBlocks::SelectionChanged() {
+  if (m_selection) m_selection->SelectionChanged();
+}
+
+namespace {
+// The positions of block `k` that a selection from `from` to `to` takes.
+std::pair<int, int> Span(int k, MarkdownBlocks::Caret from, MarkdownBlocks::Caret to, const QTextDocument& doc) {
+  return {k == from.block ? from.pos : 0, k == to.block ? to.pos : doc.characterCount() - 1};
+}
+}  // namespace
+
+QString MarkdownBlocks::SelectedText() {
+  if (!HasSelection()) return {};
+  QStringList parts;
+  for (int k = m_from.block; k <= m_to.block && k < static_cast<int>(blocks_.size()); ++k) {
+    QTextDocument* doc = Document(blocks_[k]);
+    const auto [a, z] = Span(k, m_from, m_to, *doc);
+    if (a >= z) continue;
+    QTextCursor cursor(doc);
+    cursor.setPosition(a);
+    cursor.setPosition(z, QTextCursor::KeepAnchor);
+    QString part = cursor.selection().toPlainText();
+    part.replace(QChar(0x2029), '\n').replace(QChar(0x2028), '\n').replace(QChar(0xFFFC), QString());
+    parts << part;
+  }
+  return parts.join('\n');
+}
+
+std::vector<QRectF> MarkdownBlocks::SelectionRects() {
+  std::vector<QRectF> rects;
+  if (!HasSelection()) return rects;
+  for (int k = m_from.block; k <= m_to.block && k < static_cast<int>(blocks_.size()); ++k) {
+    Block& b = blocks_[k];
+    QTextDocument* doc = Document(b);
+    const auto [from, to] = Span(k, m_from, m_to, *doc);
+    for (QTextBlock tb = doc->begin(); tb.isValid(); tb = tb.next()) {
+      const int start = tb.position(), end = start + tb.length() - 1;
+      if (end < from || start >= to) continue;
+      QTextLayout* layout = tb.layout();
+      // Lines are placed in the block's layout; the block in its frame (a table cell).
+      const QPointF at = doc->documentLayout()->blockBoundingRect(tb).topLeft() + QPointF(0, b.y);
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const int lineStart = start + line.textStart(), lineEnd = lineStart + line.textLength();
+        const int a = std::max(from, lineStart), z = std::min(to, lineEnd);
+        if (a >= z) continue;
+        const qreal x1 = line.cursorToX(a - start), x2 = line.cursorToX(z - start);
+        rects.emplace_back(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height()).translated(at));
+      }
+    }
+  }
+  return rects;
 }
 
 }  // namespace platform::ui::qt

@@ -9,9 +9,12 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QSizeF>
 #include <QQuickItem>
 #include <QString>
+#include <QTextDocument>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,8 @@ QString MarkdownToRichText(const std::string& markdown);
 // one block whatever blank lines it holds. Concatenating the blocks with "\n\n" between them
 // gives a text that reads as the original.
 std::vector<std::string_view> MarkdownBlocksOf(std::string_view markdown);
+
+class TextSelection;
 
 // The blocks of one Markdown text element (its `host`, whose own text stays empty).
 class MarkdownBlocks : public QObject {
@@ -46,6 +51,29 @@ class MarkdownBlocks : public QObject {
   // How many blocks have an item now (for tests and benchmarks).
   int LiveBlocks() const;
 
+  // ---- selection: from one place in the text to another, across blocks
+  // A place between two characters: a block and a position in its document.
+  struct Caret {
+    int block = 0;
+    int pos = 0;
+    auto operator<=>(const Caret&) const = default;
+  };
+  // Whether the reader may select the words with the mouse (TextSelection).
+  void SetSelectable(bool on);
+  bool Selectable() const;
+  // The place nearest a point of the element (its own coordinates).
+  Caret CaretAt(QPointF point);
+  // The place after the last character.
+  Caret End();
+  // Selects between two places, in either order; nothing when they meet.
+  void Select(Caret anchor, Caret focus);
+  void ClearSelection();
+  bool HasSelection() const { return m_selected && m_from != m_to; }
+  // The selected words as a reader sees them, without marks; the blocks' parts one a line.
+  QString SelectedText();
+  // Where the selection lies, in the element's coordinates.
+  std::vector<QRectF> SelectionRects();
+
  private:
   struct Size {
     qreal width = -1, height = 0;
@@ -60,12 +88,19 @@ class MarkdownBlocks : public QObject {
     qreal height = 0;
     int lines = 0;  // -1: not counted yet
     Size sizes[3];  // the last widths it was sized at (a bubble tries a few while it fits)
+    qreal y = 0;  // where it starts below the element's top, as last laid out
+    // The block laid out as its item lays it out, kept while a selection needs it for
+    // finding places and the words between them.
+    std::shared_ptr<QTextDocument> doc;
   };
   const QString& Html(Block& b);
   QQuickItem* Make(Block& b);
   void Look(QQuickItem* item) const;
   void Measure(Block& b);
   Size LayOut(Block& b, qreal width);
+  void Prepare(QTextDocument& doc, Block& b, qreal width);
+  QTextDocument* Document(Block& b);
+  void SelectionChanged();
   qreal NaturalWidth(Block& b);
   void Release(Block& b);
   void Layout();
@@ -89,6 +124,10 @@ class MarkdownBlocks : public QObject {
   bool laidOutShown_ = false;
   // The text or the width changed since the last layout.
   bool dirty_ = true;
+
+  QPointer<TextSelection> m_selection;
+  bool m_selected = false;
+  Caret m_from, m_to;  // in order
 };
 
 }  // namespace platform::ui::qt

@@ -108,6 +108,7 @@ class NodeState : public QObject {
   bool markdown = false;
   bool linkConnected = false;
   QPointer<MarkdownBlocks> blocks;  // the shown blocks of a Markdown text
+  bool selectable = false;  // the reader may select a Markdown text's words
   void ApplyText(const std::string& shown);
   float outlineWidth = 0;
   FitMode fitH = FitMode::Unconstrained, fitV = FitMode::Unconstrained;

@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/AppName.h"
 #include "platform/core/Diagnostics.h"
@@ -426,6 +428,24 @@ bool Window::Tap(const Node& node) {
   return true;
 }
 
+bool Window::Drag(const Node& node, Vec2 from, Vec2 to) {
+  QQuickItem* i = ItemOf(node);
+  if (!i || !i->isVisible()) return false;
+  impl_->Layout();
+  QQuickWindow* w = impl_->window.get();
+  auto send = [w](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, p, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  const QPointF a = i->mapToScene(QPointF(from.x, from.y)), b = i->mapToScene(QPointF(to.x, to.y));
+  send(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+  send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+  constexpr int kSteps = 8;
+  for (int k = 1; k <= kSteps; ++k) send(QEvent::MouseMove, a + (b - a) * k / kSteps, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  return true;
+}
+
 void Window::PressReturn() { PressKey("Return"); }
 
 bool Window::PressKey(const std::string& name) {
@@ -436,16 +456,42 @@ bool Window::PressKey(const std::string& name) {
   };
   static constexpr Named kKeys[] = {
       {"Escape", Qt::Key_Escape, "\x1b"}, {"Return", Qt::Key_Return, "\r"}, {"Enter", Qt::Key_Enter, "\r"}, {"Space", Qt::Key_Space, " "}};
-  for (const Named& k : kKeys) {
-    if (name != k.name) continue;
-    QQuickWindow* w = impl_->window.get();
-    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, QString::fromLatin1(k.text));
-    QCoreApplication::sendEvent(w, &release);
-    return true;
+  static constexpr std::pair<const char*, Qt::KeyboardModifier> kModifiers[] = {
+      {"Ctrl+", Qt::ControlModifier}, {"Shift+", Qt::ShiftModifier}, {"Alt+", Qt::AltModifier}};
+  std::string rest = name;
+  Qt::KeyboardModifiers modifiers;
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [prefix, modifier] : kModifiers)
+      if (rest.size() > std::strlen(prefix) && rest.rfind(prefix, 0) == 0) {
+        modifiers |= modifier;
+        rest = rest.substr(std::strlen(prefix));
+        more = true;
+      }
   }
-  return false;
+  int key = 0;
+  QString text;
+  for (const Named& k : kKeys)
+    if (rest == k.name) {
+      key = k.key;
+      text = QString::fromLatin1(k.text);
+    }
+  if (!key && rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    key = c;  // Qt::Key_A.. and Qt::Key_0.. are the characters' own codes
+    // What the key types: Ctrl with a letter types its control character.
+    if (modifiers & Qt::ControlModifier)
+      text = std::isalpha(static_cast<unsigned char>(c)) ? QString(QChar(c - 'A' + 1)) : QString();
+    else
+      text = QString(QChar(modifiers & Qt::ShiftModifier ? c : std::tolower(static_cast<unsigned char>(c))));
+  }
+  if (!key) return false;
+  QQuickWindow* w = impl_->window.get();
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QCoreApplication::sendEvent(w, &release);
+  return true;
 }
 
 }  // namespace platform::ui

@@ -10,6 +10,9 @@ class Clipboard {
   // one; true when the clipboard holds it afterwards. Main thread; false without the
   // application object.
   static bool Write(const std::string& text);
+  // Puts the text on the X11 selection alone (words selected, not copied: the middle
+  // button pastes them); nothing where the window system has no selection.
+  static void WriteSelection(const std::string& text);
   // What the clipboard holds now ("" without the application object).
   static std::string Text();
 };

@@ -12,7 +12,11 @@
 //   dump [PATH]
 //   screenshot FILE                quit
 //   key Escape|Return|Enter|Space  the key pressed on the window, as the keyboard would
-//                                  (back presses the app's back key itself; Escape comes to it)
+//                                  (back presses the app's back key itself; Escape comes to it);
+//                                  also a letter or digit, and modifiers before it: key Ctrl+C
+//   drag PATH FROMX,FROMY TOX,TOY  the mouse pressed at one point of the element, moved to the
+//                                  other and let go (the element's units from its top-left
+//                                  corner, y downward): selects the words of a selectable text
 //   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
 //                                  the line is printed at that moment, for timing the screen
 //   wait-raised [TIMEOUT]          another start on the same data folder raised the window

@@ -44,6 +44,17 @@ class TextElement {
   TextFormat Format() const;
   void SetFormat(TextFormat format);
 
+  // Whether the reader may select the words of a Markdown text with the mouse, as in any
+  // desktop program: a press and drag selects (painted under the words, across blocks),
+  // Ctrl+C copies the selection without marks, Ctrl+A selects the whole text once it has
+  // the keyboard. A press that does not move is still a tap or a long press of the
+  // listeners above the text. Tagged texts are not selectable.
+  bool Selectable() const;
+  void SetSelectable(bool on);
+  // The selected words as a reader sees them ("" when nothing is selected).
+  std::string SelectedText() const;
+  void ClearSelection();
+
   Color GetColor() const;
   void SetColor(Color c);
   int FontSize() const;

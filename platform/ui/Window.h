@@ -101,10 +101,14 @@ class Window {
   // Sends a tap (pointer enters, goes down and up, leaves) to the middle of the node, as
   // the window system would: whatever lies on top there receives it.
   bool Tap(const Node& node);
+  // Presses the mouse at `from` in the node (its own units from its top-left corner, y
+  // downward), moves it in steps to `to` and lets go there, as the window system would.
+  bool Drag(const Node& node, Vec2 from, Vec2 to);
   // Sends the Return key to the element that has the keyboard focus.
   void PressReturn();
   // Presses and releases a key of the keyboard on the window, as the window system would
-  // ("Escape", "Return", "Enter", "Space"); false for another name.
+  // ("Escape", "Return", "Enter", "Space", a letter or digit), with modifiers held before
+  // it ("Ctrl+C", "Ctrl+Shift+A"; Ctrl, Shift, Alt); false for another name.
   bool PressKey(const std::string& name);
 
  private:

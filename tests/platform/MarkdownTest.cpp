@@ -2,14 +2,22 @@
 // that is typed character by character without its layout turning over.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QQuickWindow>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/qt/Markdown.h"
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/PointerEvents.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/UiTest.h"
@@ -262,6 +270,78 @@ TEST_F(MarkdownTest, TypingChangesOnlyTheLastBlock) {
   EXPECT_EQ(after[1], before[1]);
   EXPECT_EQ(after[0]->property("text").toString(), first);
   EXPECT_NE(after[2]->property("text").toString().indexOf("继续"), -1);
+}
+
+// The words of an answer in two blocks, selected with the mouse from the first block into
+// the second: both parts are selected and painted, and Ctrl+C copies them in order,
+// without the marks. A press that does not move is still the tap and the long press of the
+// listener above the text, and lets go of the selection; Ctrl+A selects the whole text.
+TEST_F(MarkdownTest, WordsSelectedAcrossBlocksAreCopiedInOrder) {
+  using platform::ui::PointerEvents;
+  using platform::ui::PointerKind;
+  using platform::ui::Window;
+  Node holder = uitest::MakeQml("import QtQuick\nItem { objectName: \"Bubble\"; width: 1000; height: 1000 }");
+  int taps = 0, longPresses = 0;
+  PointerEvents::Of(holder).On(PointerKind::Click, [&](const platform::ui::PointerEvent&) { ++taps; });
+  PointerEvents::Of(holder).OnLongPress(1.0, [&] { ++longPresses; });
+  TextElement t = Make(800);
+  t.node().SetParent(holder);
+  t.SetSelectable(true);
+  t.SetText("第一段的**文字**。\n\n- 第二段的文字。");
+  Frames(1);
+  QQuickItem* host = platform::ui::qt::ItemOf(t.node());
+  std::vector<QQuickItem*> blocks;
+  for (QQuickItem* c : host->childItems())
+    if (c->objectName() == "__markdownBlock") blocks.push_back(c);
+  ASSERT_EQ(blocks.size(), 2u);
+  std::sort(blocks.begin(), blocks.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+  auto* shown = platform::ui::qt::NodeState::Get(host)->blocks.data();
+  EXPECT_TRUE(shown->SelectionRects().empty()) << "nothing selected, nothing painted";
+  QQuickWindow* window = host->window();
+  const QImage unselected = window->grabWindow();
+
+  // From after the first two characters to the end of the list item's line.
+  const qreal afterTwo = QFontMetricsF(host->property("font").value<QFont>()).horizontalAdvance(QStringLiteral("第一"));
+  const qreal secondLine = blocks[1]->y() + blocks[1]->height() / 2;
+  ASSERT_TRUE(Window::Main().Drag(t.node(), {static_cast<float>(afterTwo + 2), 20}, {790, static_cast<float>(secondLine)}));
+  Frames(1);
+  const std::string selected = "段的文字。\n第二段的文字。";
+  EXPECT_EQ(t.SelectedText(), selected);
+  const std::vector<QRectF> marks = shown->SelectionRects();
+  EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const QRectF& r) { return r.bottom() <= blocks[1]->y(); }));
+  EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const QRectF& r) { return r.top() >= blocks[1]->y(); }));
+  EXPECT_EQ(taps, 0) << "a drag is no tap";
+  EXPECT_NE(window->grabWindow(), unselected) << "the selection is painted";
+  ASSERT_TRUE(Window::Main().PressKey("Ctrl+C"));
+  EXPECT_EQ(platform::ui::Clipboard::Text(), selected);
+
+  // A tap: the listener hears it, the selection goes.
+  ASSERT_TRUE(Window::Main().Tap(t.node()));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(t.SelectedText(), "");
+  EXPECT_TRUE(shown->SelectionRects().empty());
+  EXPECT_EQ(window->grabWindow(), unselected) << "the highlight goes with the selection";
+
+  // A long press on the words is the listener's long press.
+  const QPointF middle = host->mapToScene(QPointF(100, 20));
+  QMouseEvent press(QEvent::MouseButtonPress, middle, middle, window->mapToGlobal(middle), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  Seconds(1.5);
+  QMouseEvent release(QEvent::MouseButtonRelease, middle, middle, window->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &release);
+  EXPECT_EQ(longPresses, 1);
+
+  // The text has the keyboard since it was tapped: Ctrl+A selects all of it.
+  ASSERT_TRUE(Window::Main().PressKey("Ctrl+A"));
+  EXPECT_EQ(t.SelectedText(), "第一段的文字。\n第二段的文字。");
+  ASSERT_TRUE(Window::Main().PressKey("Ctrl+C"));
+  EXPECT_EQ(platform::ui::Clipboard::Text(), "第一段的文字。\n第二段的文字。");
+
+  // New words in the selected blocks end the selection.
+  t.SetText("另一个回答。");
+  EXPECT_EQ(t.SelectedText(), "");
 }
 
 }  // namespace

@@ -40,7 +40,12 @@ TEST(DriverScript, ParsesTheStepsAndRefusesMalformedOnes) {
       {"dump", true, {}},
       {"back", true, {}},
       {"key Escape", true, {"Escape"}},
+      {"key Ctrl+C", true, {"Ctrl+C"}},
+      {"drag UI/X/T 10,20 300.5,80", true, {"UI/X/T", "10", "20", "300.5", "80"}},
       {"key", false, {}},                        // needs a key
+      {"drag UI/X/T 10,20", false, {}},          // needs both points
+      {"drag UI/X/T 10 20 30 40", false, {}},    // points as X,Y
+      {"drag UI/X/T 10,a 30,40", false, {}},     // numbers only
       {"toggle UI/X/T maybe", false, {}},        // on or off only
       {"wait soon", false, {}},                  // not a number
       {"wait-until UI/X shown", false, {}},      // visible or hidden only
