@@ -138,10 +138,10 @@ std::optional<std::pair<long long, long long>> StaticContent::ByteRange(const st
   // One range of the forms "bytes=N-" and "bytes=N-M"; a list or a suffix range is not served.
   const std::string prefix = "bytes=";
   if (header.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string spec = header.substr(prefix.size());
-  const size_t dash = spec.find('-');
-  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return std::nullopt;
-  const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  const std::string range = header.substr(prefix.size());
+  const size_t dash = range.find('-');
+  if (dash == std::string::npos || dash == 0 || range.find(',') != std::string::npos) return std::nullopt;
+  const std::string a = range.substr(0, dash), b = range.substr(dash + 1);
   auto digits = [](const std::string& t) {
     return !t.empty() && t.size() < 19 && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
   };
