@@ -89,8 +89,26 @@ void LaunchGame::InstallDeviceSources() {
 }
 
 void LaunchGame::TellIfStoreInMemory() {
-  if (platform::PrefsStore::Default().InMemoryReason().empty()) return;
-  Notices::ShowTip("无法写入数据目录 " + platform::PersistentDataPath() + "，本次运行的设置和记录不会保存", 2.5f);
+  using Condition = platform::PrefsStore::Condition;
+  const platform::PrefsStore& store = platform::PrefsStore::Default();
+  const std::string notKept = "，本次运行的设置和记录不会保存";
+  switch (store.StoreCondition()) {
+    case Condition::Fine: return;
+    case Condition::MovedAside:
+      Notices::ShowTip("本地数据已损坏，已另存为 " + store.MovedAsidePath() +
+                           (store.RecoveredCount() > 0
+                                ? "，已找回其中 " + std::to_string(store.RecoveredCount()) + " 项可读的记录"
+                                : "，应用以新用户启动"),
+                       3.5f);
+      return;
+    case Condition::Folder: Notices::ShowTip("数据文件是一个文件夹：" + store.Path() + notKept, 3.5f); return;
+    case Condition::ForeignDatabase:
+      Notices::ShowTip("数据文件不是本应用的数据库：" + store.Path() + notKept, 3.5f);
+      return;
+    case Condition::Unusable:
+      Notices::ShowTip("无法写入数据目录 " + platform::PersistentDataPath() + notKept, 2.5f);
+      return;
+  }
 }
 
 void LaunchGame::GetQD() {

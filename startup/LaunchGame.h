@@ -55,7 +55,9 @@ class LaunchGame : public platform::Component {
   static void PreconnectServer(ZarnGame::DevelopType type);
   // The device members of the sign-in body, from what the machine says about itself.
   static void InstallDeviceSources();
-  // A data folder that cannot be written: the user is told once, the run goes on in memory.
+  // A store that could not be used as it was: the user is told once what was found (a
+  // broken file moved aside, a folder or another database in its place, a folder that
+  // cannot be written).
   static void TellIfStoreInMemory();
   static void CallAndroidAPIGetMac();
   static void CallAndroidUmAPIGetOaid(const platform::NativeRef& activity);

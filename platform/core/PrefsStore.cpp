@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/core/Diagnostics.h"
@@ -37,27 +38,109 @@ bool PrefsStore::Open(const std::string& path) {
   path_ = path;
   movedAside_.clear();
   inMemoryReason_.clear();
+  m_condition = Condition::Fine;
+  m_recovered = 0;
   std::string problem;
-  bool corrupt = false;
-  if (OpenOnce(path, &problem, &corrupt)) return true;
-  Close();
-  if (corrupt) {
-    // Only a file that SQLite itself calls broken is moved aside; it is kept for a look.
-    Report(LogLevel::Error, "preferences store " + path + " is broken (" + problem + "); moving it aside");
-    MoveAside(path);
-    if (OpenOnce(path, &problem, &corrupt)) return true;
+  Failure failure = Failure::Other;
+  if (Files::IsDirectory(path)) {
+    // SQLite would only say it cannot open the file; the folder is the user's, not ours.
+    problem = "a folder is in the store's place";
+    m_condition = Condition::Folder;
+  } else if (OpenOnce(path, &problem, &failure)) {
+    return true;
+  } else {
     Close();
+    if (failure == Failure::Corrupt) {
+      // Only a file that SQLite itself calls broken is moved aside; it is kept for a look
+      // and what of it can still be read is copied into the fresh store.
+      Report(LogLevel::Error, "preferences store " + path + " is broken (" + problem + "); moving it aside");
+      MoveAside(path);
+      if (OpenOnce(path, &problem, &failure)) {
+        m_condition = Condition::MovedAside;
+        m_recovered = CopyReadableRows(movedAside_);
+        ChangedAll();
+        Report(LogLevel::Info, "preferences store: " + std::to_string(m_recovered) + " values recovered from " +
+                                   movedAside_);
+        return true;
+      }
+      Close();
+    }
+    m_condition = failure == Failure::Foreign ? Condition::ForeignDatabase : Condition::Unusable;
   }
-  // A folder that cannot be written (permissions, a read-only disk, a file in its place)
-  // is no reason to lose the file: it stays as it is and this run keeps its values in
-  // memory, so the app still works; the caller tells the user once.
+  // A folder that cannot be written (permissions, a read-only disk, a file in its place),
+  // or a file that is not ours, is no reason to lose the file: it stays as it is and this
+  // run keeps its values in memory, so the app still works; the caller tells the user once.
   Report(LogLevel::Error, "preferences store " + path + " cannot be used (" + problem +
                               "); keeping this run's values in memory");
   inMemoryReason_ = problem.empty() ? "unusable" : problem;
-  bool memCorrupt = false;
-  if (OpenOnce(":memory:", &problem, &memCorrupt)) return true;
+  Failure memFailure = Failure::Other;
+  if (OpenOnce(":memory:", &problem, &memFailure)) return true;
   Close();
   return false;
+}
+
+int PrefsStore::CopyReadableRows(const std::string& from) {
+  // Read from a copy in memory, cut to whole pages: a page the cut went through would read
+  // as half zeros and pass for a value; a missing page is one SQLite sees is missing.
+  auto bytes = Files::ReadBytes(from);
+  if (!bytes || bytes->size() < 100) return 0;
+  size_t pageSize = (static_cast<size_t>((*bytes)[16]) << 8) | (*bytes)[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return 0;
+  const size_t size = bytes->size() / pageSize * pageSize;
+  if (size == 0) return 0;
+  sqlite3* old = nullptr;
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(size));
+  if (!image || sqlite3_open_v2(":memory:", &old, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_free(image);
+    sqlite3_close(old);
+    return 0;
+  }
+  std::copy(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(size), image);
+  // A WAL file's header marks it; the copy is read as a plain rollback-journal image.
+  image[18] = image[19] = 1;
+  if (sqlite3_deserialize(old, "main", image, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+    sqlite3_close(old);
+    return 0;
+  }
+  // The cut image is shorter than its header says, which SQLite refuses to read at all
+  // unless the schema is taken as it is; nothing is written through this connection.
+  sqlite3_exec(old, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
+                         nullptr) != SQLITE_OK) {
+    sqlite3_close(old);
+    return 0;
+  }
+  int copied = 0;
+  // A scan stops at the first broken page; walking the table in rowid order and the key
+  // index both ways reaches rows that lie past it on either side.
+  for (const char* sql : {"SELECT key, type, value FROM prefs",
+                          "SELECT key, type, value FROM prefs ORDER BY rowid DESC",
+                          "SELECT key, type, value FROM prefs ORDER BY key",
+                          "SELECT key, type, value FROM prefs ORDER BY key DESC"}) {
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(old, sql, -1, &read, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(read);
+      continue;
+    }
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      const int type = sqlite3_column_int(read, 1);
+      if (sqlite3_column_type(read, 0) != SQLITE_TEXT || type < static_cast<int>(Type::Int) ||
+          type > static_cast<int>(Type::String))
+        continue;
+      sqlite3_reset(insert);
+      sqlite3_bind_value(insert, 1, sqlite3_column_value(read, 0));
+      sqlite3_bind_int(insert, 2, type);
+      sqlite3_bind_value(insert, 3, sqlite3_column_value(read, 2));
+      if (sqlite3_step(insert) == SQLITE_DONE) copied += sqlite3_changes(db_) > 0 ? 1 : 0;
+    }
+    sqlite3_finalize(read);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(old);
+  return copied;
 }
 
 void PrefsStore::MoveAside(const std::string& path) {
@@ -77,14 +160,46 @@ bool IsCorruption(int rc) {
 }
 }  // namespace
 
-bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, bool* corrupt) {
-  *corrupt = false;
+// A database with tables of its own but not our one (or ours with other columns) belongs
+// to someone else: nothing of it is changed, not even its journal mode.
+bool PrefsStore::HoldsForeignTables(std::string* problem, Failure* failure) {
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT (SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'), "
+                         "(SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') "
+                         "ORDER BY cid))",
+                         -1, &q, nullptr) != SQLITE_OK) {
+    *problem = sqlite3_errmsg(db_);
+    *failure = IsCorruption(sqlite3_extended_errcode(db_)) ? Failure::Corrupt : Failure::Other;
+    sqlite3_finalize(q);
+    return true;
+  }
+  bool foreign = false;
+  if (sqlite3_step(q) == SQLITE_ROW) {
+    const int objects = sqlite3_column_int(q, 0);
+    const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+    const bool ours = columns && std::string(columns) == "key,type,value";
+    foreign = objects > 0 && !ours;
+  }
+  sqlite3_finalize(q);
+  if (foreign) {
+    *problem = "another program's database (no table of ours)";
+    *failure = Failure::Foreign;
+  }
+  return foreign;
+}
+
+bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, Failure* failure) {
+  *failure = Failure::Other;
+  auto failureOf = [&] {
+    return IsCorruption(sqlite3_extended_errcode(db_)) ? Failure::Corrupt : Failure::Other;
+  };
   // A new database file is its owner's only (SQLite gives its journal the same mode).
   if (path != ":memory:" && !Files::Exists(path)) Files::CreatePrivateFile(path);
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     *problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    if (db_) *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
+    if (db_) *failure = failureOf();
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
@@ -92,7 +207,7 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, bool* c
     char* err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
     *problem = err ? err : sqlite3_errmsg(db_);
-    *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
+    *failure = failureOf();
     sqlite3_free(err);
     return false;
   };
@@ -100,7 +215,7 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, bool* c
   sqlite3_stmt* check = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
     *problem = sqlite3_errmsg(db_);
-    *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
+    *failure = failureOf();
     return false;
   }
   bool ok = false;
@@ -110,14 +225,14 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, bool* c
     ok = verdict && std::string(verdict) == "ok";
     if (!ok) {
       *problem = "integrity check failed";
-      *corrupt = true;
+      *failure = Failure::Corrupt;
     }
   } else {
     *problem = sqlite3_errmsg(db_);
-    *corrupt = IsCorruption(sqlite3_extended_errcode(db_));
+    *failure = failureOf();
   }
   sqlite3_finalize(check);
-  if (!ok) return false;
+  if (!ok || HoldsForeignTables(problem, failure)) return false;
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
       !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
     return false;

@@ -2,9 +2,11 @@
 // Stored preferences: a persistent key-value store of integers, floats and texts in one
 // SQLite table. Each write is its own committed transaction (WAL journal), so a crash
 // never loses an acknowledged value. A file that SQLite reports as not a database or as
-// corrupt is moved aside (logged) and a fresh one is made. Any other failure to open
-// (permissions, a read-only disk, I/O errors) leaves the file alone: the run keeps its
-// values in memory and InMemoryReason() says why. Never a crash.
+// corrupt is moved aside (logged, kept, never deleted), a fresh one is made and the rows
+// that can still be read from the old one are copied into it. Any other failure to open
+// (a folder in the file's place, another program's database, permissions, a read-only
+// disk, I/O errors) leaves the file alone: the run keeps its values in memory and
+// StoreCondition() and InMemoryReason() say why. Never a crash.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,15 @@ namespace platform {
 class PrefsStore {
  public:
   static constexpr const char* kFileName = "prefs.sqlite3";
+
+  // What the last Open found, for telling the user.
+  enum class Condition {
+    Fine,
+    MovedAside,       // broken: moved aside to MovedAsidePath(), a fresh store in its place
+    Folder,           // a folder where the file should be; in memory
+    ForeignDatabase,  // a sound SQLite database without our table; in memory
+    Unusable,         // cannot be opened or written for another reason; in memory
+  };
 
   PrefsStore() = default;
   ~PrefsStore();
@@ -35,6 +46,9 @@ class PrefsStore {
   const std::string& MovedAsidePath() const { return movedAside_; }
   // Set when the file could not be used and this run's values live in memory only.
   const std::string& InMemoryReason() const { return inMemoryReason_; }
+  Condition StoreCondition() const { return m_condition; }
+  // How many stored values were copied from the moved-aside file.
+  int RecoveredCount() const { return m_recovered; }
 
   // A value of another type than asked for reads as absent.
   std::optional<int> GetInt(const std::string& key);
@@ -55,8 +69,11 @@ class PrefsStore {
 
  private:
   enum class Type { Int = 1, Float = 2, String = 3 };
-  bool OpenOnce(const std::string& path, std::string* problem, bool* corrupt);
+  enum class Failure { Other, Corrupt, Foreign };
+  bool OpenOnce(const std::string& path, std::string* problem, Failure* failure);
+  bool HoldsForeignTables(std::string* problem, Failure* failure);
   void MoveAside(const std::string& path);
+  int CopyReadableRows(const std::string& from);
   bool Put(const std::string& key, Type type, const void* value);
   sqlite3_stmt* Lookup(const std::string& key, Type type);
 
@@ -74,6 +91,8 @@ class PrefsStore {
   std::string path_;
   std::string movedAside_;
   std::string inMemoryReason_;
+  Condition m_condition = Condition::Fine;
+  int m_recovered = 0;
 };
 
 }  // namespace platform

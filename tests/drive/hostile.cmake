@@ -2,10 +2,11 @@
 # cannot use, drive scripts it cannot read, and an answer call that fails at the network
 # (counted at the sandbox: it reaches the server once).
 
-# zarn_add_hostile_test(NAME RC CODE [SANDBOX] [DATA_FILE] [LIMIT S] [SCRIPT FILE]
-#                       [ARGS ...] [OUT regex...] [ERR regex...]): tests/drive/RunHostile.cmake.
+# zarn_add_hostile_test(NAME RC CODE [SANDBOX] [DATA_FILE] [LIMIT S] [SCRIPT FILE] [TEXT T] [PREPARE FILE]
+#                       [ARGS ...] [OUT regex...] [ERR regex...] [KEEP path...] [MOVED path...]):
+# tests/drive/RunHostile.cmake.
 function(zarn_add_hostile_test name)
-  cmake_parse_arguments(ZH "SANDBOX;DATA_FILE" "RC;LIMIT;SCRIPT" "ARGS;OUT;ERR" ${ARGN})
+  cmake_parse_arguments(ZH "SANDBOX;DATA_FILE" "RC;LIMIT;SCRIPT;PREPARE;TEXT" "ARGS;OUT;ERR;KEEP;MOVED" ${ARGN})
   if(NOT ZH_LIMIT)
     set(ZH_LIMIT 30)
   endif()
@@ -21,8 +22,8 @@ function(zarn_add_hostile_test name)
   add_test(NAME drive.${name}
     COMMAND ${wrapper} ${CMAKE_COMMAND}
       -DAPP=${ZARN_BIN_DIR}/zarn-assistant -DWORK=${work} -DRC=${ZH_RC} -DLIMIT=${ZH_LIMIT}
-      -DDATA_FILE=${ZH_DATA_FILE} -DSCRIPT_IN=${script}
-      "-DARGS=${ZH_ARGS}" "-DOUT=${ZH_OUT}" "-DERR=${ZH_ERR}"
+      -DDATA_FILE=${ZH_DATA_FILE} -DSCRIPT_IN=${script} -DPREPARE=${ZH_PREPARE} "-DTEXT=${ZH_TEXT}"
+      "-DARGS=${ZH_ARGS}" "-DOUT=${ZH_OUT}" "-DERR=${ZH_ERR}" "-DKEEP=${ZH_KEEP}" "-DMOVED=${ZH_MOVED}"
       -P ${CMAKE_CURRENT_SOURCE_DIR}/RunHostile.cmake)
   set_tests_properties(drive.${name} PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
@@ -36,6 +37,45 @@ zarn_add_hostile_test(hostile_readonly_data SANDBOX DATA_FILE RC 0 LIMIT 120 SCR
   ARGS --drive @SCRIPT@ --data-dir @WORK@/data
   OUT "ok expect-tip .无法写入数据目录 [^ ]*/data，本次运行的设置和记录不会保存."
       "ok expect-visible-text 计算结果：1 \\+ 1 = 2。" "ok quit")
+
+# The store's file is something else: a folder or another program's database is named and
+# left as it was (the run works in memory); a half-truncated store is moved aside, kept,
+# the user is told and the history still readable in it is shown.
+find_program(ZARN_SQLITE3 sqlite3 REQUIRED)
+set(hostile_store ${CMAKE_CURRENT_BINARY_DIR}/hostile-store)
+set(store_schema "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);")
+file(WRITE ${hostile_store}/folder.cmake
+  "file(MAKE_DIRECTORY \${WORK}/data/prefs.sqlite3)\nfile(WRITE \${WORK}/data/prefs.sqlite3/mine.txt \"mine\")\n")
+file(WRITE ${hostile_store}/foreign.cmake
+  "file(MAKE_DIRECTORY \${WORK}/data)\n"
+  "execute_process(COMMAND ${ZARN_SQLITE3} \${WORK}/data/prefs.sqlite3 \"CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes VALUES (1, 'mine');\" COMMAND_ERROR_IS_FATAL ANY)\n")
+# History first, then enough other rows that the cut half holds only those.
+file(WRITE ${hostile_store}/truncated.cmake
+  "file(MAKE_DIRECTORY \${WORK}/data)\n"
+  "execute_process(COMMAND ${ZARN_SQLITE3} \${WORK}/data/prefs.sqlite3 \"${store_schema} "
+  "INSERT INTO prefs VALUES ('CHAT_DATA_KEY', 3, '[{\\\"question\\\":\\\"旧的问题还在吗\\\",\\\"answer\\\":\\\"旧的回答还在\\\"}]'); "
+  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+  "INSERT INTO prefs SELECT 'filler' || i, 3, printf('%.1000c', 'x') FROM n;\" COMMAND_ERROR_IS_FATAL ANY)\n"
+  "file(SIZE \${WORK}/data/prefs.sqlite3 size)\n"
+  "math(EXPR half \"\${size} / 2\")\n"
+  "execute_process(COMMAND truncate -s \${half} \${WORK}/data/prefs.sqlite3 COMMAND_ERROR_IS_FATAL ANY)\n")
+zarn_add_hostile_test(hostile_store_folder SANDBOX RC 0 LIMIT 120 SCRIPT hostile-store.drive
+  PREPARE ${hostile_store}/folder.cmake KEEP data/prefs.sqlite3 data/prefs.sqlite3/mine.txt
+  TEXT 数据文件是一个文件夹：@WORK@/data/prefs.sqlite3
+  ARGS --drive @SCRIPT@ --data-dir @WORK@/data
+  OUT "ok expect-tip .数据文件是一个文件夹：[^ ]*/data/prefs\\.sqlite3，本次运行的设置和记录不会保存."
+      "ok expect-visible-text 计算结果：1 \\+ 1 = 2。" "ok quit")
+zarn_add_hostile_test(hostile_store_foreign SANDBOX RC 0 LIMIT 120 SCRIPT hostile-store.drive
+  PREPARE ${hostile_store}/foreign.cmake KEEP data/prefs.sqlite3
+  TEXT 数据文件不是本应用的数据库：@WORK@/data/prefs.sqlite3
+  ARGS --drive @SCRIPT@ --data-dir @WORK@/data
+  OUT "ok expect-tip .数据文件不是本应用的数据库：[^ ]*/data/prefs\\.sqlite3，本次运行的设置和记录不会保存."
+      "ok expect-visible-text 计算结果：1 \\+ 1 = 2。" "ok quit")
+zarn_add_hostile_test(hostile_store_truncated SANDBOX RC 0 LIMIT 120 SCRIPT hostile-store-truncated.drive
+  PREPARE ${hostile_store}/truncated.cmake MOVED data/prefs.sqlite3
+  ARGS --drive @SCRIPT@ --data-dir @WORK@/data
+  OUT "ok expect-visible-text .本地数据已损坏，已另存为 [^ ]*/data/prefs\\.sqlite3\\.corrupt-."
+      "ok expect-visible-text 旧的回答还在" "ok quit")
 
 # Settings the ciphers cannot use, or no settings at all: the reason on standard error and
 # exit 2 at once, with logging on or off.

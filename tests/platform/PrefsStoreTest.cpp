@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
+
+#include <sqlite3.h>
 
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Files.h"
@@ -136,6 +140,107 @@ TEST_F(PrefsStoreTest, AnUnusableFolderKeepsItsFilesAndTheRunGoesOnInMemory) {
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename().string().find(".corrupt-") ==
                                                                        std::string::npos ? 0 : 1;
   EXPECT_EQ(entries, 0u);
+}
+
+// Runs SQL on a database of another program's making.
+void MakeDatabase(const std::string& where, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(where.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+std::string Bytes(const std::string& where) {
+  std::ifstream in(where, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(PrefsStoreTest, WhatStandsInTheStoresPlaceIsNamedAndLeftAsItWas) {
+  using C = PrefsStore::Condition;
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    C expected;
+  } cases[] = {
+      {"nothing", [] {}, C::Fine},
+      {"our store", [&] { PrefsStore s; s.Open(path); s.SetInt("k", 1); }, C::Fine},
+      {"an empty database", [&] { MakeDatabase(path, "PRAGMA user_version = 0; VACUUM"); }, C::Fine},
+      {"a folder", [&] { fs::create_directories(path); std::ofstream(path + "/inside") << "mine"; }, C::Folder},
+      {"another program's database",
+       [&] { MakeDatabase(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes VALUES (1, 'x')"); },
+       C::ForeignDatabase},
+      {"a table of our name with other columns",
+       [&] { MakeDatabase(path, "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', 'b')"); },
+       C::ForeignDatabase},
+      {"not a database", [&] { std::ofstream(path, std::ios::binary) << std::string(8192, 'x'); }, C::MovedAside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.make();
+    const bool wasFile = fs::is_regular_file(path);
+    const std::string before = wasFile ? Bytes(path) : "";
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(path));
+    EXPECT_EQ(s.StoreCondition(), c.expected);
+    EXPECT_EQ(s.InMemoryReason().empty(), c.expected == C::Fine || c.expected == C::MovedAside);
+    EXPECT_TRUE(s.SetInt("k", 2));
+    EXPECT_EQ(s.GetInt("k"), 2);
+    s.Close();
+    if (c.expected == C::Folder) {
+      EXPECT_EQ(Bytes(path + "/inside"), "mine");
+    } else if (c.expected == C::ForeignDatabase) {
+      EXPECT_EQ(Bytes(path), before) << "nothing of the other database is changed";
+    } else if (c.expected == C::MovedAside) {
+      EXPECT_EQ(Bytes(s.MovedAsidePath()), before) << "the broken file is kept as it was";
+    }
+    if (c.expected != C::MovedAside) EXPECT_TRUE(s.MovedAsidePath().empty());
+  }
+  PrefsStore underAFile;
+  std::ofstream(dir / "file") << "x";
+  ASSERT_TRUE(underAFile.Open((dir / "file" / PrefsStore::kFileName).string()));
+  EXPECT_EQ(underAFile.StoreCondition(), C::Unusable);
+}
+
+TEST_F(PrefsStoreTest, ATruncatedStoreIsMovedAsideAndWhatCanBeReadIsKept) {
+  constexpr int kKeys = 400;
+  auto valueOf = [](int i) { return "记录 " + std::to_string(i) + " " + std::string(300, 'v'); };
+  {
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(path));
+    s.SetString("userID", "u-7");
+    s.SetInt("GUIDE_KEY_OVER", 1);
+    for (int i = 0; i < kKeys; ++i) s.SetString("h" + std::to_string(i), valueOf(i));
+  }
+  const auto full = fs::file_size(path);
+  ASSERT_GT(full, 64u * 1024);
+  fs::resize_file(path, full / 2);
+  const std::string before = Bytes(path);
+
+  PrefsStore s;
+  ASSERT_TRUE(s.Open(path));
+  EXPECT_EQ(s.StoreCondition(), PrefsStore::Condition::MovedAside);
+  EXPECT_TRUE(s.InMemoryReason().empty());
+  EXPECT_EQ(Bytes(s.MovedAsidePath()), before) << "the moved-aside file is kept untouched";
+  EXPECT_EQ(s.GetString("userID"), "u-7") << "the first rows lie in the part that is left";
+  EXPECT_EQ(s.GetInt("GUIDE_KEY_OVER"), 1);
+  int found = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    auto v = s.GetString("h" + std::to_string(i));
+    if (!v) continue;
+    ++found;
+    EXPECT_EQ(*v, valueOf(i));
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_LT(found, kKeys) << "half the file is gone";
+  EXPECT_EQ(s.RecoveredCount(), found + 2);
+  // The fresh store is a real file: the recovered values outlive the run.
+  s.Close();
+  PrefsStore again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.StoreCondition(), PrefsStore::Condition::Fine);
+  EXPECT_EQ(again.GetString("userID"), "u-7");
 }
 
 TEST_F(PrefsStoreTest, AGoodStoreIsNotInMemory) {
