@@ -1,11 +1,13 @@
 #include "screens/ChatItem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "account/WXLoginInfoBD.h"
 #include "chat/AnswerTexts.h"
 #include "chat/QuestionAllData.h"
 #include "chat/SpriteWWWUtil.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/Speech.h"
 #include "screens/ChatAITool.h"
 #include "screens/ChatScreen.h"
@@ -449,43 +451,98 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   itemData->complete = true;
 }
 
+namespace {
+// However long the answer, typing it takes at most this much time; a longer one types
+// several units a step instead of one.
+constexpr double kLongestTyping = 20;
+
+// Units typed per step: one at the configured pace when the answer fits in kLongestTyping,
+// else as many as spread it over the steps that fit; no pace shows it in one step.
+size_t UnitsPerStep(size_t units, double secondsPerUnit) {
+  if (units == 0) return 1;
+  if (secondsPerUnit <= 0) return units;
+  // The pace is a float: 0.05f is a hair over 50 ms, and 400 of them still fit.
+  const double steps = std::floor(kLongestTyping / secondsPerUnit + 1e-3);
+  if (steps < 1) return units;
+  if (static_cast<double>(units) <= steps) return 1;
+  return static_cast<size_t>(std::ceil(static_cast<double>(units) / steps));
+}
+
+// The typed text reaches the message and, once a frame, the bubble: the item showing the
+// answer takes it and the list its new height; an item bound to it later takes it from the message.
+void ShowTyped(const platform::Handle<ChatItem>& item, platform::ui::ListView listView,
+               const std::shared_ptr<ChatMsgDataMgr>& store, const ChatMsgPtr& itemData, int itemIndex,
+               const std::string& typed, bool last) {
+  store->RefreshMsg(typed, itemIndex);
+  itemData->mSrtMsg = typed;
+  itemData->typing = !last;
+  const int newest = store->TotalItemCount() - 1;
+  if (ChatItem* shown = Showing(item, itemIndex, itemData)) {
+    shown->SetSize(typed, nullptr, false, !last);
+    shown->OnExpandChanged();
+    if (listView) listView.OnItemSizeChanged(itemIndex);
+    if (listView && newest != itemIndex) listView.RefreshItemByItemIndex(newest);
+  } else if (listView) {
+    listView.RefreshItemByItemIndex(newest);
+  }
+  store->ChatScrollView_ScrollRect().ScrollToBottom();
+}
+}  // namespace
+
 platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> item, platform::ui::ListView listView,
                                                   ChatMsgPtr itemData, int itemIndex, const PersonInfo* /*personInfo*/,
                                                   std::string stringBuilder, std::string answer) {
   std::shared_ptr<ChatMsgDataMgr> store = item.Get() ? item.Get()->mChatMsgDataMgr : nullptr;
   std::shared_ptr<ChatServerMsgMgr> exchange = item.Get() ? item.Get()->mChatServerMsgMgr : nullptr;
   std::shared_ptr<TypingBoard> board = item.Get() ? item.Get()->mTyping : nullptr;
+  const double speed = exchange ? exchange->m_Show_Font_Speed : 0.1;
+  const size_t perStep = UnitsPerStep(ZarnGame::Utf16::CountUnits(answer), speed);
+  auto stopped = [&] {
+    if (!itemData->m_Stop && Holds(store, itemIndex, itemData)) return false;
+    itemData->typing = false;  // what was typed stays as it is
+    StopQuietly(store, board, itemIndex, itemData);
+    return true;
+  };
   size_t pos = 0;
-  while (pos < answer.size()) {
-    const ZarnGame::Utf16::CodePoint cp = ZarnGame::Utf16::Decode(answer, pos);
-    const size_t units = ZarnGame::Utf16::UnitsOf(cp.value);
-    // A pair's first unit shows nothing new; the whole character comes with its second.
-    for (size_t u = 0; u < units; ++u) {
-      if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
-        itemData->typing = false;  // what was typed stays as it is
-        StopQuietly(store, board, itemIndex, itemData);
-        co_return;
+  if (perStep == 1) {
+    while (pos < answer.size()) {
+      const ZarnGame::Utf16::CodePoint cp = ZarnGame::Utf16::Decode(answer, pos);
+      const size_t units = ZarnGame::Utf16::UnitsOf(cp.value);
+      // A pair's first unit shows nothing new; the whole character comes with its second.
+      for (size_t u = 0; u < units; ++u) {
+        if (stopped()) co_return;
+        if (u + 1 == units) stringBuilder.append(answer, pos, cp.length);
+        ShowTyped(item, listView, store, itemData, itemIndex, stringBuilder,
+                  u + 1 == units && pos + cp.length >= answer.size());
+        co_await WaitForSecondsUtil::WaitForTaskDailyTime(speed);
       }
-      if (u + 1 == units) stringBuilder.append(answer, pos, cp.length);
-      store->RefreshMsg(stringBuilder, itemIndex);
-      itemData->mSrtMsg = stringBuilder;
-      const bool last = u + 1 == units && pos + cp.length >= answer.size();
-      itemData->typing = !last;
-      // The text reaches the bubble once a frame: the item showing the answer takes it and
-      // the list its new height; an item bound to it later takes it from the message.
-      const int newest = store->TotalItemCount() - 1;
-      if (ChatItem* shown = Showing(item, itemIndex, itemData)) {
-        shown->SetSize(stringBuilder, nullptr, false, !last);
-        shown->OnExpandChanged();
-        if (listView) listView.OnItemSizeChanged(itemIndex);
-        if (listView && newest != itemIndex) listView.RefreshItemByItemIndex(newest);
-      } else if (listView) {
-        listView.RefreshItemByItemIndex(newest);
-      }
-      if (store) store->ChatScrollView_ScrollRect().ScrollToBottom();
-      co_await WaitForSecondsUtil::WaitForTaskDailyTime(exchange ? exchange->m_Show_Font_Speed : 0.1);
+      pos += cp.length;
     }
-    pos += cp.length;
+    co_return;
+  }
+  // A long answer: whole characters, perStep units or one more for a pair, one step a wait;
+  // should the frames run late, the step that would end past kLongestTyping shows the rest.
+  platform::Engine* engine = platform::Engine::Current();
+  const double start = engine ? engine->RealTime() : 0;
+  while (pos < answer.size()) {
+    if (stopped()) co_return;
+    const double elapsed = engine ? engine->RealTime() - start : 0;
+    const double frame = engine ? engine->UnscaledDeltaTime() : 0;
+    size_t end = pos;
+    if (elapsed + speed + frame > kLongestTyping) {
+      end = answer.size();
+    } else {
+      for (size_t units = 0; units < perStep && end < answer.size();) {
+        const ZarnGame::Utf16::CodePoint cp = ZarnGame::Utf16::Decode(answer, end);
+        units += ZarnGame::Utf16::UnitsOf(cp.value);
+        end += cp.length;
+      }
+    }
+    stringBuilder.append(answer, pos, end - pos);
+    pos = end;
+    const bool last = pos >= answer.size();
+    ShowTyped(item, listView, store, itemData, itemIndex, stringBuilder, last);
+    if (!last) co_await WaitForSecondsUtil::WaitForTaskDailyTime(speed);
   }
 }
 

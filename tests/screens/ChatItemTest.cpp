@@ -13,6 +13,7 @@
 #include "chat/ChatServerMsgMgr.h"
 #include "screens/ChatAIMainView.h"
 #include "screens/ChatItem.h"
+#include "support/Utf16.h"
 #include "tests/support/BusListen.h"
 #include "tests/ui/UiTest.h"
 #include "ui/UIManager.h"
@@ -324,6 +325,119 @@ TEST_F(ChatItemTest, AnAnswerShowsMarkdownCopiesItsSourceAndSharesPlainText) {
   // The user's own words are not read as Markdown.
   Add(1, "**不是粗体**");
   EXPECT_EQ(ItemAt(view->ChatMsgDataMgr()->TotalItemCount() - 1)->mMsgText.Format(), platform::ui::TextFormat::Tagged);
+}
+
+}  // namespace
+
+namespace {
+
+// Types the answer as the item does and reports when the task ends.
+platform::Task<> TypeAnswer(platform::Handle<ChatItem> item, platform::ui::ListView list, ChatMsgDataMgr::ChatMsgPtr msg,
+                            int index, std::string answer, bool* done) {
+  std::string typed;
+  co_await ChatItemExtend::OneByOneShowFont(std::move(item), std::move(list), std::move(msg), index, nullptr,
+                                            std::move(typed), std::move(answer));
+  *done = true;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// An answer that types within 20 s keeps its pace to the last unit, right up to an answer
+// that takes the whole 20 s.
+TEST_F(ChatItemTest, AnAnswerThatFitsIn20SecondsTypesOneUnitAStep) {
+  struct Case {
+    const char* name;
+    size_t chars;
+    float speed;
+  } cases[] = {{"short", 30, 0.1f}, {"20 s exactly", 200, 0.1f}, {"fast tier", 400, 0.05f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto msg = Add(0, "占位");
+    const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+    ChatItem* item = ItemAt(index);
+    ASSERT_NE(item, nullptr);
+    view->chatServerMsgMgr->m_Show_Font_Speed = c.speed;
+    const std::string answer = Repeat("字", c.chars);
+    bool done = false;
+    platform::Spawn(TypeAnswer(item->SelfHandle<ChatItem>(), view->mListView, msg, index, answer, &done));
+    size_t shown = ZarnGame::Utf16::CountUnits(msg->mSrtMsg);
+    EXPECT_EQ(shown, 1u) << "the first character at once";
+    size_t frames = 0;
+    bool oneAStep = true;
+    while (!done && frames < 60 * 30) {
+      Frames(1);
+      ++frames;
+      const size_t now = ZarnGame::Utf16::CountUnits(msg->mSrtMsg);
+      oneAStep = oneAStep && now - shown <= 1;
+      shown = now;
+    }
+    EXPECT_TRUE(oneAStep) << "one character a step";
+    EXPECT_GE(frames / 60.0, c.speed * c.chars - 0.05) << "at the configured pace";
+    EXPECT_EQ(msg->mSrtMsg, answer);
+  }
+}
+
+// A 200,000-character answer is typed in no more than 20 s and the chat unlocks, where one
+// unit a step would lock it for hours.
+TEST_F(ChatItemTest, ALongAnswerIsShownWithin20SecondsAndUnlocksTheChat) {
+  auto msg = Add(0, "");
+  msg->isGetServerMsg = false;
+  msg->localData = false;
+  const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+  ChatItem* item = ItemAt(index);
+  ASSERT_NE(item, nullptr);
+  view->chatServerMsgMgr->m_Show_Font_Speed = 0.05f;
+  platform::Spawn(view->chatServerMsgMgr->CheckOutTime());
+  platform::Spawn(ChatItemExtend::SetChatMessage(item->SelfHandle<ChatItem>(), view->mListView, msg, index));
+  Frames(2);
+  const std::string answer = Repeat("长回答的一段文字。Paragraph\n\n", 200000 / 20);
+  ASSERT_EQ(ZarnGame::Utf16::CountUnits(answer), 200000u);
+  view->chatServerMsgMgr->Finish(ExchangeOutcome::Answered(answer, AnswerReasonEnum::Stop));
+  Seconds(10);
+  EXPECT_TRUE(view->ChatMsgDataMgr()->isAnswer) << "still typing half way";
+  EXPECT_GT(msg->mSrtMsg.size(), answer.size() / 4);
+  EXPECT_LT(msg->mSrtMsg.size(), answer.size());
+  EXPECT_EQ(answer.compare(0, msg->mSrtMsg.size(), msg->mSrtMsg), 0);
+  Seconds(10);
+  EXPECT_EQ(msg->mSrtMsg, answer);
+  EXPECT_EQ(item->mMsgText.Text(), answer);
+  EXPECT_FALSE(view->ChatMsgDataMgr()->isAnswer);
+  EXPECT_TRUE(view->m_msgInput_InputField.Interactable());
+}
+
+// Steps of several units never split a surrogate pair, and the frames running late only
+// bring the rest forward: the text ends exactly as the answer.
+TEST_F(ChatItemTest, ALongAnswerWithEmojiNeverSplitsAPairAndEndsWithTheAnswer) {
+  struct Case {
+    const char* name;
+    float speed;
+  } cases[] = {{"50 ms a unit", 0.05f}, {"faster than the frames", 0.001f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto msg = Add(0, "占位");
+    const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
+    ChatItem* item = ItemAt(index);
+    ASSERT_NE(item, nullptr);
+    view->chatServerMsgMgr->m_Show_Font_Speed = c.speed;
+    const std::string answer = Repeat(Repeat("好\xF0\x9F\x98\x80", 6) + "\n\n", 10000) + "完";  // 好😀: three units
+    bool done = false;
+    platform::Spawn(TypeAnswer(item->SelfHandle<ChatItem>(), view->mListView, msg, index, answer, &done));
+    bool whole = true;
+    for (int frame = 0; frame < 20 * 60 && !done; ++frame) {
+      whole = whole && ZarnGame::Utf16::IsValid(msg->mSrtMsg) &&
+              answer.compare(0, msg->mSrtMsg.size(), msg->mSrtMsg) == 0;
+      Frames(1);
+    }
+    EXPECT_TRUE(whole) << "every step shows whole characters of the answer";
+    EXPECT_TRUE(done) << "within 20 s";
+    EXPECT_EQ(msg->mSrtMsg, answer);
+    EXPECT_EQ(item->mMsgText.Text(), ZarnGame::Utf16::RemoveSurrogates(answer));
+  }
 }
 
 }  // namespace
