@@ -203,6 +203,17 @@ void QtHttpClient::Finish(QNetworkReply* reply) {
     const QByteArray rest = reply->readAll();
     if (!pending->writeFailed && pending->file->write(rest) != rest.size()) pending->writeFailed = true;
     pending->file->close();
+    // A connection closed before the announced length is a cut transfer, whether or not
+    // Qt reports it as an error: the file is not complete.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (r.Ok() && !pending->writeFailed && length.isValid()) {
+      const qint64 expected = (r.status == 206 ? pending->resumedFrom : 0) + length.toLongLong();
+      if (pending->file->size() < expected) {
+        r.networkError = true;
+        r.error = "the transfer ended after " + std::to_string(pending->file->size()) + " of " +
+                  std::to_string(expected) + " bytes";
+      }
+    }
     const QString target = QString::fromStdString(pending->filePath);
     bool kept = false;
     if (r.Ok() && !pending->writeFailed) {
