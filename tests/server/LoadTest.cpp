@@ -210,7 +210,7 @@ TEST(SandboxLoad, ANormalClientIsServedThroughAFloodOfSilentAndSlowConnections) 
         done.push_back(t);
         openTrickle(t);
       } else if (now - t.lastByte >= kTrickleEvery) {
-        send(t.fd, "x", 1, MSG_NOSIGNAL);  // more of a header value that never ends
+        send(t.fd, "x", 1, MSG_NOSIGNAL);  // one more byte of a header the client never finishes; the server closes it at its deadline
         t.lastByte = now;
       }
     }
