@@ -71,7 +71,6 @@ constexpr std::array kColours = {
     PaletteColour{"cardGold", "#FFE08A", "#FFE08A"},
     PaletteColour{"textShadow", "#40000000", "#40000000"},
     PaletteColour{"link", "#E02929", "#FF8077"},
-    PaletteColour{"linkPlain", "#4A5473", "#BAC1D1"},
 };
 
 // Every text colour on every ground it can be drawn on.
@@ -141,7 +140,6 @@ constexpr std::array kPairs = {
     TextOnGround{"errorText", "surface"},
     TextOnGround{"wechatText", "surface"},
     TextOnGround{"link", "surface"},
-    TextOnGround{"linkPlain", "surface"},
     TextOnGround{"ink2", "muted"},
 };
 

@@ -61,6 +61,20 @@ Item {
         background: Item {}
         contentItem: Text { text: "‹"; color: Theme.c.ink; font.pixelSize: 90 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
     }
+    // One of a row of choices; the settings keep exactly one of a row on.
+    component Choice: CheckBox {
+        id: choice
+        property string label: ""
+        Accessible.name: label
+        width: 310
+        height: 120
+        background: ZImage { color: choice.checked ? Theme.c.accent : Theme.c.surface; radius: 24 }
+        indicator: Item {}
+        contentItem: Text {
+            text: choice.label; color: choice.checked ? Theme.c.onAccent : Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
+            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+        }
+    }
     component Line: Item {
         property string label: ""
         width: 980; height: 130; x: 50
@@ -118,6 +132,7 @@ Item {
             SwitchEntry { objectName: "SoundToggle"; label: "按键音"; y: 1354 }
             Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1518 }
             Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1682 }
+            Entry { objectName: "DisplayBtn"; label: "显示与字体"; y: 1846 }
         }
 
         ZImage {
@@ -189,6 +204,49 @@ Item {
                     Text { objectName: "appName"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink; font.pixelSize: 60 * Theme.fontScale; font.bold: true }
                     Text { objectName: "versionTex"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
                     Text { objectName: "email"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                }
+            }
+        }
+
+        // The look: text size and theme, applied as they are chosen.
+        ZImage {
+            objectName: "Display"
+            visible: false
+            anchors.fill: parent
+            color: Theme.c.page
+            raycastTarget: true
+            TopBar {
+                objectName: "Top"
+                title: "显示与字体"
+                BackButton { objectName: "displayBackBtn" }
+            }
+            Item {
+                objectName: "Mid"
+                y: 200
+                width: parent.width
+                height: parent.height - 200
+                Text { x: 60; y: 20; text: "字体大小"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                Choice { objectName: "FontSmall"; label: "小"; x: 50; y: 90 }
+                Choice { objectName: "FontStandard"; label: "标准"; x: 385; y: 90 }
+                Choice { objectName: "FontLarge"; label: "大"; x: 720; y: 90 }
+                Text {
+                    objectName: "sample"
+                    x: 60; y: 250; width: 960
+                    wrapMode: Text.Wrap; lineHeight: 1.2
+                    text: "你好，我是你的智能助手。这是字体大小的预览。"
+                    color: Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
+                }
+                Text { x: 60; y: 480; text: "主题"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                Choice { objectName: "ThemeLight"; label: "浅色"; x: 50; y: 550 }
+                Choice { objectName: "ThemeDark"; label: "深色"; x: 385; y: 550 }
+                Choice { objectName: "ThemeSystem"; label: "跟随系统"; x: 720; y: 550 }
+                // What the desktop reports about its scheme (set in code).
+                Text {
+                    objectName: "systemNote"
+                    x: 60; y: 700; width: 960
+                    wrapMode: Text.Wrap
+                    text: ""
+                    color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
                 }
             }
         }
