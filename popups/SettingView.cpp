@@ -65,22 +65,18 @@ void SettingView::InitChild() {
     m_themeChoices[i] = platform::ui::Toggle::Of(Util()->NodeAt(themePaths[i]));
   }
   auto display = SelfHandle<SettingView>();
+  // A tap on the choice already on leaves it on; any other is applied and stored.
+  auto choose = [display](auto choice) {
+    return [display, choice](bool on) {
+      SettingView* v = display.Get();
+      if (!v) return;
+      if (on) DisplaySettings::Choose(choice);
+      v->RefreshDisplay();
+    };
+  };
   for (int i = 0; i < 3; ++i) {
-    // A tap on the choice already on leaves it on; any other is applied and stored.
-    if (m_fontChoices[i])
-      m_fontChoices[i].AddValueChanged([display, i](bool on) {
-        SettingView* v = display.Get();
-        if (!v) return;
-        if (on) DisplaySettings::Choose(static_cast<platform::ui::TextSize>(i));
-        v->RefreshDisplay();
-      });
-    if (m_themeChoices[i])
-      m_themeChoices[i].AddValueChanged([display, i](bool on) {
-        SettingView* v = display.Get();
-        if (!v) return;
-        if (on) DisplaySettings::Choose(static_cast<platform::ui::ThemeChoice>(i));
-        v->RefreshDisplay();
-      });
+    if (m_fontChoices[i]) m_fontChoices[i].AddValueChanged(choose(static_cast<platform::ui::TextSize>(i)));
+    if (m_themeChoices[i]) m_themeChoices[i].AddValueChanged(choose(static_cast<platform::ui::ThemeChoice>(i)));
   }
   platform::ui::Appearance::OnSystemChanged([display] {
     if (SettingView* v = display.Get()) v->RefreshDisplay();
@@ -178,36 +174,31 @@ void SettingView::OnBack() {
 void SettingView::OnUserInfo() { m_UserInfoPage.SetActive(true); }
 void SettingView::OnUserInfoBack() { m_UserInfoPage.SetActive(false); }
 
-void SettingView::OnAboutUs() {
+void SettingView::BackKeyRuns(void (SettingView::*fn)()) {
   auto self = SelfHandle<SettingView>();
-  Global::firstendAction = [self] {
-    if (SettingView* v = self.Get()) v->OnAboutUsBack();
+  Global::firstendAction = [self, fn] {
+    if (SettingView* v = self.Get()) (v->*fn)();
   };
+}
+
+void SettingView::OnAboutUs() {
+  BackKeyRuns(&SettingView::OnAboutUsBack);
   m_AboutPage.SetActive(true);
 }
 
 void SettingView::OnAboutUsBack() {
-  auto self = SelfHandle<SettingView>();
-  Global::firstendAction = [self] {
-    if (SettingView* v = self.Get()) v->OnBack();
-  };
+  BackKeyRuns(&SettingView::OnBack);
   m_AboutPage.SetActive(false);
 }
 
 void SettingView::OnDisplay() {
-  auto self = SelfHandle<SettingView>();
-  Global::firstendAction = [self] {
-    if (SettingView* v = self.Get()) v->OnDisplayBack();
-  };
+  BackKeyRuns(&SettingView::OnDisplayBack);
   RefreshDisplay();
   m_DisplayPage.SetActive(true);
 }
 
 void SettingView::OnDisplayBack() {
-  auto self = SelfHandle<SettingView>();
-  Global::firstendAction = [self] {
-    if (SettingView* v = self.Get()) v->OnBack();
-  };
+  BackKeyRuns(&SettingView::OnBack);
   m_DisplayPage.SetActive(false);
 }
 

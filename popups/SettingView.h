@@ -67,6 +67,8 @@ class SettingView : public ViewBase {
   platform::ui::ImageElement m_card, m_cardFrame, m_cardHead;
   // The music and button-sound switches; the audio manager keeps the choice.
   platform::ui::Toggle m_musicToggle, m_soundToggle;
+  // The back key runs fn of this view (while it lives).
+  void BackKeyRuns(void (SettingView::*fn)());
   // The display page: a row of text sizes and one of themes, one choice on in each.
   void RefreshDisplay();
   platform::ui::Node m_DisplayPage;

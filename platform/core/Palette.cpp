@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -73,103 +74,20 @@ constexpr std::array kColours = {
     PaletteColour{"link", "#E02929", "#FF8077"},
 };
 
-// Every text colour on every ground it can be drawn on.
-constexpr std::array kPairs = {
-    TextOnGround{"ink", "surface"},
-    TextOnGround{"ink", "page"},
-    TextOnGround{"ink", "chatGround"},
-    TextOnGround{"ink", "baseGround"},
-    TextOnGround{"ink", "canvasGround"},
-    TextOnGround{"ink", "inputGround"},
-    TextOnGround{"ink", "accentSoft"},
-    TextOnGround{"ink", "accentChip"},
-    TextOnGround{"ink", "answerGround"},
-    TextOnGround{"ink2", "surface"},
-    TextOnGround{"ink2", "page"},
-    TextOnGround{"ink2", "chatGround"},
-    TextOnGround{"ink2", "baseGround"},
-    TextOnGround{"ink2", "canvasGround"},
-    TextOnGround{"ink2", "inputGround"},
-    TextOnGround{"ink2", "accentSoft"},
-    TextOnGround{"ink2", "accentChip"},
-    TextOnGround{"ink2", "answerGround"},
-    TextOnGround{"ink3", "surface"},
-    TextOnGround{"ink3", "page"},
-    TextOnGround{"ink3", "chatGround"},
-    TextOnGround{"ink3", "baseGround"},
-    TextOnGround{"ink3", "canvasGround"},
-    TextOnGround{"ink3", "inputGround"},
-    TextOnGround{"ink3", "accentSoft"},
-    TextOnGround{"ink3", "accentChip"},
-    TextOnGround{"ink3", "answerGround"},
-    TextOnGround{"hint", "surface"},
-    TextOnGround{"hint", "page"},
-    TextOnGround{"hint", "chatGround"},
-    TextOnGround{"hint", "baseGround"},
-    TextOnGround{"hint", "canvasGround"},
-    TextOnGround{"hint", "inputGround"},
-    TextOnGround{"hint", "accentSoft"},
-    TextOnGround{"hint", "accentChip"},
-    TextOnGround{"hint", "answerGround"},
-    TextOnGround{"accentText", "surface"},
-    TextOnGround{"accentText", "page"},
-    TextOnGround{"accentText", "chatGround"},
-    TextOnGround{"accentText", "baseGround"},
-    TextOnGround{"accentText", "canvasGround"},
-    TextOnGround{"accentText", "inputGround"},
-    TextOnGround{"accentText", "accentSoft"},
-    TextOnGround{"accentText", "accentChip"},
-    TextOnGround{"accentText", "answerGround"},
-    TextOnGround{"placeholder", "surface"},
-    TextOnGround{"placeholder", "inputGround"},
-    TextOnGround{"inputPlaceholder", "surface"},
-    TextOnGround{"inputPlaceholder", "inputGround"},
-    TextOnGround{"tabOff", "surface"},
-    TextOnGround{"chevron", "surface"},
+// The texts of the screens, each readable on every ground a screen has.
+constexpr std::array<std::string_view, 5> kBodyTexts = {"ink", "ink2", "ink3", "hint", "accentText"};
+constexpr std::array<std::string_view, 9> kScreenGrounds = {
+    "surface", "page", "chatGround", "baseGround", "canvasGround", "inputGround", "accentSoft", "accentChip", "answerGround"};
+// The other texts, on the grounds they are drawn on.
+constexpr std::array kOtherPairs = {
     TextOnGround{"quote", "surface"},
-    TextOnGround{"quote", "answerGround"},
     TextOnGround{"ink", "codeGround"},
-    TextOnGround{"onAccent", "accent"},
-    TextOnGround{"onAccent", "danger"},
-    TextOnGround{"onAccent", "wechat"},
-    TextOnGround{"onAccent", "amber"},
-    TextOnGround{"greenText", "greenSoft"},
-    TextOnGround{"amberText", "amberSoft"},
-    TextOnGround{"orangeText", "orangeSoft"},
-    TextOnGround{"dangerText", "surface"},
-    TextOnGround{"errorText", "surface"},
-    TextOnGround{"wechatText", "surface"},
     TextOnGround{"link", "surface"},
     TextOnGround{"ink2", "muted"},
 };
-
-constexpr std::array kLightShortfalls = {
-    TextOnGround{"ink3", "page"},
-    TextOnGround{"ink3", "chatGround"},
-    TextOnGround{"ink3", "baseGround"},
-    TextOnGround{"ink3", "canvasGround"},
-    TextOnGround{"ink3", "inputGround"},
-    TextOnGround{"ink3", "accentSoft"},
-    TextOnGround{"ink3", "accentChip"},
-    TextOnGround{"ink3", "answerGround"},
-    TextOnGround{"hint", "surface"},
-    TextOnGround{"hint", "page"},
-    TextOnGround{"hint", "chatGround"},
-    TextOnGround{"hint", "baseGround"},
-    TextOnGround{"hint", "canvasGround"},
-    TextOnGround{"hint", "inputGround"},
-    TextOnGround{"hint", "accentSoft"},
-    TextOnGround{"hint", "accentChip"},
-    TextOnGround{"hint", "answerGround"},
-    TextOnGround{"accentText", "surface"},
-    TextOnGround{"accentText", "page"},
-    TextOnGround{"accentText", "chatGround"},
-    TextOnGround{"accentText", "baseGround"},
-    TextOnGround{"accentText", "canvasGround"},
-    TextOnGround{"accentText", "inputGround"},
-    TextOnGround{"accentText", "accentSoft"},
-    TextOnGround{"accentText", "accentChip"},
-    TextOnGround{"accentText", "answerGround"},
+// Pairs the light theme has always drawn under 4.5:1 and keeps so: brand and accent buttons,
+// coloured labels on their tints, placeholders and the chevron.
+constexpr std::array kOtherPairsShortInLight = {
     TextOnGround{"placeholder", "surface"},
     TextOnGround{"placeholder", "inputGround"},
     TextOnGround{"inputPlaceholder", "surface"},
@@ -188,6 +106,17 @@ constexpr std::array kLightShortfalls = {
     TextOnGround{"errorText", "surface"},
     TextOnGround{"wechatText", "surface"},
 };
+// Body texts the light theme draws under 4.5:1 on the screen grounds, but for one ground.
+struct ShortText {
+  std::string_view text;
+  std::string_view except;  // the ground it does read on, if any
+};
+constexpr std::array kBodyTextsShortInLight = {
+    ShortText{"ink3", "surface"},
+    ShortText{"hint", ""},
+    ShortText{"accentText", ""},
+};
+
 
 double Channel(int v) {
   const double c = v / 255.0;
@@ -217,8 +146,28 @@ double Luminance(std::string_view hex) {
 }  // namespace
 
 std::span<const PaletteColour> PaletteColours() { return kColours; }
-std::span<const TextOnGround> PaletteTextPairs() { return kPairs; }
-std::span<const TextOnGround> PaletteLightShortfalls() { return kLightShortfalls; }
+std::span<const TextOnGround> PaletteTextPairs() {
+  static const std::vector<TextOnGround> pairs = [] {
+    std::vector<TextOnGround> all;
+    for (std::string_view text : kBodyTexts)
+      for (std::string_view ground : kScreenGrounds) all.push_back({text, ground});
+    all.insert(all.end(), kOtherPairs.begin(), kOtherPairs.end());
+    all.insert(all.end(), kOtherPairsShortInLight.begin(), kOtherPairsShortInLight.end());
+    return all;
+  }();
+  return pairs;
+}
+std::span<const TextOnGround> PaletteLightShortfalls() {
+  static const std::vector<TextOnGround> pairs = [] {
+    std::vector<TextOnGround> all;
+    for (const ShortText& t : kBodyTextsShortInLight)
+      for (std::string_view ground : kScreenGrounds)
+        if (ground != t.except) all.push_back({t.text, ground});
+    all.insert(all.end(), kOtherPairsShortInLight.begin(), kOtherPairsShortInLight.end());
+    return all;
+  }();
+  return pairs;
+}
 
 const PaletteColour* FindPaletteColour(std::string_view role) {
   auto it = std::find_if(kColours.begin(), kColours.end(), [&](const PaletteColour& c) { return c.role == role; });
