@@ -38,6 +38,9 @@ const std::vector<StoredKey>& DataManager::KeyTable() {
         // Written when a volume is set; never read without the caller's own default.
         {"VolumeSound_KEY", 1.0f},
         {"VolumeMusic_KEY", 1.0f},
+        // The look chosen in the settings: light; standard text.
+        {"themeMode", 0},
+        {"fontSize", 1},
     };
     return t;
   }();

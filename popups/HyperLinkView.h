@@ -14,6 +14,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Task.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollArea.h"
@@ -45,7 +46,7 @@ class HyperLinkItem : public platform::Component {
 
   bool screenWidth = true;
   platform::ui::Color m_NewDefaultColor{0.29f, 0.33f, 0.45f, 1};
-  platform::ui::Color m_HyperColor{0.88f, 0.16f, 0.16f, 1};
+  platform::ui::Color m_HyperColor = platform::ui::Appearance::Colour("link");  // the theme in use
   float m_RectContentWidth = 0;
   int m_Index = 0;
   std::string m_Content;

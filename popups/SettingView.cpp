@@ -10,6 +10,7 @@
 #include "support/LoadManager.h"
 #include "net/RequestWeb.h"
 #include "net/UserData.h"
+#include "popups/DisplaySettings.h"
 #include "popups/WebViewHost.h"
 #include "support/AudioManager.h"
 #include "support/Log.h"
@@ -55,6 +56,31 @@ void SettingView::InitChild() {
     });
   }
   m_delError = text("bg/DelUser/bg/errorTex");
+  m_DisplayPage = Util()->NodeAt("bg/Display");
+  m_systemNote = text("bg/Display/Mid/systemNote");
+  const char* fontPaths[] = {"bg/Display/Mid/FontSmall", "bg/Display/Mid/FontStandard", "bg/Display/Mid/FontLarge"};
+  const char* themePaths[] = {"bg/Display/Mid/ThemeLight", "bg/Display/Mid/ThemeDark", "bg/Display/Mid/ThemeSystem"};
+  for (int i = 0; i < 3; ++i) {
+    m_fontChoices[i] = platform::ui::Toggle::Of(Util()->NodeAt(fontPaths[i]));
+    m_themeChoices[i] = platform::ui::Toggle::Of(Util()->NodeAt(themePaths[i]));
+  }
+  auto display = SelfHandle<SettingView>();
+  // A tap on the choice already on leaves it on; any other is applied and stored.
+  auto choose = [display](auto choice) {
+    return [display, choice](bool on) {
+      SettingView* v = display.Get();
+      if (!v) return;
+      if (on) DisplaySettings::Choose(choice);
+      v->RefreshDisplay();
+    };
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (m_fontChoices[i]) m_fontChoices[i].AddValueChanged(choose(static_cast<platform::ui::TextSize>(i)));
+    if (m_themeChoices[i]) m_themeChoices[i].AddValueChanged(choose(static_cast<platform::ui::ThemeChoice>(i)));
+  }
+  platform::ui::Appearance::OnSystemChanged([display] {
+    if (SettingView* v = display.Get()) v->RefreshDisplay();
+  });
 
   auto self = SelfHandle<SettingView>();
   auto bind = [this, self](const char* path, void (SettingView::*fn)(), bool scale = true) {
@@ -78,6 +104,8 @@ void SettingView::InitChild() {
   bind("bg/AboutUS/Top/titleBg/aboutUsBackBtn", &SettingView::OnAboutUsBack);
   bind("bg/DelUser/bg/back_DelUserBtn", &SettingView::OnBackDelUser);
   bind("bg/DelUser/bg/continue_DelUserBtn", &SettingView::OnContinueDelUser);
+  bind("bg/Mid/DisplayBtn", &SettingView::OnDisplay);
+  bind("bg/Display/Top/displayBackBtn", &SettingView::OnDisplayBack);
 
   if (auto name = platform::ui::TextElement::Of(Util()->NodeAt("bg/AboutUS/Mid/WXInfo/appName"))) name.SetText(kAppName);
   if (auto version = platform::ui::TextElement::Of(Util()->NodeAt("bg/AboutUS/Mid/WXInfo/versionTex")))
@@ -99,6 +127,7 @@ void SettingView::Show(const std::any& /*data*/) {
   m_UserInfoPage.SetActive(false);
   m_AboutPage.SetActive(false);
   m_DelUserPage.SetActive(false);
+  m_DisplayPage.SetActive(false);
   auto self = SelfHandle<SettingView>();
   Global::firstendAction = [self] {
     if (SettingView* v = self.Get()) v->OnBack();
@@ -145,20 +174,42 @@ void SettingView::OnBack() {
 void SettingView::OnUserInfo() { m_UserInfoPage.SetActive(true); }
 void SettingView::OnUserInfoBack() { m_UserInfoPage.SetActive(false); }
 
-void SettingView::OnAboutUs() {
+void SettingView::BackKeyRuns(void (SettingView::*fn)()) {
   auto self = SelfHandle<SettingView>();
-  Global::firstendAction = [self] {
-    if (SettingView* v = self.Get()) v->OnAboutUsBack();
+  Global::firstendAction = [self, fn] {
+    if (SettingView* v = self.Get()) (v->*fn)();
   };
+}
+
+void SettingView::OnAboutUs() {
+  BackKeyRuns(&SettingView::OnAboutUsBack);
   m_AboutPage.SetActive(true);
 }
 
 void SettingView::OnAboutUsBack() {
-  auto self = SelfHandle<SettingView>();
-  Global::firstendAction = [self] {
-    if (SettingView* v = self.Get()) v->OnBack();
-  };
+  BackKeyRuns(&SettingView::OnBack);
   m_AboutPage.SetActive(false);
+}
+
+void SettingView::OnDisplay() {
+  BackKeyRuns(&SettingView::OnDisplayBack);
+  RefreshDisplay();
+  m_DisplayPage.SetActive(true);
+}
+
+void SettingView::OnDisplayBack() {
+  BackKeyRuns(&SettingView::OnBack);
+  m_DisplayPage.SetActive(false);
+}
+
+void SettingView::RefreshDisplay() {
+  const int size = static_cast<int>(platform::ui::Appearance::Size());
+  const int theme = static_cast<int>(platform::ui::Appearance::Theme());
+  for (int i = 0; i < 3; ++i) {
+    if (m_fontChoices[i]) m_fontChoices[i].SetIsOn(i == size, false);
+    if (m_themeChoices[i]) m_themeChoices[i].SetIsOn(i == theme, false);
+  }
+  if (m_systemNote) m_systemNote.SetText(DisplaySettings::SystemNote());
 }
 
 void SettingView::SetSpriteOf(platform::ui::ImageElement image, const std::string& path) {

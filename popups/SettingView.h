@@ -47,6 +47,8 @@ class SettingView : public ViewBase {
   static std::string DeleteFailureText(const ZarnGame::HttpCallBackArgs& args);
   // The membership screen, with OnBack for after it.
   void OnUserSubs();
+  void OnDisplay();
+  void OnDisplayBack();
 
  protected:
   void InitChild() override;
@@ -65,6 +67,13 @@ class SettingView : public ViewBase {
   platform::ui::ImageElement m_card, m_cardFrame, m_cardHead;
   // The music and button-sound switches; the audio manager keeps the choice.
   platform::ui::Toggle m_musicToggle, m_soundToggle;
+  // The back key runs fn of this view (while it lives).
+  void BackKeyRuns(void (SettingView::*fn)());
+  // The display page: a row of text sizes and one of themes, one choice on in each.
+  void RefreshDisplay();
+  platform::ui::Node m_DisplayPage;
+  platform::ui::Toggle m_fontChoices[3], m_themeChoices[3];
+  platform::ui::TextElement m_systemNote;
   platform::ui::Button m_delContinueBtn, m_delBackBtn;
   platform::ui::TextElement m_delError;
   bool m_deleting = false;  // a deletion request is on its way

@@ -67,6 +67,7 @@
 #include "platform/native/NativeClassNames.h"
 #include "platform/qt/AdPlayer.h"
 #include "platform/qt/WeChatSheets.h"
+#include "popups/DisplaySettings.h"
 #include "popups/PopUpWin.h"
 #include "popups/WebViewHost.h"
 #include "popups/QuitView.h"
@@ -172,6 +173,7 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
     Log::IsActive(config.ShowLog, static_cast<int>(config.LogType));
     Global::musicOn = DataManager::Inst()->GetIntValue("musicOn", 1) == 1;
     Global::soundOn = DataManager::Inst()->GetIntValue("soundOn", 1) == 1;
+    DisplaySettings::ApplyStored();
     Global::local_gameConfig = config;
 
     // ObsoleteInitFun: the copies, in this order.

@@ -1,5 +1,6 @@
 #include "platform/ui/Driver.h"
 
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
@@ -84,6 +85,18 @@ QQuickItem* DrawnLastAt(QQuickItem* item, QPointF scenePoint) {
     if ((*it)->z() < 0)
       if (QQuickItem* hit = DrawnLastAt(*it, scenePoint)) return hit;
   return nullptr;
+}
+
+// A property of the item by its QML name ("color", "font.pixelSize"), as text.
+std::string PropertyText(QQuickItem* item, const std::string& name) {
+  const QQmlProperty property(item, qt::Q(name));
+  if (!property.isValid()) return "<no property " + name + ">";
+  const QVariant value = property.read();
+  if (value.userType() == QMetaType::QColor) {
+    const QColor c = value.value<QColor>();
+    return qt::S(c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb));
+  }
+  return qt::S(value.toString());
 }
 
 std::string Describe(QQuickItem* item) {
@@ -342,6 +355,17 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       };
       ok = co_await Poll(cond, timeout);
       if (!ok) why = "text is \"" + seen + "\"";
+    } else if (s.verb == "expect-property") {
+      // What the template drew with: a colour as #rrggbb (#aarrggbb when translucent).
+      std::string seen;
+      double timeout = TimeoutOf(a[3]);
+      std::function<bool()> cond = [&] {
+        QQuickItem* item = qt::ItemOf(Driver::Resolve(a[0]));
+        seen = item ? PropertyText(item, a[1]) : "<no element>";
+        return item && seen == a[2];
+      };
+      ok = co_await Poll(cond, timeout);
+      if (!ok) why = a[1] + " is " + seen;
     } else if (s.verb == "expect-visible-text") {
       double timeout = TimeoutOf(a[1]);
       std::function<bool()> cond = [&] { return Window::Exists() && AnyVisibleText(Window::Main().Root(), a[0]); };

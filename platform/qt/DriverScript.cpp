@@ -91,6 +91,7 @@ const std::string* SecondsArgument(const DriverStep& s) {
   else if (v == "wait-frame") index = 1;
   else if (v == "wait-until") index = 2;
   else if (v == "expect-text") index = 2;
+  else if (v == "expect-property") index = 3;
   else if (v == "expect-visible-text" || v == "expect-tip" || v == "expect-clipboard") index = 1;
   else return nullptr;
   return index < s.args.size() ? &s.args[index] : nullptr;
@@ -158,6 +159,11 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
       std::string text, timeout;
       if (!TextAndTimeout(rest.substr(p + 1), text, timeout)) return fail("expect-text takes PATH TEXT [TIMEOUT]");
       s.args = {rest.substr(0, p), text, timeout};
+    } else if (v == "expect-property") {
+      if (toks.size() < 3 || toks.size() > 4 || (toks.size() == 4 && !IsNumber(toks[3])))
+        return fail("expect-property takes PATH NAME VALUE [TIMEOUT]");
+      s.args = toks;
+      s.args.resize(4);
     } else if (v == "expect-visible-text" || v == "expect-tip") {
       std::string text, timeout;
       if (!TextAndTimeout(rest, text, timeout)) return fail(v + " takes TEXT [TIMEOUT]");

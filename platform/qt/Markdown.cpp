@@ -28,6 +28,7 @@
 
 #include "platform/qt/QtBridge.h"
 #include "platform/qt/TextSelection.h"
+#include "platform/qt/Theme.h"
 #include "platform/qt/UiHub.h"
 #include "platform/ui/Text.h"
 
@@ -36,9 +37,10 @@ namespace {
 
 constexpr QTextDocument::MarkdownFeatures kFeatures =
     QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
-const QColor kCodeGround(0xEE, 0xF1, 0xF7);
-const QColor kRule(0xC9, 0xD0, 0xDE);
-const QColor kQuote(0x6B, 0x75, 0x8E);
+// The theme in use; the host text's colour changes with it, which renders the answer again.
+QColor CodeGround() { return Theme::Inst().Colour("codeGround"); }
+QColor Rule() { return Theme::Inst().Colour("rule"); }
+QColor Quote() { return Theme::Inst().Colour("quote"); }
 
 bool IsCode(const QTextCharFormat& f) {
   return f.fontFixedPitch() || f.font().fixedPitch() || f.fontFamilies().toStringList().contains("monospace");
@@ -59,7 +61,7 @@ QTextCharFormat CodeFormat(QTextCharFormat f, bool ground) {
   if (const QString own = QGuiApplication::font().family(); !own.isEmpty()) families << own;
   f.setFontFamilies(families);
   f.setFontFixedPitch(true);
-  if (ground) f.setBackground(kCodeGround);
+  if (ground) f.setBackground(CodeGround());
   return f;
 }
 
@@ -75,13 +77,13 @@ void Dress(QTextDocument& doc) {
     const bool block = IsCodeBlock(b);
     if (block) {
       QTextBlockFormat bf = b.blockFormat();
-      bf.setBackground(kCodeGround);
+      bf.setBackground(CodeGround());
       cursor.setPosition(b.position());
       cursor.setBlockFormat(bf);
     }
     if (b.blockFormat().hasProperty(QTextFormat::BlockQuoteLevel) && b.blockFormat().intProperty(QTextFormat::BlockQuoteLevel) > 0) {
       QTextCharFormat grey;
-      grey.setForeground(kQuote);
+      grey.setForeground(Quote());
       cursor.setPosition(b.position());
       cursor.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
       cursor.mergeCharFormat(grey);
@@ -115,7 +117,7 @@ void Dress(QTextDocument& doc) {
     QTextTableFormat tf = table->format();
     tf.setBorder(1);
     tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    tf.setBorderBrush(kRule);
+    tf.setBorderBrush(Rule());
     tf.setBorderCollapse(true);
     tf.setCellSpacing(0);
     tf.setCellPadding(8);

@@ -9,12 +9,12 @@
 #include <QStyleHints>
 
 #include "platform/qt/NodeState.h"
+#include "platform/qt/Theme.h"
 #include "platform/qt/QtBridge.h"
 #include "platform/ui/Clipboard.h"
 
 namespace platform::ui::qt {
 namespace {
-const QColor kHighlight(0x4C, 0x7C, 0xF3, 0x59);
 
 // One selection at a time in the window, as on a page: selecting in one text lets go of
 // the other's.
@@ -69,7 +69,7 @@ QSGNode* TextSelection::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
   for (const QRectF& r : m_rects) {
     QSGRectangleNode* mark = window()->createRectangleNode();
     mark->setRect(r);
-    mark->setColor(kHighlight);
+    mark->setColor(Theme::Inst().Colour("selection"));
     root->appendChildNode(mark);
   }
   return root;

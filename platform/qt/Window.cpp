@@ -31,6 +31,7 @@
 
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
+#include "platform/qt/Theme.h"
 #include "platform/qt/ZImage.h"
 #include "platform/ui/WebView.h"
 
@@ -265,7 +266,7 @@ std::unique_ptr<Window>& MainWindow() {
 Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->window = std::make_unique<QQuickWindow>();
   impl_->window->setTitle(QString::fromUtf8(platform::kAppName));
-  impl_->window->setColor(QColor(0xE9, 0xED, 0xF5));
+  impl_->window->setColor(Theme::Inst().Colour("letterbox"));
   impl_->window->resize(540, 1170);
   impl_->window->setMinimumSize(QSize(270, 585));
   impl_->root = new QQuickItem(impl_->window->contentItem());

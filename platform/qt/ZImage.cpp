@@ -16,6 +16,7 @@
 #include "platform/qt/ImageTextures.h"
 #include "platform/qt/ZButton.h"
 #include "platform/qt/QtBridge.h"
+#include "platform/qt/Theme.h"
 
 namespace platform::ui {
 namespace qt {
@@ -29,6 +30,7 @@ void RegisterTypes() {
   qmlRegisterType<ZCheckBox>("Zarn", 1, 0, "CheckBox");
   qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextArea.qml")), "Zarn", 1, 0, "TextArea");
   qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextField.qml")), "Zarn", 1, 0, "TextField");
+  qmlRegisterSingletonInstance("Zarn", 1, 0, "Theme", &Theme::Inst());
 }
 
 std::string ResolveSpriteSource(const std::string& source) {

@@ -20,6 +20,9 @@
 //   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
 //                                  the line is printed at that moment, for timing the screen
 //   wait-raised [TIMEOUT]          another start on the same data folder raised the window
+//   expect-property PATH NAME VALUE [TIMEOUT]
+//                                  the element's QML property (font.pixelSize, color) reads
+//                                  VALUE; a colour as #rrggbb (#aarrggbb when translucent)
 //
 // PATH: "UI/<LAYER>/<View>/child/path" (from the canvas), list items as PATH[INDEX]/child.
 // TEXT: the rest of the line, or a "quoted text" (then a TIMEOUT may follow); without

@@ -20,7 +20,7 @@ Item {
         objectName: "StartNoNetImg"
         anchors.fill: parent
         visible: false
-        color: "#F4F6FA"
+        color: Theme.c.canvasGround
         raycastTarget: true
     }
 }

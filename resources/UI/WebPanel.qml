@@ -12,7 +12,7 @@ Item {
 
     ZImage {
         anchors.fill: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         raycastTarget: true
     }
 
@@ -20,7 +20,7 @@ Item {
         objectName: "titleBar"
         width: parent.width
         height: 150
-        color: "#F5F7FB"
+        color: Theme.c.baseGround
 
         Text {
             objectName: "title"
@@ -30,8 +30,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: "#1F2A44"
-            font.pixelSize: 48
+            color: Theme.c.ink
+            font.pixelSize: 48 * Theme.fontScale
             font.bold: true
             text: ""
         }
@@ -44,7 +44,7 @@ Item {
             type: 3
             fillMethod: 0
             fillAmount: 0
-            color: "#4C7CF3"
+            color: Theme.c.accent
         }
     }
 
@@ -57,7 +57,7 @@ Item {
         height: 100
         flat: true
         background: Item {}
-        contentItem: Text { text: "✕"; color: "#1F2A44"; font.pixelSize: 56; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        contentItem: Text { text: "✕"; color: Theme.c.ink; font.pixelSize: 56 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
     }
 
     Item {
@@ -75,12 +75,12 @@ Item {
         width: 460
         height: 80
         radius: 40
-        color: "#E8EEFD"
+        color: Theme.c.accentChip
         Text {
             objectName: "loadingTex"
             anchors.centerIn: parent
-            color: "#4C7CF3"
-            font.pixelSize: 36
+            color: Theme.c.accentText
+            font.pixelSize: 36 * Theme.fontScale
             text: "正在加载…"
         }
     }
@@ -91,7 +91,7 @@ Item {
         y: 150
         width: parent.width
         height: parent.height - 150
-        color: "#FFFFFF"
+        color: Theme.c.surface
         raycastTarget: true
 
         Text {
@@ -102,8 +102,8 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             lineHeight: 1.3
-            color: "#4A5573"
-            font.pixelSize: 42
+            color: Theme.c.ink2
+            font.pixelSize: 42 * Theme.fontScale
             text: "页面加载失败，请检查网络后重试"
         }
 
@@ -114,8 +114,8 @@ Item {
             y: 640
             width: 500
             height: 120
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 60 }
-            contentItem: Text { text: "重试"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 60 }
+            contentItem: Text { text: "重试"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
     }
 }

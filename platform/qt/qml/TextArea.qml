@@ -1,11 +1,12 @@
 // The many-line input of the templates: a text edit with a placeholder and an optional
 // background, padded like the inputs the templates were drawn with.
 import QtQuick
+import Zarn
 
 TextEdit {
     id: control
     property string placeholderText
-    property color placeholderTextColor: "#7F7F7F"
+    property color placeholderTextColor: Theme.c.inputPlaceholder
     property Item background
 
     padding: 6

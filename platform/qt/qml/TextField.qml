@@ -1,11 +1,12 @@
 // The one-line input of the templates: a text input with a placeholder and an optional
 // background, padded like the inputs the templates were drawn with.
 import QtQuick
+import Zarn
 
 TextInput {
     id: control
     property string placeholderText
-    property color placeholderTextColor: "#7F7F7F"
+    property color placeholderTextColor: Theme.c.inputPlaceholder
     property Item background
 
     padding: 4

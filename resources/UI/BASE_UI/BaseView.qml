@@ -22,7 +22,7 @@ Item {
         id: bg
         objectName: "bg"
         anchors.fill: parent
-        color: "#F5F7FB"
+        color: Theme.c.baseGround
         raycastTarget: true
 
         // The shell's top bar: the tab screens cover the shell's page area, so it draws in
@@ -44,8 +44,8 @@ Item {
                 y: 82
                 width: 170
                 height: 84
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFB547"; radius: 42 }
-                contentItem: Text { text: "福利"; color: "white"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.amber; radius: 42 }
+                contentItem: Text { text: "福利"; color: Theme.c.onAccent; font.pixelSize: 36 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
 
@@ -55,10 +55,10 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 170
-            color: "#FFFFFF"
+            color: Theme.c.surface
             raycastTarget: true
 
-            ZImage { width: parent.width; height: 2; color: "#E3E7F0" }
+            ZImage { width: parent.width; height: 2; color: Theme.c.line }
 
             Repeater {
                     model: [
@@ -82,15 +82,15 @@ Item {
                                 width: 64
                                 height: 64
                                 source: "Sprites/round"
-                                color: parent.parent.checked ? "#4C7CF3" : "#C3CADB"
-                                Text { anchors.centerIn: parent; text: modelData.glyph; color: "white"; font.pixelSize: 34 }
+                                color: parent.parent.checked ? Theme.c.accent : Theme.c.controlOff
+                                Text { anchors.centerIn: parent; text: modelData.glyph; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale }
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 y: 100
                                 text: modelData.label
-                                color: parent.parent.checked ? "#4C7CF3" : "#8A93A8"
-                                font.pixelSize: 36
+                                color: parent.parent.checked ? Theme.c.accentText : Theme.c.tabOff
+                                font.pixelSize: 36 * Theme.fontScale
                                 font.bold: parent.parent.checked
                             }
                         }

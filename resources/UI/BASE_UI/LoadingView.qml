@@ -11,14 +11,14 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        color: "#EEF3FF"
+        color: Theme.c.accentSoft
         raycastTarget: true
 
         ZImage {
             id: logo
             objectName: "logo"
             source: "Sprites/round"
-            color: "#4C7CF3"
+            color: Theme.c.accent
             width: 260
             height: 260
             anchors.horizontalCenter: parent.horizontalCenter
@@ -27,8 +27,8 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: "AI"
-                color: "white"
-                font.pixelSize: 110
+                color: Theme.c.onAccent
+                font.pixelSize: 110 * Theme.fontScale
                 font.bold: true
             }
         }
@@ -38,8 +38,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: logo.y + logo.height + 50
             text: "Zarn 智能助手"
-            color: "#1F2A44"
-            font.pixelSize: 72
+            color: Theme.c.ink
+            font.pixelSize: 72 * Theme.fontScale
             font.bold: true
         }
 
@@ -49,7 +49,7 @@ Item {
             source: "Sprites/rounded"
             type: 1
             sliceBorder: 20
-            color: "#D5DEF5"
+            color: Theme.c.loadingTrack
             width: 800
             height: 40
             anchors.horizontalCenter: parent.horizontalCenter
@@ -58,7 +58,7 @@ Item {
             ZImage {
                 objectName: "loading"
                 source: "Sprites/rounded"
-                color: "#4C7CF3"
+                color: Theme.c.accent
                 anchors.fill: parent
                 type: 3
                 fillMethod: 0
@@ -72,8 +72,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: loadingBG.y + 70
             text: "正在加载中，请稍候…"
-            color: "#6B7691"
-            font.pixelSize: 36
+            color: Theme.c.ink3
+            font.pixelSize: 36 * Theme.fontScale
         }
     }
 }

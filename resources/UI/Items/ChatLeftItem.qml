@@ -16,8 +16,8 @@ Item {
         width: 76
         height: 76
         source: "Sprites/round"
-        color: "#4C7CF3"
-        Text { anchors.centerIn: parent; text: "AI"; color: "white"; font.pixelSize: 32; font.bold: true }
+        color: Theme.c.accent
+        Text { anchors.centerIn: parent; text: "AI"; color: Theme.c.onAccent; font.pixelSize: 32 * Theme.fontScale; font.bold: true }
     }
 
     Text { objectName: "IndexText"; visible: false; text: "" }
@@ -33,7 +33,7 @@ Item {
             objectName: "ItemBg"
             width: 300
             height: 120
-            color: "#FFFFFF"
+            color: Theme.c.surface
             radius: 30
         }
         ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
@@ -45,8 +45,8 @@ Item {
             y: 20
             width: 820
             wrapMode: Text.Wrap
-            color: "#1F2A44"
-            font.pixelSize: 40
+            color: Theme.c.ink
+            font.pixelSize: 40 * Theme.fontScale
             text: ""
         }
         Item {
@@ -54,7 +54,7 @@ Item {
             y: 120
             width: 300
             height: 50
-            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "轻点气泡展开更多操作"; color: "#A5ADBF"; font.pixelSize: 28 }
+            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "轻点气泡展开更多操作"; color: Theme.c.placeholder; font.pixelSize: 28 * Theme.fontScale }
         }
         Item {
             objectName: "ExpandOpen"
@@ -70,8 +70,8 @@ Item {
                 y: 10
                 width: 180
                 height: 64
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E8EEFD"; radius: 32 }
-                contentItem: Text { text: "复制"; color: "#4C7CF3"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accentChip; radius: 32 }
+                contentItem: Text { text: "复制"; color: Theme.c.accentText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             Button {
                 objectName: "ShareBtn"
@@ -80,8 +80,8 @@ Item {
                 y: 10
                 width: 180
                 height: 64
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 32 }
-                contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.greenSoft; radius: 32 }
+                contentItem: Text { text: "分享"; color: Theme.c.greenText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             Button {
                 objectName: "VoiceBtn"
@@ -90,8 +90,8 @@ Item {
                 y: 10
                 width: 180
                 height: 64
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3E3"; radius: 32 }
-                contentItem: Text { text: "朗读"; color: "#E08A1E"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.orangeSoft; radius: 32 }
+                contentItem: Text { text: "朗读"; color: Theme.c.orangeText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
     }
@@ -109,7 +109,7 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: 24
             anchors.rightMargin: 24
-            color: "#FFFFFF"
+            color: Theme.c.surface
             radius: 32
         }
         ZImage {
@@ -119,7 +119,7 @@ Item {
             width: 84
             height: 84
             radius: 22
-            color: "#EEF3FF"
+            color: Theme.c.accentSoft
             ZImage { objectName: "TitleIcon"; anchors.centerIn: parent; width: 60; height: 60; preserveAspect: true }
         }
         Text {
@@ -128,8 +128,8 @@ Item {
             y: 42
             width: 800
             elide: Text.ElideRight
-            color: "#1F2A44"
-            font.pixelSize: 42
+            color: Theme.c.ink
+            font.pixelSize: 42 * Theme.fontScale
             font.bold: true
             text: ""
         }
@@ -148,7 +148,7 @@ Item {
                 width: 960
                 height: 120
                 background: Item {
-                    ZImage { anchors.fill: parent; anchors.rightMargin: 60; anchors.bottomMargin: 8; color: "#F3F6FD"; radius: 22 }
+                    ZImage { anchors.fill: parent; anchors.rightMargin: 60; anchors.bottomMargin: 8; color: Theme.c.answerGround; radius: 22 }
                 }
                 contentItem: Item {}
 
@@ -158,8 +158,8 @@ Item {
                     y: 12
                     width: 780
                     wrapMode: Text.Wrap
-                    color: "#4A5573"
-                    font.pixelSize: 36
+                    color: Theme.c.ink2
+                    font.pixelSize: 36 * Theme.fontScale
                     text: ""
                 }
                 ZImage {
@@ -169,8 +169,8 @@ Item {
                     width: 60
                     height: 60
                     source: "Sprites/round"
-                    color: "#4C7CF3"
-                    Text { anchors.centerIn: parent; text: "问"; color: "white"; font.pixelSize: 30; font.bold: true }
+                    color: Theme.c.accent
+                    Text { anchors.centerIn: parent; text: "问"; color: Theme.c.onAccent; font.pixelSize: 30 * Theme.fontScale; font.bold: true }
                 }
             }
         }

@@ -15,8 +15,8 @@ Item {
         width: 76
         height: 76
         source: "Sprites/round"
-        color: "#FFB547"
-        Text { anchors.centerIn: parent; text: "我"; color: "white"; font.pixelSize: 32; font.bold: true }
+        color: Theme.c.amber
+        Text { anchors.centerIn: parent; text: "我"; color: Theme.c.onAccent; font.pixelSize: 32 * Theme.fontScale; font.bold: true }
     }
 
     Text { objectName: "IndexText"; visible: false; text: "" }
@@ -38,7 +38,7 @@ Item {
             property point pivot: Qt.point(1, 1)
             width: 300
             height: 120
-            color: "#4C7CF3"
+            color: Theme.c.accent
             radius: 30
         }
         ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
@@ -53,8 +53,8 @@ Item {
             y: 20
             width: 260
             wrapMode: Text.Wrap
-            color: "#FFFFFF"
-            font.pixelSize: 40
+            color: Theme.c.onAccent
+            font.pixelSize: 40 * Theme.fontScale
             text: ""
         }
     }

@@ -28,8 +28,8 @@ Item {
             wrapMode: Text.Wrap
             lineHeight: 1.25
             horizontalAlignment: Text.AlignHCenter
-            color: "#4A5573"
-            font.pixelSize: 40
+            color: Theme.c.ink2
+            font.pixelSize: 40 * Theme.fontScale
             text: ""
         }
         ZImage {

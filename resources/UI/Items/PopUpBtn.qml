@@ -18,11 +18,11 @@ Button {
         id: btnText
         objectName: "BtnText"
         text: ""
-        color: "white"
-        font.pixelSize: 36
+        color: Theme.c.onAccent
+        font.pixelSize: 36 * Theme.fontScale
         font.bold: true
         style: Text.Raised
-        styleColor: "#40000000"
+        styleColor: Theme.c.textShadow
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -14,7 +14,7 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F3F5FA"
+        color: Theme.c.chatGround
         raycastTarget: true
 
         Item {
@@ -25,18 +25,18 @@ Item {
             ZImage {
                 objectName: "titleBg"
                 anchors.fill: parent
-                color: "#FFFFFF"
+                color: Theme.c.surface
 
                 Text {
                     objectName: "title"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 95
                     text: "AI创作"
-                    color: "#1F2A44"
-                    font.pixelSize: 52
+                    color: Theme.c.ink
+                    font.pixelSize: 52 * Theme.fontScale
                     font.bold: true
                 }
-                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
 
             Button {
@@ -46,8 +46,8 @@ Item {
                 y: 82
                 width: 190
                 height: 84
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3DC"; radius: 42 }
-                contentItem: Text { text: "开通会员"; color: "#C98A12"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.amberSoft; radius: 42 }
+                contentItem: Text { text: "开通会员"; color: Theme.c.amberText; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
 
@@ -61,8 +61,8 @@ Item {
                 x: 48
                 y: 36
                 text: "选择一个模板，输入要求，一键生成"
-                color: "#6B7691"
-                font.pixelSize: 34
+                color: Theme.c.ink3
+                font.pixelSize: 34 * Theme.fontScale
             }
 
             // The scroll area is its own mask: "Viewport" is the visible rectangle and
@@ -104,7 +104,7 @@ Item {
                                     y: 0
                                     width: (parent.width - 72 - 2 * gap) / 3
                                     height: 380
-                                    background: ZImage { color: "#FFFFFF"; radius: 30 }
+                                    background: ZImage { color: Theme.c.surface; radius: 30 }
                                     contentItem: Item {}
 
                                     ZImage {
@@ -114,7 +114,7 @@ Item {
                                         width: 132
                                         height: 132
                                         radius: 36
-                                        color: "#EEF3FF"
+                                        color: Theme.c.accentSoft
                                     }
                                     ZImage {
                                         objectName: "mIcon"
@@ -132,8 +132,8 @@ Item {
                                         width: parent.width - 32
                                         horizontalAlignment: Text.AlignHCenter
                                         elide: Text.ElideRight
-                                        color: "#1F2A44"
-                                        font.pixelSize: 40
+                                        color: Theme.c.ink
+                                        font.pixelSize: 40 * Theme.fontScale
                                         font.bold: true
                                         text: ""
                                     }
@@ -146,8 +146,8 @@ Item {
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                         elide: Text.ElideRight
-                                        color: "#8A93A8"
-                                        font.pixelSize: 30
+                                        color: Theme.c.tabOff
+                                        font.pixelSize: 30 * Theme.fontScale
                                         text: ""
                                     }
                                 }

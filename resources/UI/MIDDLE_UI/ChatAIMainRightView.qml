@@ -13,7 +13,7 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F3F5FA"
+        color: Theme.c.chatGround
         raycastTarget: true
 
         Item {
@@ -24,18 +24,18 @@ Item {
             ZImage {
                 objectName: "titleBg"
                 anchors.fill: parent
-                color: "#FFFFFF"
+                color: Theme.c.surface
 
                 Text {
                     objectName: "title"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 95
                     text: "专家对话"
-                    color: "#1F2A44"
-                    font.pixelSize: 52
+                    color: Theme.c.ink
+                    font.pixelSize: 52 * Theme.fontScale
                     font.bold: true
                 }
-                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
         }
 
@@ -49,8 +49,8 @@ Item {
                 x: 48
                 y: 36
                 text: "各领域专家，为您答疑解惑"
-                color: "#6B7691"
-                font.pixelSize: 34
+                color: Theme.c.ink3
+                font.pixelSize: 34 * Theme.fontScale
             }
 
             Flickable {
@@ -74,7 +74,7 @@ Item {
                                     anchors.rightMargin: 36
                                     anchors.topMargin: 12
                                     anchors.bottomMargin: 12
-                                    color: "#FFFFFF"
+                                    color: Theme.c.surface
                                     radius: 30
                                 }
                             }
@@ -87,7 +87,7 @@ Item {
                                 width: 140
                                 height: 140
                                 radius: 70
-                                color: "#EEF3FF"
+                                color: Theme.c.accentSoft
                             }
                             ZImage {
                                 objectName: "mIcon"
@@ -103,8 +103,8 @@ Item {
                                 y: 55
                                 width: parent.width - 246 - 276
                                 elide: Text.ElideRight
-                                color: "#1F2A44"
-                                font.pixelSize: 44
+                                color: Theme.c.ink
+                                font.pixelSize: 44 * Theme.fontScale
                                 font.bold: true
                                 text: ""
                             }
@@ -116,8 +116,8 @@ Item {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: "#6B7691"
-                                font.pixelSize: 32
+                                color: Theme.c.ink3
+                                font.pixelSize: 32 * Theme.fontScale
                                 text: ""
                             }
                             Button {
@@ -127,8 +127,8 @@ Item {
                                 y: 84
                                 width: 176
                                 height: 76
-                                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 38 }
-                                contentItem: Text { text: "咨询"; color: "white"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 38 }
+                                contentItem: Text { text: "咨询"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                             }
                         }
                     }

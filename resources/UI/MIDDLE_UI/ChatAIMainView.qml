@@ -13,7 +13,7 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F3F5FA"
+        color: Theme.c.chatGround
         raycastTarget: true
 
         Item {
@@ -33,15 +33,15 @@ Item {
             ZImage {
                 objectName: "titleBg"
                 anchors.fill: parent
-                color: "#FFFFFF"
+                color: Theme.c.surface
 
                 Text {
                     objectName: "title"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 95
                     text: "Zarn 智能助手"
-                    color: "#1F2A44"
-                    font.pixelSize: 52
+                    color: Theme.c.ink
+                    font.pixelSize: 52 * Theme.fontScale
                     font.bold: true
                 }
 
@@ -52,8 +52,8 @@ Item {
                     y: 82
                     width: 190
                     height: 84
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3DC"; radius: 42 }
-                    contentItem: Text { text: "开通会员"; color: "#C98A12"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.amberSoft; radius: 42 }
+                    contentItem: Text { text: "开通会员"; color: Theme.c.amberText; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
 
                 Button {
@@ -64,10 +64,10 @@ Item {
                     width: 100
                     height: 84
                     background: Item {}
-                    contentItem: Text { text: "设置"; color: "#4A5573"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "设置"; color: Theme.c.ink2; font.pixelSize: 36 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
 
-                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
         }
 
@@ -96,8 +96,8 @@ Item {
                                 width: 76
                                 height: 76
                                 source: "Sprites/round"
-                                color: "#4C7CF3"
-                                Text { anchors.centerIn: parent; text: "AI"; color: "white"; font.pixelSize: 32; font.bold: true }
+                                color: Theme.c.accent
+                                Text { anchors.centerIn: parent; text: "AI"; color: Theme.c.onAccent; font.pixelSize: 32 * Theme.fontScale; font.bold: true }
                             }
 
                             Text { objectName: "IndexText"; visible: false; text: "" }
@@ -113,7 +113,7 @@ Item {
                                     objectName: "ItemBg"
                                     width: 300
                                     height: 120
-                                    color: "#FFFFFF"
+                                    color: Theme.c.surface
                                     radius: 30
                                 }
                                 ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
@@ -125,8 +125,8 @@ Item {
                                     y: 20
                                     width: 820
                                     wrapMode: Text.Wrap
-                                    color: "#1F2A44"
-                                    font.pixelSize: 40
+                                    color: Theme.c.ink
+                                    font.pixelSize: 40 * Theme.fontScale
                                     text: ""
                                 }
                                 Item {
@@ -134,7 +134,7 @@ Item {
                                     y: 120
                                     width: 300
                                     height: 50
-                                    Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "轻点气泡展开更多操作"; color: "#A5ADBF"; font.pixelSize: 28 }
+                                    Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "轻点气泡展开更多操作"; color: Theme.c.placeholder; font.pixelSize: 28 * Theme.fontScale }
                                 }
                                 Item {
                                     objectName: "ExpandOpen"
@@ -150,8 +150,8 @@ Item {
                                         y: 10
                                         width: 180
                                         height: 64
-                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E8EEFD"; radius: 32 }
-                                        contentItem: Text { text: "复制"; color: "#4C7CF3"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accentChip; radius: 32 }
+                                        contentItem: Text { text: "复制"; color: Theme.c.accentText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                                     }
                                     Button {
                                         objectName: "ShareBtn"
@@ -160,8 +160,8 @@ Item {
                                         y: 10
                                         width: 180
                                         height: 64
-                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 32 }
-                                        contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.greenSoft; radius: 32 }
+                                        contentItem: Text { text: "分享"; color: Theme.c.greenText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                                     }
                                     Button {
                                         objectName: "VoiceBtn"
@@ -170,8 +170,8 @@ Item {
                                         y: 10
                                         width: 180
                                         height: 64
-                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#FFF3E3"; radius: 32 }
-                                        contentItem: Text { text: "朗读"; color: "#E08A1E"; font.pixelSize: 32; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.orangeSoft; radius: 32 }
+                                        contentItem: Text { text: "朗读"; color: Theme.c.orangeText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                                     }
                                 }
                             }
@@ -189,7 +189,7 @@ Item {
                                     anchors.fill: parent
                                     anchors.leftMargin: 24
                                     anchors.rightMargin: 24
-                                    color: "#FFFFFF"
+                                    color: Theme.c.surface
                                     radius: 32
                                 }
                                 ZImage {
@@ -199,7 +199,7 @@ Item {
                                     width: 84
                                     height: 84
                                     radius: 22
-                                    color: "#EEF3FF"
+                                    color: Theme.c.accentSoft
                                     ZImage { objectName: "TitleIcon"; anchors.centerIn: parent; width: 60; height: 60; preserveAspect: true }
                                 }
                                 Text {
@@ -208,8 +208,8 @@ Item {
                                     y: 42
                                     width: 800
                                     elide: Text.ElideRight
-                                    color: "#1F2A44"
-                                    font.pixelSize: 42
+                                    color: Theme.c.ink
+                                    font.pixelSize: 42 * Theme.fontScale
                                     font.bold: true
                                     text: ""
                                 }
@@ -228,7 +228,7 @@ Item {
                                         width: 960
                                         height: 120
                                         background: Item {
-                                            ZImage { anchors.fill: parent; anchors.rightMargin: 60; anchors.bottomMargin: 8; color: "#F3F6FD"; radius: 22 }
+                                            ZImage { anchors.fill: parent; anchors.rightMargin: 60; anchors.bottomMargin: 8; color: Theme.c.answerGround; radius: 22 }
                                         }
                                         contentItem: Item {}
 
@@ -238,8 +238,8 @@ Item {
                                             y: 12
                                             width: 780
                                             wrapMode: Text.Wrap
-                                            color: "#4A5573"
-                                            font.pixelSize: 36
+                                            color: Theme.c.ink2
+                                            font.pixelSize: 36 * Theme.fontScale
                                             text: ""
                                         }
                                         ZImage {
@@ -249,8 +249,8 @@ Item {
                                             width: 60
                                             height: 60
                                             source: "Sprites/round"
-                                            color: "#4C7CF3"
-                                            Text { anchors.centerIn: parent; text: "问"; color: "white"; font.pixelSize: 30; font.bold: true }
+                                            color: Theme.c.accent
+                                            Text { anchors.centerIn: parent; text: "问"; color: Theme.c.onAccent; font.pixelSize: 30 * Theme.fontScale; font.bold: true }
                                         }
                                     }
                                 }
@@ -270,8 +270,8 @@ Item {
                                 width: 76
                                 height: 76
                                 source: "Sprites/round"
-                                color: "#FFB547"
-                                Text { anchors.centerIn: parent; text: "我"; color: "white"; font.pixelSize: 32; font.bold: true }
+                                color: Theme.c.amber
+                                Text { anchors.centerIn: parent; text: "我"; color: Theme.c.onAccent; font.pixelSize: 32 * Theme.fontScale; font.bold: true }
                             }
 
                             Text { objectName: "IndexText"; visible: false; text: "" }
@@ -293,7 +293,7 @@ Item {
                                     property point pivot: Qt.point(1, 1)
                                     width: 300
                                     height: 120
-                                    color: "#4C7CF3"
+                                    color: Theme.c.accent
                                     radius: 30
                                 }
                                 ZImage { objectName: "MsgPic"; visible: false; width: 200; height: 200 }
@@ -308,8 +308,8 @@ Item {
                                     y: 20
                                     width: 260
                                     wrapMode: Text.Wrap
-                                    color: "#FFFFFF"
-                                    font.pixelSize: 40
+                                    color: Theme.c.onAccent
+                                    font.pixelSize: 40 * Theme.fontScale
                                     text: ""
                                 }
                             }
@@ -324,11 +324,11 @@ Item {
                 y: inputBg.y - 130
                 width: parent.width - 80
                 height: 110
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 radius: 55
                 visible: false
 
-                Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: "#4A5573"; font.pixelSize: 34 }
+                Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
                 Button {
                     objectName: "newChatBtn"
                     Accessible.name: "新对话"
@@ -336,8 +336,8 @@ Item {
                     y: 15
                     width: 190
                     height: 80
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#EEF1F7"; radius: 40 }
-                    contentItem: Text { text: "新对话"; color: "#4A5573"; font.pixelSize: 34; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.inputGround; radius: 40 }
+                    contentItem: Text { text: "新对话"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     objectName: "continueBtn"
@@ -346,8 +346,8 @@ Item {
                     y: 15
                     width: 190
                     height: 80
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 40 }
-                    contentItem: Text { text: "继续"; color: "white"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 40 }
+                    contentItem: Text { text: "继续"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
 
@@ -362,11 +362,11 @@ Item {
                 y: parent.height - 190
                 width: parent.width
                 height: 190
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 raycastTarget: true
 
-                ZImage { width: parent.width; height: 2; color: "#E3E7F0" }
-                ZImage { x: 36; y: 30; width: parent.width - 230; height: parent.height - 60; color: "#F3F5FA"; radius: 36 }
+                ZImage { width: parent.width; height: 2; color: Theme.c.line }
+                ZImage { x: 36; y: 30; width: parent.width - 230; height: parent.height - 60; color: Theme.c.chatGround; radius: 36 }
 
                 TextArea {
                     objectName: "msgInput"
@@ -378,10 +378,10 @@ Item {
                     y: 36
                     width: parent.width - 270
                     height: 118
-                    font.pixelSize: 40
-                    color: "#1F2A44"
+                    font.pixelSize: 40 * Theme.fontScale
+                    color: Theme.c.ink
                     placeholderText: "请输入您的问题…"
-                    placeholderTextColor: "#A5ADBF"
+                    placeholderTextColor: Theme.c.placeholder
                     wrapMode: TextEdit.Wrap
                     background: Item {}
                 }
@@ -393,8 +393,8 @@ Item {
                     y: parent.height - 155
                     width: 136
                     height: 120
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 36 }
-                    contentItem: Text { text: "发送"; color: "white"; font.pixelSize: 38; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 36 }
+                    contentItem: Text { text: "发送"; color: Theme.c.onAccent; font.pixelSize: 38 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

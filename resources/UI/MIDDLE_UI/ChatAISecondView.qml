@@ -14,7 +14,7 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F3F5FA"
+        color: Theme.c.chatGround
         raycastTarget: true
 
         Item {
@@ -25,7 +25,7 @@ Item {
             ZImage {
                 objectName: "titleBg"
                 anchors.fill: parent
-                color: "#FFFFFF"
+                color: Theme.c.surface
 
                 Button {
                     objectName: "ExitBtn"
@@ -35,7 +35,7 @@ Item {
                     width: 160
                     height: 84
                     background: Item {}
-                    contentItem: Text { text: "‹ 返回"; color: "#4A5573"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "‹ 返回"; color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Text {
                     objectName: "Title"
@@ -45,11 +45,11 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: ""
-                    color: "#1F2A44"
-                    font.pixelSize: 52
+                    color: Theme.c.ink
+                    font.pixelSize: 52 * Theme.fontScale
                     font.bold: true
                 }
-                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
         }
 
@@ -65,7 +65,7 @@ Item {
                 y: 36
                 width: parent.width - 72
                 height: 216
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 radius: 30
 
                 Text {
@@ -73,11 +73,11 @@ Item {
                     x: 36
                     y: 28
                     text: "字数"
-                    color: "#1F2A44"
-                    font.pixelSize: 38
+                    color: Theme.c.ink
+                    font.pixelSize: 38 * Theme.fontScale
                     font.bold: true
                 }
-                ZImage { x: 36; y: 96; width: parent.width - 72; height: 96; color: "#F3F5FA"; radius: 24 }
+                ZImage { x: 36; y: 96; width: parent.width - 72; height: 96; color: Theme.c.chatGround; radius: 24 }
                 TextField {
                     objectName: "NumInput"
                     Accessible.name: "输入字数"
@@ -85,10 +85,10 @@ Item {
                     y: 96
                     width: parent.width - 120
                     height: 96
-                    font.pixelSize: 38
-                    color: "#1F2A44"
+                    font.pixelSize: 38 * Theme.fontScale
+                    color: Theme.c.ink
                     placeholderText: ""
-                    placeholderTextColor: "#A5ADBF"
+                    placeholderTextColor: Theme.c.placeholder
                     inputMethodHints: Qt.ImhDigitsOnly
                     verticalAlignment: TextInput.AlignVCenter
                     background: Item {}
@@ -101,7 +101,7 @@ Item {
                 y: 288
                 width: parent.width - 72
                 height: 470
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 radius: 30
 
                 Text {
@@ -111,11 +111,11 @@ Item {
                     width: parent.width - 72
                     elide: Text.ElideRight
                     text: ""
-                    color: "#1F2A44"
-                    font.pixelSize: 38
+                    color: Theme.c.ink
+                    font.pixelSize: 38 * Theme.fontScale
                     font.bold: true
                 }
-                ZImage { x: 36; y: 96; width: parent.width - 72; height: 346; color: "#F3F5FA"; radius: 24 }
+                ZImage { x: 36; y: 96; width: parent.width - 72; height: 346; color: Theme.c.chatGround; radius: 24 }
                 TextArea {
                     objectName: "contentInput"
                     Accessible.name: "输入创作内容"
@@ -124,10 +124,10 @@ Item {
                     width: parent.width - 120
                     height: 322
                     clip: true
-                    font.pixelSize: 38
-                    color: "#1F2A44"
+                    font.pixelSize: 38 * Theme.fontScale
+                    color: Theme.c.ink
                     placeholderText: ""
-                    placeholderTextColor: "#A5ADBF"
+                    placeholderTextColor: Theme.c.placeholder
                     wrapMode: TextEdit.Wrap
                     background: Item {}
                 }
@@ -147,8 +147,8 @@ Item {
                 y: 24
                 width: parent.width - 72
                 height: 130
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 65 }
-                contentItem: Text { text: "立即生成"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 65 }
+                contentItem: Text { text: "立即生成"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
 
             ZImage {
@@ -157,7 +157,7 @@ Item {
                 y: 24
                 width: parent.width - 72
                 height: parent.height - 48
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 radius: 30
                 visible: false
 
@@ -166,8 +166,8 @@ Item {
                     x: 36
                     y: 28
                     text: "生成结果"
-                    color: "#1F2A44"
-                    font.pixelSize: 38
+                    color: Theme.c.ink
+                    font.pixelSize: 38 * Theme.fontScale
                     font.bold: true
                 }
 
@@ -192,8 +192,8 @@ Item {
                             width: viewport.width
                             wrapMode: Text.Wrap
                             lineHeight: 1.25
-                            color: "#1F2A44"
-                            font.pixelSize: 38
+                            color: Theme.c.ink
+                            font.pixelSize: 38 * Theme.fontScale
                             text: ""
                         }
                     }
@@ -206,8 +206,8 @@ Item {
                     y: parent.height - 126
                     width: (parent.width - 96) / 2
                     height: 96
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E8EEFD"; radius: 48 }
-                    contentItem: Text { text: "复制全文"; color: "#4C7CF3"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accentChip; radius: 48 }
+                    contentItem: Text { text: "复制全文"; color: Theme.c.accentText; font.pixelSize: 36 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     objectName: "ShareBtn"
@@ -216,8 +216,8 @@ Item {
                     y: parent.height - 126
                     width: (parent.width - 96) / 2
                     height: 96
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 48 }
-                    contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.greenSoft; radius: 48 }
+                    contentItem: Text { text: "分享"; color: Theme.c.greenText; font.pixelSize: 36 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

@@ -15,7 +15,7 @@ Item {
         objectName: "bg"
         anchors.fill: parent
         anchors.bottomMargin: 170
-        color: "#F3F5FA"
+        color: Theme.c.chatGround
         raycastTarget: true
 
         Item {
@@ -26,7 +26,7 @@ Item {
             ZImage {
                 objectName: "titleBg"
                 anchors.fill: parent
-                color: "#FFFFFF"
+                color: Theme.c.surface
 
                 Button {
                     objectName: "backBtn"
@@ -36,7 +36,7 @@ Item {
                     width: 160
                     height: 84
                     background: Item {}
-                    contentItem: Text { text: "‹ 返回"; color: "#4A5573"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "‹ 返回"; color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Text {
                     objectName: "titleTex"
@@ -46,11 +46,11 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: ""
-                    color: "#1F2A44"
-                    font.pixelSize: 52
+                    color: Theme.c.ink
+                    font.pixelSize: 52 * Theme.fontScale
                     font.bold: true
                 }
-                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: "#E3E7F0" }
+                ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
         }
 
@@ -77,11 +77,11 @@ Item {
             y: bottomPanel.y - 130
             width: parent.width - 80
             height: 110
-            color: "#FFFFFF"
+            color: Theme.c.surface
             radius: 55
             visible: false
 
-            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: "#4A5573"; font.pixelSize: 34 }
+            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
             Button {
                 objectName: "newChatBtn"
                 Accessible.name: "新对话"
@@ -89,8 +89,8 @@ Item {
                 y: 15
                 width: 190
                 height: 80
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#EEF1F7"; radius: 40 }
-                contentItem: Text { text: "新对话"; color: "#4A5573"; font.pixelSize: 34; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.inputGround; radius: 40 }
+                contentItem: Text { text: "新对话"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             Button {
                 objectName: "continueBtn"
@@ -99,8 +99,8 @@ Item {
                 y: 15
                 width: 190
                 height: 80
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 40 }
-                contentItem: Text { text: "继续"; color: "white"; font.pixelSize: 34; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 40 }
+                contentItem: Text { text: "继续"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
 
@@ -115,16 +115,16 @@ Item {
             y: parent.height - 190
             width: parent.width
             height: 190
-            color: "#FFFFFF"
+            color: Theme.c.surface
             raycastTarget: true
 
-            ZImage { width: parent.width; height: 2; color: "#E3E7F0" }
+            ZImage { width: parent.width; height: 2; color: Theme.c.line }
             ZImage {
                 x: 36
                 y: 30
                 width: parent.width - 230
                 height: parent.height - 60
-                color: "#F3F5FA"
+                color: Theme.c.chatGround
                 radius: 36
             }
 
@@ -138,10 +138,10 @@ Item {
                 y: 36
                 width: parent.width - 270
                 height: 118
-                font.pixelSize: 40
-                color: "#1F2A44"
+                font.pixelSize: 40 * Theme.fontScale
+                color: Theme.c.ink
                 placeholderText: "请输入您想咨询的问题…"
-                placeholderTextColor: "#A5ADBF"
+                placeholderTextColor: Theme.c.placeholder
                 wrapMode: TextEdit.Wrap
                 background: Item {}
             }
@@ -153,8 +153,8 @@ Item {
                 y: parent.height - 155
                 width: 136
                 height: 120
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 36 }
-                contentItem: Text { text: "发送"; color: "white"; font.pixelSize: 38; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 36 }
+                contentItem: Text { text: "发送"; color: Theme.c.onAccent; font.pixelSize: 38 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
     }

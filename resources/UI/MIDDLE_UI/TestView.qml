@@ -11,7 +11,7 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         raycastTarget: true
 
         Text {
@@ -20,8 +20,8 @@ Item {
             y: 60
             width: 800
             text: "测试界面"
-            color: "#1F2A44"
-            font.pixelSize: 56
+            color: Theme.c.ink
+            font.pixelSize: 56 * Theme.fontScale
         }
 
         Button {
@@ -31,8 +31,8 @@ Item {
             y: 40
             width: 140
             height: 100
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E9EDF5" }
-            contentItem: Text { objectName: "Text"; text: "关闭"; font.pixelSize: 40; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.muted }
+            contentItem: Text { objectName: "Text"; text: "关闭"; font.pixelSize: 40 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         TextArea {
@@ -42,7 +42,7 @@ Item {
             y: 200
             width: 1000
             height: 120
-            font.pixelSize: 40
+            font.pixelSize: 40 * Theme.fontScale
             placeholderText: "请输入您的问题"
             wrapMode: TextEdit.Wrap
         }
@@ -60,8 +60,8 @@ Item {
                         objectName: "Row"
                         width: 1080
                         height: 120
-                        ZImage { objectName: "bg"; anchors.fill: parent; anchors.margins: 6; color: "#F4F6FA"; radius: 16 }
-                        Text { objectName: "Label"; x: 40; y: 30; width: 1000; font.pixelSize: 40; wrapMode: Text.Wrap; color: "#1F2A44" }
+                        ZImage { objectName: "bg"; anchors.fill: parent; anchors.margins: 6; color: Theme.c.canvasGround; radius: 16 }
+                        Text { objectName: "Label"; x: 40; y: 30; width: 1000; font.pixelSize: 40 * Theme.fontScale; wrapMode: Text.Wrap; color: Theme.c.ink }
                     }
                 }
             ]

@@ -10,7 +10,7 @@ Item {
 
     ZImage {
         anchors.fill: parent
-        color: "#99000000"
+        color: Theme.c.scrim
         raycastTarget: true
     }
 
@@ -19,7 +19,7 @@ Item {
         width: 860
         height: 520
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         radius: 40
         raycastTarget: true
 
@@ -29,8 +29,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "确定要退出吗？"
-            color: "#1F2A44"
-            font.pixelSize: 54
+            color: Theme.c.ink
+            font.pixelSize: 54 * Theme.fontScale
             font.bold: true
         }
 
@@ -41,8 +41,8 @@ Item {
             y: 300
             width: (parent.width - 180) / 2
             height: 120
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E9EDF5"; radius: 60 }
-            contentItem: Text { objectName: "BtnText"; text: "取消"; color: "#4A5573"; font.pixelSize: 44; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.muted; radius: 60 }
+            contentItem: Text { objectName: "BtnText"; text: "取消"; color: Theme.c.ink2; font.pixelSize: 44 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         Button {
@@ -53,8 +53,8 @@ Item {
             width: (parent.width - 180) / 2
             height: 120
             // The default button (it takes the focus, so Enter presses it).
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 60 }
-            contentItem: Text { objectName: "BtnText"; text: "退出"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 60 }
+            contentItem: Text { objectName: "BtnText"; text: "退出"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
     }
 }

@@ -10,7 +10,7 @@ ZImage {
     property var components: [{ "type": "TipMsgItem" }]
     width: 800
     height: 81
-    color: "#D9202020"
+    color: Theme.c.tipGround
     radius: 24
 
     Text {
@@ -18,8 +18,8 @@ ZImage {
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        color: "white"
-        font.pixelSize: 40
+        color: Theme.c.onAccent
+        font.pixelSize: 40 * Theme.fontScale
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

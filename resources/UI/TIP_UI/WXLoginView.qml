@@ -8,14 +8,14 @@ Item {
     property point anchorMax: Qt.point(1, 1)
     anchors.fill: parent
 
-    ZImage { anchors.fill: parent; color: "#99000000"; raycastTarget: true }
+    ZImage { anchors.fill: parent; color: Theme.c.scrim; raycastTarget: true }
 
     ZImage {
         objectName: "bg"
         width: 920
         height: 900
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         radius: 40
         raycastTarget: true
 
@@ -26,13 +26,13 @@ Item {
             Item {
                 objectName: "titleBg"
                 anchors.fill: parent
-                Text { anchors.centerIn: parent; text: "微信登录"; color: "#1F2A44"; font.pixelSize: 56; font.bold: true }
+                Text { anchors.centerIn: parent; text: "微信登录"; color: Theme.c.ink; font.pixelSize: 56 * Theme.fontScale; font.bold: true }
                 Button {
                     objectName: "CloseBtn"
                     Accessible.name: "关闭"
                     x: parent.width - 130; y: 30; width: 100; height: 100
                     background: Item {}
-                    contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "✕"; color: Theme.c.hint; font.pixelSize: 50 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }
@@ -46,14 +46,14 @@ Item {
                 x: 70; y: 20; width: parent.width - 140
                 wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
                 text: "绑定微信后即可开通会员，会员权益与微信账号绑定，换机也不丢失。"
-                color: "#4A5573"; font.pixelSize: 40; lineHeight: 1.3
+                color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale; lineHeight: 1.3
             }
             Button {
                 objectName: "WXLoginBtn"
                 Accessible.name: "微信一键登录"
                 x: 80; y: 260; width: parent.width - 160; height: 130
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: parent.enabled ? "#07C160" : "#8FD9B0"; radius: 65 }
-                contentItem: Text { text: "微信一键登录"; color: "white"; font.pixelSize: 46; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: parent.enabled ? Theme.c.wechat : Theme.c.wechatOff; radius: 65 }
+                contentItem: Text { text: "微信一键登录"; color: Theme.c.onAccent; font.pixelSize: 46 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             // While the WeChat calls run: what the app is doing.
             Text {
@@ -61,7 +61,7 @@ Item {
                 x: 80; y: 392; width: parent.width - 160; height: 56
                 visible: false
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                text: ""; color: "#07C160"; font.pixelSize: 32
+                text: ""; color: Theme.c.wechatText; font.pixelSize: 32 * Theme.fontScale
             }
             Row {
                 objectName: "Group"
@@ -73,20 +73,20 @@ Item {
                     width: 90; height: 90; checked: false
                     indicator: ZImage {
                         x: 17; y: 17; width: 56; height: 56; radius: 28
-                        color: agree.checked ? "#07C160" : "#C3CADB"
-                        ZImage { anchors.fill: parent; anchors.margins: 4; radius: 24; visible: !agree.checked; color: "#FFFFFF" }
-                        Text { anchors.centerIn: parent; visible: agree.checked; text: "√"; color: "white"; font.pixelSize: 36; font.bold: true }
+                        color: agree.checked ? Theme.c.wechat : Theme.c.controlOff
+                        ZImage { anchors.fill: parent; anchors.margins: 4; radius: 24; visible: !agree.checked; color: Theme.c.surface }
+                        Text { anchors.centerIn: parent; visible: agree.checked; text: "√"; color: Theme.c.onAccent; font.pixelSize: 36 * Theme.fontScale; font.bold: true }
                     }
                     contentItem: Item {}
                 }
-                Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: "#4A5573"; font.pixelSize: 34 }
+                Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
                 Button {
                     objectName: "APBtn"; Accessible.name: "《隐私政策》"; height: 90; width: 200; flat: true; background: Item {}
-                    contentItem: Text { text: "《隐私政策》"; color: "#4C7CF3"; font.pixelSize: 34; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "《隐私政策》"; color: Theme.c.accentText; font.pixelSize: 34 * Theme.fontScale; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     objectName: "YHXYBtn"; Accessible.name: "《用户协议》"; height: 90; width: 200; flat: true; background: Item {}
-                    contentItem: Text { text: "《用户协议》"; color: "#4C7CF3"; font.pixelSize: 34; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "《用户协议》"; color: Theme.c.accentText; font.pixelSize: 34 * Theme.fontScale; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

@@ -11,7 +11,7 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        color: "#66000000"
+        color: Theme.c.scrimLight
         raycastTarget: true
 
         ZImage {
@@ -19,22 +19,22 @@ Item {
             width: 420
             height: 300
             anchors.centerIn: parent
-            color: "#E6202020"
+            color: Theme.c.awaitGround
             radius: 30
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 90
                 text: "● ● ●"
-                color: "white"
-                font.pixelSize: 48
+                color: Theme.c.onAccent
+                font.pixelSize: 48 * Theme.fontScale
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 180
                 text: "正在生成中…"
-                color: "white"
-                font.pixelSize: 40
+                color: Theme.c.onAccent
+                font.pixelSize: 40 * Theme.fontScale
             }
         }
     }

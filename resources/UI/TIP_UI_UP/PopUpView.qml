@@ -13,7 +13,7 @@ Item {
 
     ZImage {
         anchors.fill: parent
-        color: "#99000000"
+        color: Theme.c.scrim
         raycastTarget: true
     }
 
@@ -22,7 +22,7 @@ Item {
         width: 960
         height: buttons.y + buttons.height + 70
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         radius: 44
         raycastTarget: true
 
@@ -42,7 +42,7 @@ Item {
             height: 90
             flat: true
             background: Item {}
-            contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { text: "✕"; color: Theme.c.hint; font.pixelSize: 50 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         Item {
@@ -59,8 +59,8 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 text: ""
-                color: "#1F2A44"
-                font.pixelSize: 54
+                color: Theme.c.ink
+                font.pixelSize: 54 * Theme.fontScale
                 font.bold: true
             }
         }
@@ -106,7 +106,7 @@ Item {
                         width: 6
                         height: handleRatio * (parent.height - 4)
                         radius: 3
-                        color: "#A0A0A0"
+                        color: Theme.c.scrollHandle
                         opacity: 0.75
                         property real handleRatio: Math.min(1, Math.max(scrollRoot.visibleArea.heightRatio, parent.width / Math.max(parent.height, 1)))
                     }
@@ -129,15 +129,15 @@ Item {
             Text {
                 objectName: "desText"
                 text: "解禁时间:"
-                color: "#E0453A"
-                font.pixelSize: 38
+                color: Theme.c.dangerText
+                font.pixelSize: 38 * Theme.fontScale
                 font.bold: true
             }
             Text {
                 objectName: "FreezeTime"
                 text: ""
-                color: "#E0453A"
-                font.pixelSize: 38
+                color: Theme.c.dangerText
+                font.pixelSize: 38 * Theme.fontScale
             }
         }
 

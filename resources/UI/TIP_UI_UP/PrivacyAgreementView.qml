@@ -10,7 +10,7 @@ Item {
 
     ZImage {
         anchors.fill: parent
-        color: "#99000000"
+        color: Theme.c.scrim
         raycastTarget: true
     }
 
@@ -19,7 +19,7 @@ Item {
         width: 900
         height: 1100
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         radius: 40
         raycastTarget: true
 
@@ -29,8 +29,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "用户协议与隐私政策"
-            color: "#1F2A44"
-            font.pixelSize: 56
+            color: Theme.c.ink
+            font.pixelSize: 56 * Theme.fontScale
             font.bold: true
         }
 
@@ -41,8 +41,8 @@ Item {
             width: parent.width - 140
             wrapMode: Text.Wrap
             lineHeight: 1.3
-            color: "#4A5573"
-            font.pixelSize: 38
+            color: Theme.c.ink2
+            font.pixelSize: 38 * Theme.fontScale
             text: "欢迎使用Zarn 智能助手！我们非常重视您的个人信息和隐私保护。在使用前，请您仔细阅读《用户协议》和《隐私政策》，了解我们如何收集、使用和保护您的信息。点击“同意”即表示您已阅读并同意上述条款。"
         }
 
@@ -66,26 +66,26 @@ Item {
                     width: 56
                     height: 56
                     radius: 28
-                    color: agree.checked ? "#4C7CF3" : "#C3CADB"
+                    color: agree.checked ? Theme.c.accent : Theme.c.controlOff
                     ZImage {
                         anchors.fill: parent
                         anchors.margins: 4
                         radius: 24
                         visible: !agree.checked
-                        color: "#FFFFFF"
+                        color: Theme.c.surface
                     }
-                    Text { anchors.centerIn: parent; visible: agree.checked; text: "√"; color: "white"; font.pixelSize: 36; font.bold: true }
+                    Text { anchors.centerIn: parent; visible: agree.checked; text: "√"; color: Theme.c.onAccent; font.pixelSize: 36 * Theme.fontScale; font.bold: true }
                 }
                 contentItem: Item {}
             }
-            Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: "#4A5573"; font.pixelSize: 36 }
+            Text { height: 90; verticalAlignment: Text.AlignVCenter; text: "我已阅读并同意"; color: Theme.c.ink2; font.pixelSize: 36 * Theme.fontScale }
             Button {
                 objectName: "YHXYBtn"
                 Accessible.name: "《用户协议》"
                 height: 90
                 flat: true
                 background: Item {}
-                contentItem: Text { text: "《用户协议》"; color: "#4C7CF3"; font.pixelSize: 36; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { text: "《用户协议》"; color: Theme.c.accentText; font.pixelSize: 36 * Theme.fontScale; verticalAlignment: Text.AlignVCenter }
             }
             Button {
                 objectName: "APBtn"
@@ -93,7 +93,7 @@ Item {
                 height: 90
                 flat: true
                 background: Item {}
-                contentItem: Text { text: "《隐私政策》"; color: "#4C7CF3"; font.pixelSize: 36; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { text: "《隐私政策》"; color: Theme.c.accentText; font.pixelSize: 36 * Theme.fontScale; verticalAlignment: Text.AlignVCenter }
             }
         }
 
@@ -104,8 +104,8 @@ Item {
             y: 840
             width: parent.width - 160
             height: 120
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 60 }
-            contentItem: Text { text: "同意并继续"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 60 }
+            contentItem: Text { text: "同意并继续"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         Button {
@@ -117,7 +117,7 @@ Item {
             height: 90
             flat: true
             background: Item {}
-            contentItem: Text { text: "不同意并退出"; color: "#9AA3B8"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { text: "不同意并退出"; color: Theme.c.hint; font.pixelSize: 36 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
     }
 }

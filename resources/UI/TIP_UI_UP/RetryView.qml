@@ -10,7 +10,7 @@ Item {
 
     ZImage {
         anchors.fill: parent
-        color: "#99000000"
+        color: Theme.c.scrim
         raycastTarget: true
     }
 
@@ -19,7 +19,7 @@ Item {
         width: 900
         height: 720
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         radius: 40
         raycastTarget: true
 
@@ -29,8 +29,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: ""
-            color: "#1F2A44"
-            font.pixelSize: 56
+            color: Theme.c.ink
+            font.pixelSize: 56 * Theme.fontScale
             font.bold: true
         }
 
@@ -43,8 +43,8 @@ Item {
             wrapMode: Text.Wrap
             lineHeight: 1.3
             horizontalAlignment: Text.AlignHCenter
-            color: "#4A5573"
-            font.pixelSize: 40
+            color: Theme.c.ink2
+            font.pixelSize: 40 * Theme.fontScale
             text: ""
         }
 
@@ -55,8 +55,8 @@ Item {
             y: 440
             width: parent.width - 160
             height: 120
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 60 }
-            contentItem: Text { objectName: "BtnText"; text: "重试"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 60 }
+            contentItem: Text { objectName: "BtnText"; text: "重试"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         Button {
@@ -68,7 +68,7 @@ Item {
             height: 90
             flat: true
             background: Item {}
-            contentItem: Text { text: "退出"; color: "#9AA3B8"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { text: "退出"; color: Theme.c.hint; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
     }
 }

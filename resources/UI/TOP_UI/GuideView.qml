@@ -12,7 +12,7 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        color: "#CC0B1530"
+        color: Theme.c.guideScrim
         raycastTarget: true
 
         component NextButton: Button {
@@ -22,8 +22,8 @@ Item {
             y: parent.height * 0.72
             width: 560
             height: 130
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 65 }
-            contentItem: Text { text: parent.label; color: "white"; font.pixelSize: 46; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 65 }
+            contentItem: Text { text: parent.label; color: Theme.c.onAccent; font.pixelSize: 46 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         component Dots: Row {
@@ -34,7 +34,7 @@ Item {
             spacing: 24
             Repeater {
                 model: 3
-                ZImage { width: index === dots.current ? 48 : 20; height: 20; radius: 10; color: index === dots.current ? "#FFFFFF" : "#66FFFFFF" }
+                ZImage { width: index === dots.current ? 48 : 20; height: 20; radius: 10; color: index === dots.current ? Theme.c.dotOn : Theme.c.dotOff }
             }
         }
 
@@ -54,7 +54,7 @@ Item {
                 ZImage {
                     objectName: "step3"
                     anchors.fill: parent
-                    color: "#FFFFFF"
+                    color: Theme.c.surface
                     radius: 40
 
                         Repeater {
@@ -66,7 +66,7 @@ Item {
                                 width: 180
                                 height: 180
                                 radius: 40
-                                color: ["#4C7CF3", "#35C28F", "#FFB547", "#F36C6C"][index]
+                                color: [Theme.c.accent, Theme.c.guideGreen, Theme.c.amber, Theme.c.guideRed][index]
                                 preserveAspect: true
                             }
                         }
@@ -88,15 +88,15 @@ Item {
                 y: parent.height * 0.36 + 400
                 width: 900
                 height: 150
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 radius: 75
-                Text { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "例如：帮我写一首关于春天的诗"; color: "#9AA3B8"; font.pixelSize: 40 }
+                Text { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "例如：帮我写一首关于春天的诗"; color: Theme.c.hint; font.pixelSize: 40 * Theme.fontScale }
                 ZImage {
                     anchors.right: parent.right
                     anchors.rightMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 110; height: 110; source: "Sprites/round"; color: "#4C7CF3"
-                    Text { anchors.centerIn: parent; text: "发"; color: "white"; font.pixelSize: 44; font.bold: true }
+                    width: 110; height: 110; source: "Sprites/round"; color: Theme.c.accent
+                    Text { anchors.centerIn: parent; text: "发"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true }
                 }
             }
             NextButton { objectName: "step2Btn" }
@@ -115,8 +115,8 @@ Item {
                 width: 360
                 height: 360
                 source: "Sprites/round"
-                color: "#4C7CF3"
-                Text { anchors.centerIn: parent; text: "AI"; color: "white"; font.pixelSize: 150; font.bold: true }
+                color: Theme.c.accent
+                Text { anchors.centerIn: parent; text: "AI"; color: Theme.c.onAccent; font.pixelSize: 150 * Theme.fontScale; font.bold: true }
             }
             NextButton { objectName: "step1Btn" }
             Dots { current: 0 }
@@ -129,8 +129,8 @@ Item {
             width: parent.width - 160
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: "#FFFFFF"
-            font.pixelSize: 60
+            color: Theme.c.onAccent
+            font.pixelSize: 60 * Theme.fontScale
             font.bold: true
             text: ""
         }

@@ -15,10 +15,10 @@ Item {
         width: 980
         height: 140
         x: 50
-        background: ZImage { color: "#FFFFFF"; radius: 24 }
+        background: ZImage { color: Theme.c.surface; radius: 24 }
         contentItem: Item {
-            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: "#1F2A44"; font.pixelSize: 44 }
-            Text { x: parent.width - 70; anchors.verticalCenter: parent.verticalCenter; text: "›"; color: "#AEB6C8"; font.pixelSize: 60 }
+            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: Theme.c.ink; font.pixelSize: 44 * Theme.fontScale }
+            Text { x: parent.width - 70; anchors.verticalCenter: parent.verticalCenter; text: "›"; color: Theme.c.chevron; font.pixelSize: 60 * Theme.fontScale }
         }
     }
     // An entry that switches something on or off; the whole row is the switch.
@@ -30,48 +30,62 @@ Item {
         height: 140
         x: 50
         checked: true
-        background: ZImage { color: "#FFFFFF"; radius: 24 }
+        background: ZImage { color: Theme.c.surface; radius: 24 }
         indicator: ZImage {
             x: entry.width - width - 40
             anchors.verticalCenter: parent.verticalCenter
             width: 130; height: 72; radius: 36
-            color: entry.checked ? "#4C7CF3" : "#C9CED8"
+            color: entry.checked ? Theme.c.accent : Theme.c.switchOff
             ZImage {
                 x: entry.checked ? parent.width - width - 6 : 6
                 anchors.verticalCenter: parent.verticalCenter
                 width: 60; height: 60; radius: 30
-                color: "#FFFFFF"
+                color: Theme.c.knob
             }
         }
         contentItem: Item {
-            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: entry.label; color: "#1F2A44"; font.pixelSize: 44 }
+            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: entry.label; color: Theme.c.ink; font.pixelSize: 44 * Theme.fontScale }
         }
     }
     component TopBar: ZImage {
         property string title: ""
         width: parent.width
         height: 170
-        color: "#FFFFFF"
-        Text { anchors.centerIn: parent; text: title; color: "#1F2A44"; font.pixelSize: 52; font.bold: true }
+        color: Theme.c.surface
+        Text { anchors.centerIn: parent; text: title; color: Theme.c.ink; font.pixelSize: 52 * Theme.fontScale; font.bold: true }
     }
     component BackButton: Button {
         Accessible.name: "返回"
         x: 20; y: 35; width: 100; height: 100
         flat: true
         background: Item {}
-        contentItem: Text { text: "‹"; color: "#1F2A44"; font.pixelSize: 90; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        contentItem: Text { text: "‹"; color: Theme.c.ink; font.pixelSize: 90 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+    }
+    // One of a row of choices; the settings keep exactly one of a row on.
+    component Choice: CheckBox {
+        id: choice
+        property string label: ""
+        Accessible.name: label
+        width: 310
+        height: 120
+        background: ZImage { color: choice.checked ? Theme.c.accent : Theme.c.surface; radius: 24 }
+        indicator: Item {}
+        contentItem: Text {
+            text: choice.label; color: choice.checked ? Theme.c.onAccent : Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
+            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+        }
     }
     component Line: Item {
         property string label: ""
         width: 980; height: 130; x: 50
-        ZImage { anchors.fill: parent; color: "#FFFFFF"; radius: 24 }
-        Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: "#4A5573"; font.pixelSize: 42 }
+        ZImage { anchors.fill: parent; color: Theme.c.surface; radius: 24 }
+        Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: Theme.c.ink2; font.pixelSize: 42 * Theme.fontScale }
     }
 
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        color: "#F2F4F8"
+        color: Theme.c.page
         raycastTarget: true
 
         Item {
@@ -103,10 +117,10 @@ Item {
                     ZImage { objectName: "wxheadIcon"; anchors.fill: parent; source: "Sprite/setting/HeadDefault"; color: "white" }
                 }
                 ZImage { objectName: "iconImgBg"; x: 50; y: 65; width: 200; height: 200; source: "Sprite/setting/BK_PT"; color: "white" }
-                Text { objectName: "userName"; x: 290; y: 55; width: 520; elide: Text.ElideRight; text: ""; color: "white"; font.pixelSize: 48; font.bold: true }
-                Text { objectName: "userID"; x: 290; y: 130; width: 640; elide: Text.ElideRight; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
-                Text { objectName: "subsTimeTex"; x: 290; y: 190; width: 640; elide: Text.ElideRight; text: ""; color: "#E8EEFF"; font.pixelSize: 36 }
-                Text { objectName: "suanli"; x: 290; y: 250; width: 640; elide: Text.ElideRight; text: ""; color: "#FFE08A"; font.pixelSize: 36 }
+                Text { objectName: "userName"; x: 290; y: 55; width: 520; elide: Text.ElideRight; text: ""; color: Theme.c.onAccent; font.pixelSize: 48 * Theme.fontScale; font.bold: true }
+                Text { objectName: "userID"; x: 290; y: 130; width: 640; elide: Text.ElideRight; text: ""; color: Theme.c.cardInk; font.pixelSize: 36 * Theme.fontScale }
+                Text { objectName: "subsTimeTex"; x: 290; y: 190; width: 640; elide: Text.ElideRight; text: ""; color: Theme.c.cardInk; font.pixelSize: 36 * Theme.fontScale }
+                Text { objectName: "suanli"; x: 290; y: 250; width: 640; elide: Text.ElideRight; text: ""; color: Theme.c.cardGold; font.pixelSize: 36 * Theme.fontScale }
             }
 
             Entry { objectName: "UserInfoBtn"; label: "个人信息"; y: 370 }
@@ -118,13 +132,14 @@ Item {
             SwitchEntry { objectName: "SoundToggle"; label: "按键音"; y: 1354 }
             Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1518 }
             Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1682 }
+            Entry { objectName: "DisplayBtn"; label: "显示与字体"; y: 1846 }
         }
 
         ZImage {
             objectName: "UserInfo"
             visible: false
             anchors.fill: parent
-            color: "#F2F4F8"
+            color: Theme.c.page
             raycastTarget: true
             TopBar {
                 objectName: "Top"
@@ -143,11 +158,11 @@ Item {
                 }
                 Line {
                     objectName: "userName"; label: "昵称"; y: 270
-                    Text { objectName: "nameTex"; x: parent.width - width - 40; anchors.verticalCenter: parent.verticalCenter; text: ""; color: "#1F2A44"; font.pixelSize: 42 }
+                    Text { objectName: "nameTex"; x: parent.width - width - 40; anchors.verticalCenter: parent.verticalCenter; text: ""; color: Theme.c.ink; font.pixelSize: 42 * Theme.fontScale }
                 }
                 Line {
                     objectName: "userID"; label: "用户ID"; y: 424
-                    Text { objectName: "IdTex"; x: parent.width - width - 40; anchors.verticalCenter: parent.verticalCenter; text: ""; color: "#1F2A44"; font.pixelSize: 42 }
+                    Text { objectName: "IdTex"; x: parent.width - width - 40; anchors.verticalCenter: parent.verticalCenter; text: ""; color: Theme.c.ink; font.pixelSize: 42 * Theme.fontScale }
                 }
                 Line {
                     objectName: "WXInfo"; label: "微信"; y: 578
@@ -156,8 +171,8 @@ Item {
                         objectName: "wxBindBtn"
                         Accessible.name: wxBindLabel.text
                         x: parent.width - width - 30; y: 20; width: 240; height: 90
-                        background: ZImage { color: wxBind.enabled ? "#07C160" : "#C9CED8"; radius: 45 }
-                        contentItem: Text { id: wxBindLabel; objectName: "wxDes"; text: "点击绑定"; color: "white"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                        background: ZImage { color: wxBind.enabled ? Theme.c.wechat : Theme.c.switchOff; radius: 45 }
+                        contentItem: Text { id: wxBindLabel; objectName: "wxDes"; text: "点击绑定"; color: Theme.c.onAccent; font.pixelSize: 36 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                     }
                 }
             }
@@ -167,7 +182,7 @@ Item {
             objectName: "AboutUS"
             visible: false
             anchors.fill: parent
-            color: "#F2F4F8"
+            color: Theme.c.page
             raycastTarget: true
             Item {
                 objectName: "Top"
@@ -186,9 +201,52 @@ Item {
                     objectName: "WXInfo"
                     width: parent.width
                     spacing: 30
-                    Text { objectName: "appName"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: "#1F2A44"; font.pixelSize: 60; font.bold: true }
-                    Text { objectName: "versionTex"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: "#4A5573"; font.pixelSize: 40 }
-                    Text { objectName: "email"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: "#4A5573"; font.pixelSize: 40 }
+                    Text { objectName: "appName"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink; font.pixelSize: 60 * Theme.fontScale; font.bold: true }
+                    Text { objectName: "versionTex"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                    Text { objectName: "email"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                }
+            }
+        }
+
+        // The look: text size and theme, applied as they are chosen.
+        ZImage {
+            objectName: "Display"
+            visible: false
+            anchors.fill: parent
+            color: Theme.c.page
+            raycastTarget: true
+            TopBar {
+                objectName: "Top"
+                title: "显示与字体"
+                BackButton { objectName: "displayBackBtn" }
+            }
+            Item {
+                objectName: "Mid"
+                y: 200
+                width: parent.width
+                height: parent.height - 200
+                Text { x: 60; y: 20; text: "字体大小"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                Choice { objectName: "FontSmall"; label: "小"; x: 50; y: 90 }
+                Choice { objectName: "FontStandard"; label: "标准"; x: 385; y: 90 }
+                Choice { objectName: "FontLarge"; label: "大"; x: 720; y: 90 }
+                Text {
+                    objectName: "sample"
+                    x: 60; y: 250; width: 960
+                    wrapMode: Text.Wrap; lineHeight: 1.2
+                    text: "你好，我是你的智能助手。这是字体大小的预览。"
+                    color: Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
+                }
+                Text { x: 60; y: 480; text: "主题"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                Choice { objectName: "ThemeLight"; label: "浅色"; x: 50; y: 550 }
+                Choice { objectName: "ThemeDark"; label: "深色"; x: 385; y: 550 }
+                Choice { objectName: "ThemeSystem"; label: "跟随系统"; x: 720; y: 550 }
+                // What the desktop reports about its scheme (set in code).
+                Text {
+                    objectName: "systemNote"
+                    x: 60; y: 700; width: 960
+                    wrapMode: Text.Wrap
+                    text: ""
+                    color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
                 }
             }
         }
@@ -197,19 +255,19 @@ Item {
             objectName: "DelUser"
             visible: false
             anchors.fill: parent
-            color: "#99000000"
+            color: Theme.c.scrim
             raycastTarget: true
             ZImage {
                 objectName: "bg"
                 width: 900; height: 720
                 anchors.centerIn: parent
-                color: "#FFFFFF"
+                color: Theme.c.surface
                 radius: 40
-                Text { y: 70; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "注销账号"; color: "#1F2A44"; font.pixelSize: 56; font.bold: true }
+                Text { y: 70; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "注销账号"; color: Theme.c.ink; font.pixelSize: 56 * Theme.fontScale; font.bold: true }
                 Text {
                     x: 70; y: 190; width: parent.width - 140
                     wrapMode: Text.Wrap; lineHeight: 1.3; horizontalAlignment: Text.AlignHCenter
-                    color: "#4A5573"; font.pixelSize: 38
+                    color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
                     text: "注销后，你的账号、会员权益和对话记录将被清除且无法恢复。确定要继续吗？"
                 }
                 // Why the last confirmation did not go through; empty until one failed.
@@ -217,7 +275,7 @@ Item {
                     objectName: "errorTex"
                     x: 70; y: 345; width: parent.width - 140
                     wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
-                    color: "#E5484D"; font.pixelSize: 32
+                    color: Theme.c.errorText; font.pixelSize: 32 * Theme.fontScale
                     text: ""
                 }
                 Button {
@@ -225,8 +283,8 @@ Item {
                     objectName: "continue_DelUserBtn"
                     Accessible.name: delContinue.enabled ? "确认注销" : "注销中…"
                     x: 80; y: 450; width: parent.width - 160; height: 120
-                    background: ZImage { color: delContinue.enabled ? "#E5484D" : "#F0A5A7"; radius: 60 }
-                    contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: ZImage { color: delContinue.enabled ? Theme.c.danger : Theme.c.dangerOff; radius: 60 }
+                    contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     id: delBack
@@ -235,7 +293,7 @@ Item {
                     x: 80; y: 585; width: parent.width - 160; height: 90
                     flat: true
                     background: Item {}
-                    contentItem: Text { text: "再想想"; color: delBack.enabled ? "#9AA3B8" : "#D5D9E2"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "再想想"; color: delBack.enabled ? Theme.c.hint : Theme.c.inkOff; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

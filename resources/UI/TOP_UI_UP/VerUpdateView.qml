@@ -10,7 +10,7 @@ Item {
 
     ZImage {
         anchors.fill: parent
-        color: "#CC000000"
+        color: Theme.c.scrimDark
         raycastTarget: true
     }
 
@@ -19,7 +19,7 @@ Item {
         width: 900
         height: 900
         anchors.centerIn: parent
-        color: "#FFFFFF"
+        color: Theme.c.surface
         radius: 40
         raycastTarget: true
 
@@ -29,8 +29,8 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "版本更新"
-            color: "#1F2A44"
-            font.pixelSize: 56
+            color: Theme.c.ink
+            font.pixelSize: 56 * Theme.fontScale
             font.bold: true
         }
 
@@ -43,7 +43,7 @@ Item {
             height: 90
             flat: true
             background: Item {}
-            contentItem: Text { text: "✕"; color: "#9AA3B8"; font.pixelSize: 50; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { text: "✕"; color: Theme.c.hint; font.pixelSize: 50 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }
 
         Text {
@@ -57,8 +57,8 @@ Item {
             minimumPixelSize: 26
             lineHeight: 1.3
             horizontalAlignment: Text.AlignHCenter
-            color: "#4A5573"
-            font.pixelSize: 40
+            color: Theme.c.ink2
+            font.pixelSize: 40 * Theme.fontScale
             text: ""
         }
 
@@ -68,7 +68,7 @@ Item {
             y: 520
             width: parent.width - 160
             height: 36
-            color: "#E6EAF2"
+            color: Theme.c.track
             radius: 18
 
             ZImage {
@@ -77,7 +77,7 @@ Item {
                 type: 3
                 fillMethod: 0
                 fillAmount: 0
-                color: "#4C7CF3"
+                color: Theme.c.accent
                 radius: 18
             }
         }
@@ -90,9 +90,9 @@ Item {
             y: 660
             width: parent.width - 160
             height: 120
-            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: updateBtn.enabled ? "#4C7CF3" : "#AEBBD6"; radius: 60 }
+            background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: updateBtn.enabled ? Theme.c.accent : Theme.c.accentOff; radius: 60 }
             // What the button does now (update, retry, open the folder, ...): set in code.
-            contentItem: Text { id: updateLabel; objectName: "Text"; text: "立即更新"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight }
+            contentItem: Text { id: updateLabel; objectName: "Text"; text: "立即更新"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight }
         }
     }
 }
