@@ -852,6 +852,8 @@ HttpResponse AppApi::PayConfirm(const HttpRequest& request) {
   const std::string why = TakeNotice(notice);
   if (!why.empty()) {
     const auto after = store_.FindOrder(order->outTradeNo);
+    // Paid meanwhile by another sheet's report, on another instance.
+    if (after && after->status == "paid") return reply(answer("FAIL", "order is paid", "paid", "ORDERPAID"));
     return reply(answer("FAIL", "the merchant refused the notice: " + why, after ? after->status : "", "SYSTEMERROR"));
   }
   ordered_json j = answer("SUCCESS", "paid", "paid");

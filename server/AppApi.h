@@ -168,7 +168,9 @@ class AppApi {
   const SandboxConfig& config_;
   const SandboxClock& clock_;
   Upstream* upstream_;
-  std::mutex payMutex_;  // one payment confirmation at a time, so an order is paid once
+  // One payment confirmation at a time in this instance; across instances the store
+  // pays an order once (PayOrder).
+  std::mutex payMutex_;
 
   // Reward checks that arrived before their play's verify report, by play key.
   std::mutex rewardWaitsMutex_;
