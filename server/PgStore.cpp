@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 
 namespace sandbox {
 
@@ -80,7 +81,10 @@ CREATE TABLE slots (
   role_id TEXT NOT NULL, model_id TEXT NOT NULL, position TEXT NOT NULL, token_limit INTEGER NOT NULL,
   created BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0, blocked INTEGER NOT NULL DEFAULT 0,
   request_id TEXT NOT NULL DEFAULT '');
-CREATE INDEX slots_request ON slots(userid, request_id) WHERE request_id <> '';
+CREATE TABLE slot_requests (
+  userid TEXT NOT NULL, request_id TEXT NOT NULL, skey TEXT NOT NULL, chat_id TEXT NOT NULL,
+  position TEXT NOT NULL, created BIGINT NOT NULL, PRIMARY KEY (userid, request_id));
+CREATE INDEX slot_requests_created ON slot_requests(created);
 CREATE INDEX slots_created ON slots(created);
 CREATE TABLE conversations (
   userid TEXT NOT NULL, chat_id TEXT NOT NULL, position TEXT NOT NULL, topic TEXT NOT NULL,
@@ -295,6 +299,7 @@ int PgStore::SchemaVersion() {
 }
 
 void PgStore::Begin() {
+  if (Held()) throw StoreError("a transaction is open on this thread already");
   auto c = Acquire();
   try {
     Script(c->conn, "BEGIN");
@@ -481,6 +486,7 @@ void PgStore::RememberRegistration(const std::string& deviceId, const std::strin
 void PgStore::Sweep(int64_t before) {
   if (writes_.fetch_add(1, std::memory_order_relaxed) % kSweepEvery != kSweepEvery - 1) return;
   Run("DELETE FROM slots WHERE created < $1", {Num(before)});
+  Run("DELETE FROM slot_requests WHERE created < $1", {Num(before)});
   Run("DELETE FROM registrations WHERE at < $1", {Num(before)});
 }
 
@@ -558,9 +564,6 @@ SlotRow SlotOf(const R& r) {
 }
 
 const std::string kFindSlot = std::string("SELECT ") + kSlotColumns + " FROM slots WHERE skey = $1";
-const std::string kRepeatSlot = std::string("SELECT ") + kSlotColumns +
-                                " FROM slots WHERE userid = $1 AND request_id = $2 AND request_id <> '' "
-                                "AND created >= $3 ORDER BY created DESC LIMIT 1";
 }  // namespace
 
 void PgStore::InsertSlot(const SlotRow& s) {
@@ -572,14 +575,33 @@ void PgStore::InsertSlot(const SlotRow& s) {
 }
 
 SlotRow PgStore::OpenSlot(const SlotRow& s, int64_t since) {
-  if (!s.requestId.empty()) {
-    const Rows r = Run(kRepeatSlot.c_str(), {s.userid, s.requestId, Num(since)});
-    if (!r.Empty()) {
-      SlotRow earlier = SlotOf(r);
-      if (earlier.chatId == s.chatId && earlier.position == s.position) return earlier;
+  if (s.requestId.empty()) {
+    InsertSlot(s);
+    return s;
+  }
+  // The request claims its id in one statement: of two copies arriving at once on two
+  // instances, one opens the slot and the other gets it.
+  std::optional<Transaction> tx;
+  if (!Held()) tx.emplace(*this);
+  const Rows claimed =
+      Run("INSERT INTO slot_requests (userid, request_id, skey, chat_id, position, created) "
+          "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (userid, request_id) DO UPDATE SET skey = excluded.skey, "
+          "chat_id = excluded.chat_id, position = excluded.position, created = excluded.created "
+          "WHERE slot_requests.created < $7 OR slot_requests.chat_id <> excluded.chat_id "
+          "OR slot_requests.position <> excluded.position RETURNING skey",
+          {s.userid, s.requestId, s.skey, s.chatId, s.position, Num(s.created), Num(since)});
+  if (claimed.Empty()) {
+    const Rows earlier = Run("SELECT skey FROM slot_requests WHERE userid = $1 AND request_id = $2",
+                             {s.userid, s.requestId});
+    if (!earlier.Empty()) {
+      if (auto slot = FindSlot(earlier.Text(0, 0))) {
+        if (tx) tx->Commit();
+        return *slot;
+      }
     }
   }
   InsertSlot(s);
+  if (tx) tx->Commit();
   return s;
 }
 

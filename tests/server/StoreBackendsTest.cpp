@@ -9,6 +9,8 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -208,6 +210,20 @@ TEST_P(StoreBackends, SlotsRegistrationsAndConversationsReachEveryInstance) {
   EXPECT_TRUE(Instance(0).FindSlot("slot-b").has_value());
   EXPECT_TRUE(Instance(1).UseSlot("slot-a"));
   EXPECT_TRUE(Instance(0).FindSlot("slot-a")->used);
+  // Copies of one request arriving at once on both: one slot for all of them.
+  std::mutex mutex;
+  std::set<std::string> keys;
+  AtOnce(16, [&](Store& s, int i) {
+    sandbox::SlotRow copy = slot;
+    copy.requestId = "req-2";
+    copy.skey = "copy-" + std::to_string(i);
+    copy.created = 3000;
+    const std::string got = s.OpenSlot(copy, 2900).skey;
+    std::lock_guard lock(mutex);
+    keys.insert(got);
+    return true;
+  });
+  EXPECT_EQ(keys.size(), 1u);
 
   Instance(0).RememberRegistration("device-1", "t1", {kUser, "tok", 1000});
   EXPECT_EQ(Instance(1).FindRegistration("device-1", "t1", 900)->token, "tok");
