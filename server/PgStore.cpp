@@ -195,17 +195,29 @@ std::unique_ptr<PgStore::Connection> PgStore::Connect() {
     while (!message.empty() && message.back() == '\n') message.pop_back();
     throw StoreError("cannot connect to PostgreSQL: " + message);
   }
+  // The server's notices (a closing connection's last words among them) are not ours
+  // to print.
+  PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
   Script(c->conn, "SET client_min_messages = warning");
   return c;
 }
 
 std::unique_ptr<PgStore::Connection> PgStore::Acquire() {
   std::unique_lock lock(poolMutex_);
-  poolFree_.wait(lock, [this] { return !idle_.empty() || open_ < kMaxConnections; });
-  if (!idle_.empty()) {
+  for (;;) {
+    poolFree_.wait(lock, [this] { return !idle_.empty() || open_ < kMaxConnections; });
+    if (idle_.empty()) break;
     auto c = std::move(idle_.back());
     idle_.pop_back();
-    return c;
+    // A connection the server closed meanwhile (a restart) reads as ended without a
+    // round trip: its last words, then the end. It goes, and the statement takes another.
+    if (PQconsumeInput(c->conn) == 1 && PQconsumeInput(c->conn) == 1 && PQstatus(c->conn) == CONNECTION_OK) {
+      return c;
+    }
+    --open_;
+    lock.unlock();
+    c.reset();
+    lock.lock();
   }
   ++open_;
   lock.unlock();

@@ -1,6 +1,7 @@
 #include "tests/server/ScratchPostgres.h"
 
 #include <libpq-fe.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,6 +33,23 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::mutex g_mutex;
 
+// Clusters of test programs that died before they could stop theirs.
+void StopAbandoned(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    if (entry.path().filename().string().rfind("zarn-pg-", 0) != 0) continue;
+    FILE* f = std::fopen((entry.path() / "owner").c_str(), "r");
+    if (!f) continue;
+    long pid = 0;
+    const bool read = std::fscanf(f, "%ld", &pid) == 1;
+    std::fclose(f);
+    if (!read || pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0) continue;
+    std::string out;
+    Capture(kScript + " stop " + Quoted(entry.path().string()), &out);
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 ScratchPostgres& ScratchPostgres::Get() {
@@ -48,12 +66,17 @@ ScratchPostgres::ScratchPostgres() {
     m_reason = "neither ZARN_TEST_PG nor /usr/lib/postgresql/15/bin/initdb (scripts/setup installs postgresql)";
     return;
   }
+  StopAbandoned(std::filesystem::temp_directory_path());
   std::string pattern = (std::filesystem::temp_directory_path() / "zarn-pg-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     m_reason = "cannot make a temporary folder";
     return;
   }
   m_dir = pattern;
+  if (FILE* f = std::fopen((m_dir + "/owner").c_str(), "w")) {
+    std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
+    std::fclose(f);
+  }
   std::string out;
   if (!Capture(kScript + " start " + Quoted(m_dir), &out)) {
     m_reason = "scripts/pg-scratch could not start a cluster: " + out;
@@ -104,6 +127,15 @@ std::string ScratchPostgres::NewDatabase() {
   }
   PQconninfoFree(options);
   return conninfo + "dbname=" + name;
+}
+
+bool ScratchPostgres::Restart() {
+  std::lock_guard lock(g_mutex);
+  if (m_dir.empty()) return false;
+  std::string out;
+  if (!Capture(kScript + " stop " + Quoted(m_dir), &out)) return false;
+  out.clear();
+  return Capture(kScript + " start " + Quoted(m_dir), &out) && out == m_url;
 }
 
 std::string ScratchPostgres::Query(const std::string& database, const std::string& sql) {

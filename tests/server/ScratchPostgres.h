@@ -18,6 +18,9 @@ class ScratchPostgres {
   const std::string& Reason() const { return m_reason; }
   // A new empty database: its URL, or empty with Reason() set.
   std::string NewDatabase();
+  // Stops the server and starts it again on the same port: false when the server is not
+  // this program's own (ZARN_TEST_PG) or did not come back.
+  bool Restart();
   // Runs one statement on a database and returns the first column of the first row
   // ("" for none); for tests that look at the rows themselves.
   static std::string Query(const std::string& database, const std::string& sql);

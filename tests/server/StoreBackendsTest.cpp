@@ -261,6 +261,33 @@ TEST_P(StoreBackends, TheSchemaIsMigratedOnceAndKeptOnReopening) {
   EXPECT_EQ(m_first->SchemaVersion(), 1);
 }
 
+// The server restarted under running instances: each pooled connection is gone, and the
+// next statements open new ones instead of failing.
+TEST(PgStore, ServesAgainOnceItsServerHasRestarted) {
+  ZARN_NEW_PG_DATABASE(location);
+  sandbox::PgStore store(location);
+  store.InsertUser(User(kUser));
+  std::vector<std::thread> readers;
+  for (int round = 0; round < 2; ++round) {
+    std::atomic<int> found{0};
+    // Many at once, so the pool holds many connections.
+    std::latch start(16);
+    for (int i = 0; i < 16; ++i) {
+      readers.emplace_back([&] {
+        start.arrive_and_wait();
+        try {
+          if (store.FindUser(kUser)) ++found;
+        } catch (const sandbox::StoreError&) {
+        }
+      });
+    }
+    for (auto& t : readers) t.join();
+    readers.clear();
+    EXPECT_EQ(found, 16) << (round == 0 ? "before" : "after") << " the restart";
+    if (round == 0 && !ScratchPostgres::Get().Restart()) GTEST_SKIP() << "the server is not this test's to restart";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, StoreBackends, testing::Values(Backend::Sqlite, Backend::Postgres), NameOf);
 
 }  // namespace
