@@ -396,6 +396,9 @@ void AppApi::Register(Call& call, Done done) {
   const std::string deviceId = call.Text("device_id");
   const std::string requestTime = call.Text("time");
   Store::Transaction tx(store_);
+  // A resend may reach another instance while the first is handled: one at a time per
+  // device, so the second finds what the first did instead of rotating its token.
+  if (!deviceId.empty()) store_.LockName("registration " + deviceId);
   // The same registration again, by device and the request's own time (a resend after a
   // lost answer, or the late handling of one the app gave up on): the same account and
   // session. Rotating the token here would void the one the app holds. A registration
@@ -474,6 +477,9 @@ void AppApi::WeixinBind(Call& call, Done done) {
     return done(Fail(ApiError::BadWeixinGrant, "access_token expired"));
   }
   Store::Transaction tx(store_);
+  // Two accounts binding one WeChat account at once, on any instances: one binds it, the
+  // other signs in to it.
+  store_.LockName("weixin " + grant->openid);
   UserRow user = *call.user;
   if (auto owner = store_.FindUserByOpenid(grant->openid); owner && owner->userid != user.userid) {
     // That WeChat account is bound already: this device signs in to it.

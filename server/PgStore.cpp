@@ -405,6 +405,10 @@ const std::string kUserByOpenid =
     std::string("SELECT ") + kUserColumns + " FROM users WHERE openid = $1 ORDER BY created LIMIT 1";
 }  // namespace
 
+void PgStore::LockName(const std::string& name) {
+  Run("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {name});
+}
+
 std::optional<UserRow> PgStore::FindUser(const std::string& userid) {
   const Rows r = Run(kFindUser.c_str(), {userid});
   if (r.Empty()) return std::nullopt;

@@ -31,6 +31,7 @@ class PgStore final : public Store {
   // serialization failure.
   void Committed(const std::function<void()>& work) override;
 
+  void LockName(const std::string& name) override;
   std::optional<UserRow> FindUser(const std::string& userid) override;
   std::optional<UserRow> LockUser(const std::string& userid) override;
   std::optional<UserRow> FindUserByDevice(const std::string& deviceId) override;

@@ -244,6 +244,11 @@ class Store {
   // fails. Not inside a Transaction.
   virtual void Committed(const std::function<void()>& work) = 0;
 
+  // Holds `name` against every other transaction that names it, on any instance, until
+  // this thread's transaction ends: for steps that look before they write. Inside a
+  // Transaction.
+  virtual void LockName(const std::string& name) = 0;
+
   // Users and devices.
   virtual std::optional<UserRow> FindUser(const std::string& userid) = 0;
   // The user as committed, its row held against other writers until this thread's
@@ -360,6 +365,8 @@ class SqliteStore final : public Store {
   // work sees what the work before it wrote; one that throws is undone alone.
   void Committed(const std::function<void()>& work) override;
 
+  // The transaction holds the store's lock, which is every name's.
+  void LockName(const std::string&) override {}
   std::optional<UserRow> FindUser(const std::string& userid) override;
   std::optional<UserRow> LockUser(const std::string& userid) override;
   std::optional<UserRow> FindUserByDevice(const std::string& deviceId) override;

@@ -70,6 +70,33 @@ TEST(SandboxCluster, TwoHundredQuestionsWithFiveLeftGetFiveAnswers) {
   }
 }
 
+TEST(SandboxCluster, ARegistrationSentToEveryInstanceAtOnceGetsOneAccountAndSession) {
+  ZARN_NEW_PG_DATABASE(store);
+  Cluster c(store);
+  const nlohmann::json registration = {{"device_id", "device-resent"}, {"client_os", "1"}, {"channel", "zarn_test"},
+                                       {"device", "desktop"}, {"time", "1715000000123"}};
+  const auto replies = AtOnce(9, [&](int i) { return c[i].Call("DGG", registration); });
+  const Account first{replies[0].Data().value("userid", ""), replies[0].Data().value("tokenid", "")};
+  ASSERT_FALSE(first.token.empty()) << replies[0].Msg();
+  for (const auto& r : replies) {
+    EXPECT_EQ(r.Data().value("userid", ""), first.userid);
+    EXPECT_EQ(r.Data().value("tokenid", ""), first.token);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(c[i].Call("DSA", {{"verifyinfo", Harness::VerifyInfo(first)}}, first).Code(), 0);
+}
+
+TEST(SandboxCluster, TwoAccountsBindingOneWeChatAccountAtOnceShareOneAccount) {
+  ZARN_NEW_PG_DATABASE(store);
+  Cluster c(store);
+  const Account first = c[0].Register("device-bind-1"), second = c[1].Register("device-bind-2");
+  const WeChatUser one = SignInToWeChat(c[0], IssueCode(c[0], "shared")), two = SignInToWeChat(c[1], IssueCode(c[1], "shared"));
+  const auto bound = AtOnce(2, [&](int i) { return i == 0 ? Bind(c[0], first, one) : Bind(c[1], second, two); });
+  ASSERT_EQ(bound[0].Code(), 0) << bound[0].Msg();
+  ASSERT_EQ(bound[1].Code(), 0) << bound[1].Msg();
+  EXPECT_EQ(bound[0].Data()["userid"], bound[1].Data()["userid"]);
+  EXPECT_EQ(ScratchPostgres::Query(store, "SELECT COUNT(*) FROM users WHERE bind_weixin = 1"), "1");
+}
+
 TEST(SandboxCluster, FiftyNoticesOfOneOrderExtendTheMembershipOnce) {
   ZARN_NEW_PG_DATABASE(store);
   Cluster c(store);
