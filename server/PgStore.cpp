@@ -167,6 +167,8 @@ namespace {
   throw PgError(what + ": " + message, std::move(code));
 }
 
+void IgnoreNotice(void*, const char*) {}
+
 bool Succeeded(PGresult* result) {
   const ExecStatusType status = PQresultStatus(result);
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -181,9 +183,7 @@ void Script(PGconn* conn, const char* sql) {
 
 }  // namespace
 
-PgStore::PgStore(const std::string& conninfo) : conninfo_(conninfo) {
-  Migrate();
-}
+PgStore::PgStore(const std::string& conninfo) : conninfo_(conninfo) { Migrate(); }
 
 PgStore::~PgStore() = default;
 
@@ -197,7 +197,7 @@ std::unique_ptr<PgStore::Connection> PgStore::Connect() {
   }
   // The server's notices (a closing connection's last words among them) are not ours
   // to print.
-  PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(c->conn, &IgnoreNotice, nullptr);
   Script(c->conn, "SET client_min_messages = warning");
   return c;
 }
@@ -270,8 +270,8 @@ PgStore::Rows PgStore::Run(const char* sql, const Params& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const auto& p : params) values.push_back(p.c_str());
-  PGresult* result = PQexecPrepared(c.conn, name->second.c_str(), static_cast<int>(values.size()), values.data(),
-                                    nullptr, nullptr, 0);
+  PGresult* result =
+      PQexecPrepared(c.conn, name->second.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
   if (!result || !Succeeded(result)) Fail(c.conn, result, "statement failed");
   return Rows(result);
 }
@@ -484,8 +484,9 @@ bool PgStore::DeleteUser(const std::string& userid) {
 
 std::optional<RegistrationRow> PgStore::FindRegistration(const std::string& deviceId, const std::string& requestTime,
                                                          int64_t since) {
-  const Rows r = Run("SELECT userid, token, at FROM registrations WHERE device_id = $1 AND request_time = $2 AND at >= $3",
-                     {deviceId, requestTime, Num(since)});
+  const Rows r =
+      Run("SELECT userid, token, at FROM registrations WHERE device_id = $1 AND request_time = $2 AND at >= $3",
+          {deviceId, requestTime, Num(since)});
   if (r.Empty()) return std::nullopt;
   return RegistrationRow{r.Text(0, 0), r.Text(0, 1), r.Int(0, 2)};
 }
@@ -540,19 +541,21 @@ std::optional<DailyRow> PgStore::TakeQuestion(const std::string& userid, const s
                                               bool member) {
   Run(kEnsureDaily, {userid, day});
   // The row's lock makes a second taker wait and then test what the first one left.
-  return DailyOf(Run("UPDATE daily SET free_used = free_used + $4::INTEGER, questions = questions + 1 "
-                     "WHERE userid = $1 AND day = $2 AND ($4::INTEGER = 0 OR $3::INTEGER + bonus - free_used > 0) "
-                     "RETURNING free_used, bonus, videos, questions",
-                     {userid, day, Num(freeQuestions), member ? "0" : "1"}));
+  return DailyOf(
+      Run("UPDATE daily SET free_used = free_used + $4::INTEGER, questions = questions + 1 "
+          "WHERE userid = $1 AND day = $2 AND ($4::INTEGER = 0 OR $3::INTEGER + bonus - free_used > 0) "
+          "RETURNING free_used, bonus, videos, questions",
+          {userid, day, Num(freeQuestions), member ? "0" : "1"}));
 }
 
 std::optional<DailyRow> PgStore::TakeVideo(const std::string& userid, const std::string& day, int maxVideos,
                                            int bonus) {
   Run(kEnsureDaily, {userid, day});
-  return DailyOf(Run("UPDATE daily SET videos = videos + 1, bonus = bonus + $4::INTEGER "
-                     "WHERE userid = $1 AND day = $2 AND videos < $3::INTEGER "
-                     "RETURNING free_used, bonus, videos, questions",
-                     {userid, day, Num(maxVideos), Num(bonus)}));
+  return DailyOf(
+      Run("UPDATE daily SET videos = videos + 1, bonus = bonus + $4::INTEGER "
+          "WHERE userid = $1 AND day = $2 AND videos < $3::INTEGER "
+          "RETURNING free_used, bonus, videos, questions",
+          {userid, day, Num(maxVideos), Num(bonus)}));
 }
 
 // ---- Answer slots and conversations ----
@@ -607,8 +610,8 @@ SlotRow PgStore::OpenSlot(const SlotRow& s, int64_t since) {
           "OR slot_requests.position <> excluded.position RETURNING skey",
           {s.userid, s.requestId, s.skey, s.chatId, s.position, Num(s.created), Num(since)});
   if (claimed.Empty()) {
-    const Rows earlier = Run("SELECT skey FROM slot_requests WHERE userid = $1 AND request_id = $2",
-                             {s.userid, s.requestId});
+    const Rows earlier =
+        Run("SELECT skey FROM slot_requests WHERE userid = $1 AND request_id = $2", {s.userid, s.requestId});
     if (!earlier.Empty()) {
       if (auto slot = FindSlot(earlier.Text(0, 0))) {
         if (tx) tx->Commit();
@@ -633,9 +636,10 @@ bool PgStore::UseSlot(const std::string& skey) {
 
 std::optional<ConversationRow> PgStore::FindConversation(const std::string& userid, const std::string& chatId,
                                                          const std::string& position) {
-  const Rows r = Run("SELECT topic, full_text, delivered FROM conversations "
-                     "WHERE userid = $1 AND chat_id = $2 AND position = $3",
-                     {userid, chatId, position});
+  const Rows r =
+      Run("SELECT topic, full_text, delivered FROM conversations "
+          "WHERE userid = $1 AND chat_id = $2 AND position = $3",
+          {userid, chatId, position});
   if (r.Empty()) return std::nullopt;
   return ConversationRow{r.Text(0, 0), r.Text(0, 1), r.Int(0, 2)};
 }
@@ -644,7 +648,8 @@ void PgStore::SaveConversation(const std::string& userid, const std::string& cha
                                const ConversationRow& row, int64_t when) {
   Run("INSERT INTO conversations (userid, chat_id, position, topic, full_text, delivered, updated) "
       "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (userid, chat_id, position) DO UPDATE SET "
-      "topic = excluded.topic, full_text = excluded.full_text, delivered = excluded.delivered, updated = excluded.updated",
+      "topic = excluded.topic, full_text = excluded.full_text, delivered = excluded.delivered, updated = "
+      "excluded.updated",
       {userid, chatId, position, row.topic, row.full, Num(row.offset), Num(when)});
 }
 
@@ -705,17 +710,19 @@ void PgStore::InsertOrder(const OrderRow& o) {
 }
 
 std::optional<OrderRow> PgStore::FindOrder(const std::string& outTradeNo) {
-  const Rows r = Run("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders "
-                     "WHERE out_trade_no = $1",
-                     {outTradeNo});
+  const Rows r =
+      Run("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders "
+          "WHERE out_trade_no = $1",
+          {outTradeNo});
   if (r.Empty()) return std::nullopt;
   return OrderOf(r);
 }
 
 std::optional<OrderRow> PgStore::FindOrderByPrepay(const std::string& prepayId) {
-  const Rows r = Run("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders "
-                     "WHERE prepay_id = $1",
-                     {prepayId});
+  const Rows r =
+      Run("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders "
+          "WHERE prepay_id = $1",
+          {prepayId});
   if (r.Empty()) return std::nullopt;
   return OrderOf(r);
 }
@@ -731,9 +738,10 @@ void PgStore::AddSubscription(const std::string& userid, const std::string& plan
 }
 
 std::vector<SubscriptionRow> PgStore::RecentSubscriptions(int limit) {
-  const Rows r = Run("SELECT u.nickname, u.headurl, s.plan_title, s.created FROM subscriptions s "
-                     "JOIN users u ON u.userid = s.userid ORDER BY s.created DESC, s.id DESC LIMIT $1",
-                     {Num(limit)});
+  const Rows r =
+      Run("SELECT u.nickname, u.headurl, s.plan_title, s.created FROM subscriptions s "
+          "JOIN users u ON u.userid = s.userid ORDER BY s.created DESC, s.id DESC LIMIT $1",
+          {Num(limit)});
   std::vector<SubscriptionRow> rows;
   for (int i = 0; i < r.Count(); ++i) rows.push_back({r.Text(i, 0), r.Text(i, 1), r.Text(i, 2), r.Int(i, 3)});
   return rows;
@@ -749,22 +757,24 @@ WxGrantRow GrantOf(const R& r) {
 }  // namespace
 
 bool PgStore::InsertWxGrant(const WxGrantRow& g) {
-  return Change("INSERT INTO wx_grants (code, openid, unionid, access_token, refresh_token, created) "
-                "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (code) DO NOTHING",
-                {g.code, g.openid, g.unionid, g.accessToken, g.refreshToken, Num(g.created)}) == 1;
+  return Change(
+             "INSERT INTO wx_grants (code, openid, unionid, access_token, refresh_token, created) "
+             "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (code) DO NOTHING",
+             {g.code, g.openid, g.unionid, g.accessToken, g.refreshToken, Num(g.created)}) == 1;
 }
 
 std::optional<WxGrantRow> PgStore::FindWxGrantByCode(const std::string& code) {
-  const Rows r = Run("SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants WHERE code = $1",
-                     {code});
+  const Rows r =
+      Run("SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants WHERE code = $1", {code});
   if (r.Empty()) return std::nullopt;
   return GrantOf(r);
 }
 
 std::optional<WxGrantRow> PgStore::FindWxGrantByToken(const std::string& accessToken) {
-  const Rows r = Run("SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants "
-                     "WHERE access_token = $1",
-                     {accessToken});
+  const Rows r =
+      Run("SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants "
+          "WHERE access_token = $1",
+          {accessToken});
   if (r.Empty()) return std::nullopt;
   return GrantOf(r);
 }
@@ -785,7 +795,8 @@ bool PgStore::HasWxConsent(const std::string& account, const std::string& appid)
 }
 
 void PgStore::InsertWxSession(const WxSessionRow& w) {
-  Run("INSERT INTO wx_sessions (session, account, created) VALUES ($1, $2, $3)", {w.session, w.account, Num(w.created)});
+  Run("INSERT INTO wx_sessions (session, account, created) VALUES ($1, $2, $3)",
+      {w.session, w.account, Num(w.created)});
 }
 
 std::optional<WxSessionRow> PgStore::FindWxSession(const std::string& session) {
@@ -795,9 +806,10 @@ std::optional<WxSessionRow> PgStore::FindWxSession(const std::string& session) {
 }
 
 bool PgStore::InsertPayNotice(const PayNoticeRow& n) {
-  return Change("INSERT INTO pay_notices (transaction_id, out_trade_no, openid, received) VALUES ($1, $2, $3, $4) "
-                "ON CONFLICT (transaction_id) DO NOTHING",
-                {n.transactionId, n.outTradeNo, n.openid, Num(n.received)}) == 1;
+  return Change(
+             "INSERT INTO pay_notices (transaction_id, out_trade_no, openid, received) VALUES ($1, $2, $3, $4) "
+             "ON CONFLICT (transaction_id) DO NOTHING",
+             {n.transactionId, n.outTradeNo, n.openid, Num(n.received)}) == 1;
 }
 
 std::optional<PayNoticeRow> PgStore::FindPayNotice(const std::string& transactionId) {

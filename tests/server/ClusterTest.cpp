@@ -25,7 +25,8 @@ namespace {
 
 struct Cluster {
   explicit Cluster(const std::string& store, const nlohmann::json& config = nlohmann::json::object()) {
-    for (int i = 0; i < 3; ++i) instances.push_back(std::make_unique<Harness>(config, std::vector<std::string>{}, store));
+    for (int i = 0; i < 3; ++i)
+      instances.push_back(std::make_unique<Harness>(config, std::vector<std::string>{}, store));
   }
   Harness& operator[](size_t i) { return *instances[i % instances.size()]; }
   std::vector<std::unique_ptr<Harness>> instances;
@@ -73,8 +74,11 @@ TEST(SandboxCluster, TwoHundredQuestionsWithFiveLeftGetFiveAnswers) {
 TEST(SandboxCluster, ARegistrationSentToEveryInstanceAtOnceGetsOneAccountAndSession) {
   ZARN_NEW_PG_DATABASE(store);
   Cluster c(store);
-  const nlohmann::json registration = {{"device_id", "device-resent"}, {"client_os", "1"}, {"channel", "zarn_test"},
-                                       {"device", "desktop"}, {"time", "1715000000123"}};
+  const nlohmann::json registration = {{"device_id", "device-resent"},
+                                       {"client_os", "1"},
+                                       {"channel", "zarn_test"},
+                                       {"device", "desktop"},
+                                       {"time", "1715000000123"}};
   const auto replies = AtOnce(9, [&](int i) { return c[i].Call("DGG", registration); });
   const Account first{replies[0].Data().value("userid", ""), replies[0].Data().value("tokenid", "")};
   ASSERT_FALSE(first.token.empty()) << replies[0].Msg();
@@ -82,14 +86,16 @@ TEST(SandboxCluster, ARegistrationSentToEveryInstanceAtOnceGetsOneAccountAndSess
     EXPECT_EQ(r.Data().value("userid", ""), first.userid);
     EXPECT_EQ(r.Data().value("tokenid", ""), first.token);
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(c[i].Call("DSA", {{"verifyinfo", Harness::VerifyInfo(first)}}, first).Code(), 0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(c[i].Call("DSA", {{"verifyinfo", Harness::VerifyInfo(first)}}, first).Code(), 0);
 }
 
 TEST(SandboxCluster, TwoAccountsBindingOneWeChatAccountAtOnceShareOneAccount) {
   ZARN_NEW_PG_DATABASE(store);
   Cluster c(store);
   const Account first = c[0].Register("device-bind-1"), second = c[1].Register("device-bind-2");
-  const WeChatUser one = SignInToWeChat(c[0], IssueCode(c[0], "shared")), two = SignInToWeChat(c[1], IssueCode(c[1], "shared"));
+  const WeChatUser one = SignInToWeChat(c[0], IssueCode(c[0], "shared")),
+                   two = SignInToWeChat(c[1], IssueCode(c[1], "shared"));
   const auto bound = AtOnce(2, [&](int i) { return i == 0 ? Bind(c[0], first, one) : Bind(c[1], second, two); });
   ASSERT_EQ(bound[0].Code(), 0) << bound[0].Msg();
   ASSERT_EQ(bound[1].Code(), 0) << bound[1].Msg();
@@ -106,10 +112,14 @@ TEST(SandboxCluster, FiftyNoticesOfOneOrderExtendTheMembershipOnce) {
   const ApiReply order = NewOrder(c[2], a, "1");
   ASSERT_EQ(order.Code(), 0) << order.Msg();
   const std::string tradeNo = order.Data()["out_trade_no"];
-  nlohmann::json notice = {{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"},
+  nlohmann::json notice = {{"return_code", "SUCCESS"},
+                           {"result_code", "SUCCESS"},
                            {"appid", ZarnGame::Settings::Text("/wechat/app_id")},
-                           {"openid", sandbox::WeChatApi::OpenidOf("manynotices")}, {"trade_type", "APP"},
-                           {"out_trade_no", tradeNo}, {"transaction_id", "4200000000000050"}, {"total_fee", 5800},
+                           {"openid", sandbox::WeChatApi::OpenidOf("manynotices")},
+                           {"trade_type", "APP"},
+                           {"out_trade_no", tradeNo},
+                           {"transaction_id", "4200000000000050"},
+                           {"total_fee", 5800},
                            {"nonce_str", "n50"}};
   const std::string key = PayKey(c[0]);
   // WeChat Pay sending the notice again and again, as it does until one is acknowledged.
@@ -131,15 +141,17 @@ TEST(SandboxCluster, ARewardClaimedAtOnceOnTwoInstancesIsGrantedOnce) {
   const Account a = c[0].Register("device-claims");
   const Play play = StartPlay(c[0], a);
   ASSERT_EQ(play.code, 0);
-  ASSERT_EQ(c[1].Call("QW1", {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", play.skey}}, a).Code(),
-            0);
+  ASSERT_EQ(
+      c[1].Call("QW1", {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", play.skey}}, a).Code(), 0);
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     const auto claims = AtOnce(2, [&](int i) { return Claim(c[i + 1], a, play.skey, sign); });
     int granted = 0;
     for (const auto& r : claims) {
-      if (r.Code() == 0) ++granted;
-      else EXPECT_EQ(r.Code(), 3003) << r.Msg();
+      if (r.Code() == 0)
+        ++granted;
+      else
+        EXPECT_EQ(r.Code(), 3003) << r.Msg();
     }
     EXPECT_EQ(granted, round == 0 ? 1 : 0);
   }
@@ -150,8 +162,8 @@ TEST(SandboxCluster, ARewardClaimedAtOnceOnTwoInstancesIsGrantedOnce) {
 
 TEST(SandboxCluster, AClaimWaitsForAVerifyReportThatReachesAnotherInstance) {
   ZARN_NEW_PG_DATABASE(store);
-  Cluster c(store, {{"allowance", {{"free_questions", 0}, {"questions_per_video", 2}}},
-                    {"ads", {{"verify_wait_ms", 5000}}}});
+  Cluster c(store,
+            {{"allowance", {{"free_questions", 0}, {"questions_per_video", 2}}}, {"ads", {{"verify_wait_ms", 5000}}}});
   const std::string sign = ZarnGame::Settings::Text("/ad_sign");
   const Account a = c[0].Register("device-elsewhere");
   const Play play = StartPlay(c[0], a);
@@ -161,8 +173,8 @@ TEST(SandboxCluster, AClaimWaitsForAVerifyReportThatReachesAnotherInstance) {
   EXPECT_EQ(claim.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   // The SDK's report reaches the second instance; the first finds it on its next look,
   // well within the bound.
-  ASSERT_EQ(c[1].Call("QW1", {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", play.skey}}, a).Code(),
-            0);
+  ASSERT_EQ(
+      c[1].Call("QW1", {{"verifyinfo", Harness::VerifyInfo(a)}, {"key", "ad-key"}, {"skey", play.skey}}, a).Code(), 0);
   for (int step = 0; step < 20 && claim.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready; ++step) {
     c[0].Advance(std::chrono::milliseconds(200));
   }
@@ -223,21 +235,26 @@ TEST(SandboxCluster, AnInstanceKilledMidLoadLosesNoCommittedRow) {
       for (int i = 0; !dead; ++i) {
         const ApiReply r = CallAt(doomed.port, "DGG",
                                   {{"device_id", "kill-" + std::to_string(t) + "-" + std::to_string(i)},
-                                   {"client_os", "1"}, {"channel", "zarn_test"}, {"device", "desktop"}});
+                                   {"client_os", "1"},
+                                   {"channel", "zarn_test"},
+                                   {"device", "desktop"}});
         if (r.Code() != 0) continue;
         Done d{{r.Data().value("userid", ""), r.Data().value("tokenid", "")}, 0};
-        const ApiReply pre =
-            CallAt(doomed.port, "REQ",
-                   {{"verifyinfo", Harness::VerifyInfo(d.account)}, {"chatId", "K" + std::to_string(i)},
-                    {"qa_postion", "chat"}, {"role_id", ""}, {"id", ""}},
-                   d.account);
+        const ApiReply pre = CallAt(doomed.port, "REQ",
+                                    {{"verifyinfo", Harness::VerifyInfo(d.account)},
+                                     {"chatId", "K" + std::to_string(i)},
+                                     {"qa_postion", "chat"},
+                                     {"role_id", ""},
+                                     {"id", ""}},
+                                    d.account);
         if (pre.Code() == 0) {
-          const ApiReply answer =
-              CallAt(doomed.port, "VEQ",
-                     {{"verifyinfo", Harness::VerifyInfo(d.account)}, {"question", Context({{"user", "你好"}})},
-                      {"chat_user", pre.Data().value("chat_user", "")}, {"chatId", pre.Data().value("chatId", "")},
-                      {"skey", pre.Data().value("skey", "")}},
-                     d.account);
+          const ApiReply answer = CallAt(doomed.port, "VEQ",
+                                         {{"verifyinfo", Harness::VerifyInfo(d.account)},
+                                          {"question", Context({{"user", "你好"}})},
+                                          {"chat_user", pre.Data().value("chat_user", "")},
+                                          {"chatId", pre.Data().value("chatId", "")},
+                                          {"skey", pre.Data().value("skey", "")}},
+                                         d.account);
           if (answer.Code() == 0) d.answered = 1;
         }
         ++replies;
@@ -262,8 +279,10 @@ TEST(SandboxCluster, AnInstanceKilledMidLoadLosesNoCommittedRow) {
   int missing = 0, miscounted = 0;
   for (const auto& d : committed) {
     const ApiReply login = CallAt(after.port, "DSA", {{"verifyinfo", Harness::VerifyInfo(d.account)}}, d.account);
-    if (login.Code() != 0) ++missing;
-    else if (login.Data().value("DailyQaCount", -1) < d.answered) ++miscounted;
+    if (login.Code() != 0)
+      ++missing;
+    else if (login.Data().value("DailyQaCount", -1) < d.answered)
+      ++miscounted;
   }
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(miscounted, 0);

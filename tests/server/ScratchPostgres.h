@@ -36,8 +36,8 @@ class ScratchPostgres {
 };
 
 // Skips the test when no PostgreSQL server can be had; else `url` names a fresh database.
-#define ZARN_NEW_PG_DATABASE(url)                                                                          \
-  const std::string url = ::sandbox_test::ScratchPostgres::Get().NewDatabase();                            \
+#define ZARN_NEW_PG_DATABASE(url)                                               \
+  const std::string url = ::sandbox_test::ScratchPostgres::Get().NewDatabase(); \
   if (url.empty()) GTEST_SKIP() << "no PostgreSQL: " << ::sandbox_test::ScratchPostgres::Get().Reason()
 
 }  // namespace sandbox_test

@@ -123,7 +123,9 @@ TEST_P(StoreBackends, CountedThingsChangeOnceHoweverManyTryAtOnce) {
       {"a play's claim", 1, [](Store& s, int) { return s.ClaimPlay("play-1"); }},
       {"an order's payment", 1, [](Store& s, int) { return s.MoveOrder("order-1", "open", "paid"); }},
       {"a transaction's notice", 1,
-       [](Store& s, int i) { return s.InsertPayNotice({"4200001", "order-1", "o" + std::to_string(i), 1}); }},
+       [](Store& s, int i) {
+         return s.InsertPayNotice({"4200001", "order-1", "o" + std::to_string(i), 1});
+       }},
       {"a WeChat code's grant", 1,
        [](Store& s, int i) {
          return s.InsertWxGrant({"code-1", "openid", "unionid", "at-" + std::to_string(i), "rt", 1});
