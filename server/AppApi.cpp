@@ -299,13 +299,18 @@ UserRow AppApi::Effective(UserRow user) {
   if (user.userType != 0 && !user.subscribeEndDay.empty() && user.subscribeEndDay < clock_.LocalDay()) {
     user.userType = 0;
     user.subscribeStatus = 0;
-    store_.SetMembership(user.userid, 0, user.subscribeEndDay, 0);
+    // Only the lapse that was read: a payment meanwhile (here or on another instance)
+    // has moved the end day, and stays.
+    store_.EndMembership(user.userid, user.subscribeEndDay);
   }
   return user;
 }
 
 AppApi::Allowance AppApi::AllowanceOf(const UserRow& user) {
-  const DailyRow day = store_.Daily(user.userid, clock_.LocalDay());
+  return AllowanceOf(user, store_.Daily(user.userid, clock_.LocalDay()));
+}
+
+AppApi::Allowance AppApi::AllowanceOf(const UserRow& user, const DailyRow& day) const {
   Allowance a;
   const int free = std::max(0, config_.Int("/allowance/free_questions", 5));
   a.questionsLeft = user.userType != 0 ? -1 : std::max(0, free + day.bonus - day.freeUsed);
@@ -391,6 +396,9 @@ void AppApi::Register(Call& call, Done done) {
   const std::string deviceId = call.Text("device_id");
   const std::string requestTime = call.Text("time");
   Store::Transaction tx(store_);
+  // A resend may reach another instance while the first is handled: one at a time per
+  // device, so the second finds what the first did instead of rotating its token.
+  if (!deviceId.empty()) store_.LockName("registration " + deviceId);
   // The same registration again, by device and the request's own time (a resend after a
   // lost answer, or the late handling of one the app gave up on): the same account and
   // session. Rotating the token here would void the one the app holds. A registration
@@ -469,6 +477,9 @@ void AppApi::WeixinBind(Call& call, Done done) {
     return done(Fail(ApiError::BadWeixinGrant, "access_token expired"));
   }
   Store::Transaction tx(store_);
+  // Two accounts binding one WeChat account at once, on any instances: one binds it, the
+  // other signs in to it.
+  store_.LockName("weixin " + grant->openid);
   UserRow user = *call.user;
   if (auto owner = store_.FindUserByOpenid(grant->openid); owner && owner->userid != user.userid) {
     // That WeChat account is bound already: this device signs in to it.
@@ -605,6 +616,19 @@ void AppApi::RewardCheck(Call& call, Done done) {
   });
   // The report may have come between the first look and the registration.
   if (const auto again = store_.FindPlay(skey); again && again->verified) WakeRewardChecks(skey);
+  // On a shared store the report may reach another instance: look again now and then.
+  if (store_.Shared()) PollRewardCheck(wait, skey, kFirstPoll);
+}
+
+void AppApi::PollRewardCheck(const std::shared_ptr<RewardWait>& wait, const std::string& skey,
+                             std::chrono::milliseconds delay) {
+  clock_.After(delay, [this, weak = std::weak_ptr<RewardWait>(wait), skey, delay] {
+    const auto waiting = weak.lock();
+    if (!waiting || waiting->settled) return;
+    const auto play = store_.FindPlay(skey);
+    if (play && play->verified) return WakeRewardChecks(skey);
+    PollRewardCheck(waiting, skey, std::min(delay * 2, kLastPoll));
+  });
 }
 
 void AppApi::WakeRewardChecks(const std::string& skey) {
@@ -626,19 +650,19 @@ void AppApi::FinishRewardCheck(Call& call, Done done) {
   if (!play) return done(Fail(ApiError::UnknownPlay));
   if (play->claimed) return done(Fail(ApiError::RewardClaimed));
   if (!play->verified) return done(Fail(ApiError::RewardNotEarned));
-  Store::Transaction tx(store_);
-  if (AllowanceOf(*call.user).videosLeft <= 0) return done(Fail(ApiError::VideosUsedUp));
-  // A play is granted once, whatever number of checks reach here together.
-  if (!store_.ClaimPlay(play->skey)) return done(Fail(ApiError::RewardClaimed));
   const int grant = std::max(0, config_.Int("/allowance/questions_per_video", 3));
-  DailyRow delta;
-  delta.videos = 1;
-  delta.bonus = grant;
-  store_.AddDaily(call.UserId(), clock_.LocalDay(), delta);
+  Store::Transaction tx(store_);
+  // The day's videos and the play change together or not at all: a play is granted
+  // once, and the day's videos are never exceeded, whatever checks reach here together
+  // on whichever instances.
+  const auto day = store_.TakeVideo(call.UserId(), clock_.LocalDay(),
+                                    config_.Int("/allowance/reward_videos", 3), grant);
+  if (!day) return done(Fail(ApiError::VideosUsedUp));
+  if (!store_.ClaimPlay(play->skey)) return done(Fail(ApiError::RewardClaimed));
   store_.AddRewardEvent(play->skey, call.UserId(), "claim", PlayDetail(call.body), clock_.UnixSeconds());
   tx.Commit();
   SandboxLog::Info("play " + play->skey + ": reward granted");
-  const Allowance a = AllowanceOf(*call.user);
+  const Allowance a = AllowanceOf(*call.user, *day);
   Outcome o;
   o.data["Ae"] = grant;
   o.data["reward_daily_remain"] = a.videosLeft;
@@ -706,7 +730,9 @@ void AppApi::Order(Call& call, Done done) {
 
 bool AppApi::PayOrder(const OrderRow& order, const PayNoticeRow& notice) {
   Store::Transaction tx(store_);
-  auto owner = store_.FindUser(order.userid);
+  // The user's row is held until the commit, so two orders of one user paid at once
+  // each add their days to what the other left.
+  auto owner = store_.LockUser(order.userid);
   if (!owner || !store_.MoveOrder(order.outTradeNo, "open", "paid")) return false;
   if (!store_.InsertPayNotice(notice)) return false;
   UserRow user = Effective(*owner);
@@ -761,7 +787,10 @@ std::string AppApi::TakeNotice(const nlohmann::json& notice) {
   }
   if (order->status != "open") return "order is " + order->status;
   PayNoticeRow row{transactionId, order->outTradeNo, text("openid"), clock_.UnixSeconds()};
-  return PayOrder(*order, row) ? std::string() : "order is no longer open";
+  if (PayOrder(*order, row)) return {};
+  // The same notice may have paid it meanwhile, on another thread or instance.
+  if (const auto taken = store_.FindPayNotice(transactionId); taken && taken->outTradeNo == order->outTradeNo) return {};
+  return "order is no longer open";
 }
 
 HttpResponse AppApi::PayNotice(const HttpRequest& request) {
@@ -829,6 +858,8 @@ HttpResponse AppApi::PayConfirm(const HttpRequest& request) {
   const std::string why = TakeNotice(notice);
   if (!why.empty()) {
     const auto after = store_.FindOrder(order->outTradeNo);
+    // Paid meanwhile by another sheet's report, on another instance.
+    if (after && after->status == "paid") return reply(answer("FAIL", "order is paid", "paid", "ORDERPAID"));
     return reply(answer("FAIL", "the merchant refused the notice: " + why, after ? after->status : "", "SYSTEMERROR"));
   }
   ordered_json j = answer("SUCCESS", "paid", "paid");
@@ -1022,21 +1053,19 @@ void AppApi::Answer(Call& call, Done done) {
       bool refused = false;
       Allowance a;
       store_.Committed([&] {
-        // Checked again here: another answer of the same user may have used the last question.
-        if (AllowanceOf(user).questionsLeft == 0) {
-          refused = true;
-          return;
-        }
-        DailyRow delta;
-        delta.questions = 1;
-        delta.freeUsed = user.userType != 0 ? 0 : 1;
-        store_.AddDaily(user.userid, clock_.LocalDay(), delta);
+        // Taken here, at once with the test: other answers of the same user, on any
+        // instance, may have used the last question.
+        const auto day = store_.TakeQuestion(user.userid, clock_.LocalDay(),
+                                             std::max(0, config_.Int("/allowance/free_questions", 5)),
+                                             user.userType != 0);
+        refused = !day;
+        if (refused) return;
         if (state) {
           store_.SaveConversation(user.userid, slot.chatId, slot.position,
                                   ConversationRow{state->topic, state->full, static_cast<int64_t>(state->offset)},
                                   clock_.UnixSeconds());
         }
-        a = AllowanceOf(user);
+        a = AllowanceOf(user, *day);
       });
       if (refused) return done(Fail(ApiError::NoQuestionsLeft));
       Outcome o;

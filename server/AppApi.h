@@ -2,6 +2,7 @@
 // The app-server API under "v1/": one handler per three-letter path, the envelope in
 // both directions (form field "C" opened with the key from the "key" header, answers
 // sealed under that same key), the authorization check, and the error envelopes.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,7 @@ class AppApi {
     int videosToday = 0;
   };
   Allowance AllowanceOf(const UserRow& user);
+  Allowance AllowanceOf(const UserRow& user, const DailyRow& day) const;
 
  private:
   struct Call;
@@ -132,6 +134,13 @@ class AppApi {
   void FinishRewardCheck(Call& call, Done done);
   // Runs the checks waiting for this play's verify report.
   void WakeRewardChecks(const std::string& skey);
+  struct RewardWait;
+  // Looks for the play's verify report after `delay`, and again with a growing delay
+  // until the wait is over.
+  void PollRewardCheck(const std::shared_ptr<RewardWait>& wait, const std::string& skey,
+                       std::chrono::milliseconds delay);
+  static constexpr std::chrono::milliseconds kFirstPoll{50};
+  static constexpr std::chrono::milliseconds kLastPoll{800};
   void Plans(Call& call, Done done);
   void Order(Call& call, Done done);
   void QueryOrder(Call& call, Done done);
@@ -159,10 +168,11 @@ class AppApi {
   const SandboxConfig& config_;
   const SandboxClock& clock_;
   Upstream* upstream_;
-  std::mutex payMutex_;  // one payment confirmation at a time, so an order is paid once
+  // One payment confirmation at a time in this instance; across instances the store
+  // pays an order once (PayOrder).
+  std::mutex payMutex_;
 
   // Reward checks that arrived before their play's verify report, by play key.
-  struct RewardWait;
   std::mutex rewardWaitsMutex_;
   std::unordered_map<std::string, std::vector<std::shared_ptr<RewardWait>>> rewardWaits_;
 };

@@ -38,10 +38,14 @@
 namespace sandbox {
 
 const char* SandboxOptions::Usage() {
-  return "usage: zarn-sandbox [--listen HOST:PORT] [--db FILE] [--config FILE] [--settings FILE]\n"
-         "                    [--fault NAME[*COUNT]=KIND ...] [--help]\n"
+  return "usage: zarn-sandbox [--listen HOST:PORT] [--db FILE | --store POSTGRES] [--config FILE]\n"
+         "                    [--settings FILE] [--fault NAME[*COUNT]=KIND ...] [--help]\n"
          "  --listen HOST:PORT  address to listen on (default 127.0.0.1:0; port 0 picks a free port)\n"
          "  --db FILE           SQLite database (default: a file in a new temporary directory)\n"
+         "  --store POSTGRES    PostgreSQL instead: postgresql://USER@HOST:PORT/DB or a libpq\n"
+         "                      connection string (\"host=... dbname=...\"). Any number of\n"
+         "                      instances may share one database; each keeps nothing between\n"
+         "                      requests, and the first to start migrates the schema\n"
          "  --config FILE       JSON merged over the built-in demo configuration\n"
          "  --settings FILE     JSON merged over resources/settings/defaults.json\n"
          "  --fault NAME[*COUNT]=KIND\n"
@@ -96,7 +100,11 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
       o->help = true;
       continue;
     }
-    std::string* target = arg == "--db" ? &o->db : arg == "--config" ? &o->config : arg == "--settings" ? &o->settings : nullptr;
+    std::string* target = arg == "--db"         ? &o->db
+                          : arg == "--store"    ? &o->store
+                          : arg == "--config"   ? &o->config
+                          : arg == "--settings" ? &o->settings
+                                                : nullptr;
     if (arg != "--listen" && arg != "--fault" && !target) {
       *error = "unknown option: " + arg;
       return false;
@@ -130,6 +138,14 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
     }
     o->host = host;
     o->port = static_cast<int>(p);
+  }
+  if (!o->db.empty() && !o->store.empty()) {
+    *error = "--db and --store name two stores; give one";
+    return false;
+  }
+  if (!o->store.empty() && !Store::IsPostgres(o->store)) {
+    *error = "--store wants postgresql://USER@HOST:PORT/DB or a libpq connection string";
+    return false;
   }
   return true;
 }

@@ -16,13 +16,14 @@ struct SandboxOptions {
   std::string host = "127.0.0.1";
   int port = 0;
   std::string db;        // empty: a file in a fresh temporary directory
+  std::string store;     // --store: a PostgreSQL database instead of the file
   std::string config;    // --config FILE, merged over the built-in configuration
   std::string settings;  // --settings FILE, merged over resources/settings/defaults.json
   FaultPlan faults;      // --fault NAME[*COUNT]=KIND, repeatable (Faults.h)
   bool help = false;
 
-  // False with *error for an unknown option, a missing value, a bad --listen or a bad
-  // --fault.
+  // False with *error for an unknown option, a missing value, a bad --listen, a bad
+  // --fault, or both --db and --store.
   static bool Parse(int argc, char** argv, SandboxOptions* options, std::string* error);
   static const char* Usage();
 };

@@ -4,15 +4,15 @@
 
 namespace sandbox {
 
-SandboxCore::SandboxCore(SandboxConfig config, const std::string& dbPath, SandboxClock clock,
+SandboxCore::SandboxCore(SandboxConfig config, const std::string& store, SandboxClock clock,
                          std::unique_ptr<Upstream> upstream)
     : config_(std::move(config)),
       clock_(std::move(clock)),
-      store_(dbPath),
+      store_(Store::Open(store)),
       upstream_(std::move(upstream)),
-      api_(store_, config_, clock_, upstream_.get()),
+      api_(*store_, config_, clock_, upstream_.get()),
       moderation_(config_, clock_),
-      wechat_(store_, clock_),
+      wechat_(*store_, clock_),
       files_(config_) {}
 
 std::string SandboxCore::BaseFor(const HttpRequest& request, const std::string& fallbackBase) {

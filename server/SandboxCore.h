@@ -21,8 +21,9 @@ namespace sandbox {
 
 class SandboxCore {
  public:
-  // Throws StoreError when the database cannot be opened. The upstream may be null.
-  SandboxCore(SandboxConfig config, const std::string& dbPath, SandboxClock clock, std::unique_ptr<Upstream> upstream);
+  // `store`: an SQLite file or a PostgreSQL database (Store::Open). Throws StoreError when
+  // it cannot be opened. The upstream may be null.
+  SandboxCore(SandboxConfig config, const std::string& store, SandboxClock clock, std::unique_ptr<Upstream> upstream);
 
   // `fallbackBase` is the listener's own address, used when the request names no usable
   // host. Any thread; several at once.
@@ -34,7 +35,7 @@ class SandboxCore {
   void SetFaults(FaultPlan plan) { faults_ = std::move(plan); }
   void LogRequests(bool on) { logRequests_ = on; }
 
-  Store& store() { return store_; }
+  Store& store() { return *store_; }
   const SandboxConfig& config() const { return config_; }
   AppApi& api() { return api_; }
   SandboxClock& clock() { return clock_; }
@@ -47,7 +48,7 @@ class SandboxCore {
 
   SandboxConfig config_;
   SandboxClock clock_;
-  Store store_;
+  std::unique_ptr<Store> store_;
   std::unique_ptr<Upstream> upstream_;
   AppApi api_;
   Moderation moderation_;

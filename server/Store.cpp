@@ -1,16 +1,33 @@
 #include "server/Store.h"
 
+#include "server/PgStore.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <iterator>
 #include <exception>
 
 namespace sandbox {
 
+bool Store::IsPostgres(const std::string& location) {
+  if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) return true;
+  // A libpq connection string: keyword=value pairs.
+  for (const char* key : {"host=", "dbname=", "hostaddr=", "service=", "port=", "user="}) {
+    if (location.rfind(key, 0) == 0 || location.find(std::string(" ") + key) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<Store> Store::Open(const std::string& location) {
+  if (IsPostgres(location)) return std::make_unique<PgStore>(location);
+  return std::make_unique<SqliteStore>(location);
+}
+
 // A prepared statement that is reset and unbound after every use.
-class Store::Statement {
+class SqliteStore::Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
@@ -115,6 +132,11 @@ CREATE TABLE IF NOT EXISTS events (
   userid TEXT NOT NULL, path TEXT NOT NULL, type TEXT NOT NULL, detail TEXT NOT NULL, created INTEGER NOT NULL);
 )sql";
 
+// The schema's steps, in order; a file records the last one it took in schema_version.
+// The first is the schema files had before versions were kept, so it must stay
+// idempotent.
+constexpr const char* kMigrations[] = {kSchema};
+
 constexpr const char* kUserColumns =
     "userid, token, device_id, channel, nickname, headurl, openid, unionid, bind_weixin, user_type, "
     "subscribe_end_day, subscribe_status, created, last_login";
@@ -124,7 +146,7 @@ constexpr const char* kUserColumns =
 // Syncs the write-ahead log to disk on its own thread, without the store's lock, so the
 // checkpoint that a commit runs now and then under that lock finds little left to sync:
 // on a busy disk that sync would hold up every request for a long time.
-class Store::WalFlusher {
+class SqliteStore::WalFlusher {
  public:
   explicit WalFlusher(int fd) : fd_(fd), thread_([this] { Run(); }) {}
   ~WalFlusher() {
@@ -174,8 +196,8 @@ constexpr int kCheckpointFrames = 4000;
 constexpr int kFlushFrames = 256;
 }  // namespace
 
-int Store::OnCommit(void* self, sqlite3* db, const char* name, int frames) {
-  auto* store = static_cast<Store*>(self);
+int SqliteStore::OnCommit(void* self, sqlite3* db, const char* name, int frames) {
+  auto* store = static_cast<SqliteStore*>(self);
   if (frames < store->flushedFrames_) store->flushedFrames_ = 0;  // the log started over
   if (frames >= kCheckpointFrames) {
     sqlite3_wal_checkpoint(db, name);
@@ -187,7 +209,7 @@ int Store::OnCommit(void* self, sqlite3* db, const char* name, int frames) {
   return SQLITE_OK;
 }
 
-Store::Store(const std::string& path) {
+SqliteStore::SqliteStore(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -202,7 +224,7 @@ Store::Store(const std::string& path) {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
-    Exec(kSchema);
+    Migrate();
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -214,16 +236,41 @@ Store::Store(const std::string& path) {
     const int fd = ::open(sqlite3_filename_wal(file), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) flusher_ = std::make_unique<WalFlusher>(fd);
   }
-  sqlite3_wal_hook(db_, &Store::OnCommit, this);
+  sqlite3_wal_hook(db_, &SqliteStore::OnCommit, this);
 }
 
-Store::~Store() {
+void SqliteStore::Migrate() {
+  // The file is this process's alone (exclusive locking), so the write lock of the
+  // transaction is lock enough.
+  Exec("BEGIN IMMEDIATE");
+  try {
+    Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL, applied INTEGER NOT NULL)");
+    const int version = SchemaVersion();
+    for (int next = version + 1; next <= static_cast<int>(std::size(kMigrations)); ++next) {
+      Exec(kMigrations[next - 1]);
+      Prepare("INSERT INTO schema_version (version, applied) VALUES (?1, strftime('%s', 'now'))").Bind(1, next).Run();
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+int SqliteStore::SchemaVersion() {
+  std::lock_guard lock(mutex_);
+  auto& s = Prepare("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+  ResetGuard guard(s);
+  return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+SqliteStore::~SqliteStore() {
   statements_.clear();
   if (db_) sqlite3_close(db_);
   flusher_.reset();
 }
 
-void Store::Exec(const char* sql) {
+void SqliteStore::Exec(const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message ? message : "unknown error";
@@ -232,43 +279,52 @@ void Store::Exec(const char* sql) {
   }
 }
 
-Store::Statement& Store::Prepare(const char* sql) {
+SqliteStore::Statement& SqliteStore::Prepare(const char* sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
   return *it->second;
 }
 
-Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
-  store_.Prepare("BEGIN IMMEDIATE").Run();
-  store_.inTransaction_ = true;
-}
-Store::Transaction::~Transaction() {
-  if (done_) return;
+void SqliteStore::Begin() {
+  mutex_.lock();
   try {
-    store_.Prepare("ROLLBACK").Run();
+    Prepare("BEGIN IMMEDIATE").Run();
+  } catch (...) {
+    mutex_.unlock();
+    throw;
+  }
+  inTransaction_ = true;
+}
+
+void SqliteStore::Rollback() {
+  try {
+    Prepare("ROLLBACK").Run();
   } catch (const StoreError&) {
     // A failed COMMIT may have rolled back already.
   }
-  store_.stagedDaily_.clear();
-  store_.inTransaction_ = false;
-}
-void Store::Transaction::Commit() {
-  store_.Prepare("COMMIT").Run();
-  done_ = true;
-  store_.inTransaction_ = false;
-  if (store_.stagedDaily_.empty()) return;
-  std::unique_lock cache(store_.cacheMutex_);
-  for (auto& [key, row] : store_.stagedDaily_) store_.daily_[key] = row;
-  store_.stagedDaily_.clear();
+  stagedDaily_.clear();
+  inTransaction_ = false;
+  mutex_.unlock();
 }
 
-struct Store::Job {
+void SqliteStore::Commit() {
+  Prepare("COMMIT").Run();  // on failure the Transaction rolls back and unlocks
+  inTransaction_ = false;
+  if (!stagedDaily_.empty()) {
+    std::unique_lock cache(cacheMutex_);
+    for (auto& [key, row] : stagedDaily_) daily_[key] = row;
+    stagedDaily_.clear();
+  }
+  mutex_.unlock();
+}
+
+struct SqliteStore::Job {
   const std::function<void()>* work = nullptr;
   std::exception_ptr error;
   bool done = false;
 };
 
-void Store::Committed(const std::function<void()>& work) {
+void SqliteStore::Committed(const std::function<void()>& work) {
   Job job;
   job.work = &work;
   std::unique_lock jobs(jobsMutex_);
@@ -292,7 +348,7 @@ void Store::Committed(const std::function<void()>& work) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-void Store::RunJobs(const std::vector<Job*>& jobs) {
+void SqliteStore::RunJobs(const std::vector<Job*>& jobs) {
   try {
     Transaction tx(*this);
     if (jobs.size() == 1) {
@@ -354,7 +410,7 @@ UserRow UserOf(const S& s) {
 }
 }  // namespace
 
-std::optional<UserRow> Store::ReadUser(const std::string& userid) {
+std::optional<UserRow> SqliteStore::ReadUser(const std::string& userid) {
   static const std::string sql = std::string("SELECT ") + kUserColumns + " FROM users WHERE userid = ?1";
   auto& s = Prepare(sql.c_str());
   ResetGuard guard(s);
@@ -363,7 +419,7 @@ std::optional<UserRow> Store::ReadUser(const std::string& userid) {
   return UserOf(s);
 }
 
-std::optional<UserRow> Store::FindUser(const std::string& userid) {
+std::optional<UserRow> SqliteStore::FindUser(const std::string& userid) {
   // Inside its own transaction a thread reads the file, which holds what it has written.
   if (!InOwnTransaction()) {
     std::shared_lock cache(cacheMutex_);
@@ -384,12 +440,12 @@ std::optional<UserRow> Store::FindUser(const std::string& userid) {
   return user;
 }
 
-void Store::ForgetUser(const std::string& userid) {
+void SqliteStore::ForgetUser(const std::string& userid) {
   std::unique_lock cache(cacheMutex_);
   users_.erase(userid);
 }
 
-std::optional<UserRow> Store::FindUserByDevice(const std::string& deviceId) {
+std::optional<UserRow> SqliteStore::FindUserByDevice(const std::string& deviceId) {
   std::lock_guard lock(mutex_);
   static const std::string sql =
       std::string("SELECT ") + kUserColumns + " FROM users WHERE device_id = ?1 ORDER BY created DESC LIMIT 1";
@@ -400,7 +456,7 @@ std::optional<UserRow> Store::FindUserByDevice(const std::string& deviceId) {
   return UserOf(s);
 }
 
-std::optional<UserRow> Store::FindUserByOpenid(const std::string& openid) {
+std::optional<UserRow> SqliteStore::FindUserByOpenid(const std::string& openid) {
   std::lock_guard lock(mutex_);
   static const std::string sql =
       std::string("SELECT ") + kUserColumns + " FROM users WHERE openid = ?1 ORDER BY created LIMIT 1";
@@ -411,7 +467,7 @@ std::optional<UserRow> Store::FindUserByOpenid(const std::string& openid) {
   return UserOf(s);
 }
 
-void Store::InsertUser(const UserRow& u) {
+void SqliteStore::InsertUser(const UserRow& u) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO users (userid, token, device_id, channel, nickname, headurl, openid, unionid, bind_weixin, "
           "user_type, subscribe_end_day, subscribe_status, created, last_login) "
@@ -434,19 +490,19 @@ void Store::InsertUser(const UserRow& u) {
   ForgetUser(u.userid);
 }
 
-void Store::SetToken(const std::string& userid, const std::string& token) {
+void SqliteStore::SetToken(const std::string& userid, const std::string& token) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE users SET token = ?2 WHERE userid = ?1").Bind(1, userid).Bind(2, token).Run();
   ForgetUser(userid);
 }
 
-void Store::SetLastLogin(const std::string& userid, int64_t when) {
+void SqliteStore::SetLastLogin(const std::string& userid, int64_t when) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE users SET last_login = ?2 WHERE userid = ?1").Bind(1, userid).Bind(2, when).Run();
   ForgetUser(userid);
 }
 
-void Store::SaveDevice(const std::string& userid, const std::string& deviceId, const std::string& fieldsJson,
+void SqliteStore::SaveDevice(const std::string& userid, const std::string& deviceId, const std::string& fieldsJson,
                        int64_t when) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO devices (userid, device_id, fields, seen) VALUES (?1, ?2, ?3, ?4) "
@@ -458,7 +514,7 @@ void Store::SaveDevice(const std::string& userid, const std::string& deviceId, c
       .Run();
 }
 
-int Store::CountDevices(const std::string& userid) {
+int SqliteStore::CountDevices(const std::string& userid) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT COUNT(*) FROM devices WHERE userid = ?1");
   ResetGuard guard(s);
@@ -466,7 +522,7 @@ int Store::CountDevices(const std::string& userid) {
   return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
-void Store::BindWeixin(const std::string& userid, const std::string& openid, const std::string& unionid,
+void SqliteStore::BindWeixin(const std::string& userid, const std::string& openid, const std::string& unionid,
                        const std::string& nickname, const std::string& headurl) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE users SET openid = ?2, unionid = ?3, nickname = ?4, headurl = ?5, bind_weixin = 1 WHERE userid = ?1")
@@ -479,7 +535,7 @@ void Store::BindWeixin(const std::string& userid, const std::string& openid, con
   ForgetUser(userid);
 }
 
-void Store::SetMembership(const std::string& userid, int userType, const std::string& endDay, int status) {
+void SqliteStore::SetMembership(const std::string& userid, int userType, const std::string& endDay, int status) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE users SET user_type = ?2, subscribe_end_day = ?3, subscribe_status = ?4 WHERE userid = ?1")
       .Bind(1, userid)
@@ -490,7 +546,21 @@ void Store::SetMembership(const std::string& userid, int userType, const std::st
   ForgetUser(userid);
 }
 
-bool Store::DeleteUser(const std::string& userid) {
+void SqliteStore::EndMembership(const std::string& userid, const std::string& endDay) {
+  std::lock_guard lock(mutex_);
+  Prepare("UPDATE users SET user_type = 0, subscribe_status = 0 WHERE userid = ?1 AND subscribe_end_day = ?2")
+      .Bind(1, userid)
+      .Bind(2, endDay)
+      .Run();
+  ForgetUser(userid);
+}
+
+std::optional<UserRow> SqliteStore::LockUser(const std::string& userid) {
+  // The transaction holds the store's lock, which is every row's.
+  return FindUser(userid);
+}
+
+bool SqliteStore::DeleteUser(const std::string& userid) {
   std::lock_guard lock(mutex_);
   Prepare("DELETE FROM users WHERE userid = ?1").Bind(1, userid).Run();
   const bool deleted = sqlite3_changes(db_) > 0;
@@ -500,7 +570,7 @@ bool Store::DeleteUser(const std::string& userid) {
 }
 
 // Under the lock: the counters as this thread sees them, cached when committed.
-DailyRow Store::ReadDaily(const std::string& key, const std::string& userid, const std::string& day) {
+DailyRow SqliteStore::ReadDaily(const std::string& key, const std::string& userid, const std::string& day) {
   if (inTransaction_) {
     if (auto it = stagedDaily_.find(key); it != stagedDaily_.end()) return it->second;
   }
@@ -525,7 +595,7 @@ DailyRow Store::ReadDaily(const std::string& key, const std::string& userid, con
   return row;
 }
 
-DailyRow Store::Daily(const std::string& userid, const std::string& day) {
+DailyRow SqliteStore::Daily(const std::string& userid, const std::string& day) {
   const std::string key = DailyKey(userid, day);
   if (!InOwnTransaction()) {
     std::shared_lock cache(cacheMutex_);
@@ -535,7 +605,7 @@ DailyRow Store::Daily(const std::string& userid, const std::string& day) {
   return ReadDaily(key, userid, day);
 }
 
-void Store::AddDaily(const std::string& userid, const std::string& day, const DailyRow& d) {
+void SqliteStore::AddDaily(const std::string& userid, const std::string& day, const DailyRow& d) {
   std::lock_guard lock(mutex_);
   const std::string key = DailyKey(userid, day);
   DailyRow row = ReadDaily(key, userid, day);
@@ -562,6 +632,30 @@ void Store::AddDaily(const std::string& userid, const std::string& day, const Da
   daily_[key] = row;
 }
 
+std::optional<DailyRow> SqliteStore::TakeQuestion(const std::string& userid, const std::string& day,
+                                                   int freeQuestions, bool member) {
+  std::lock_guard lock(mutex_);
+  const DailyRow row = ReadDaily(DailyKey(userid, day), userid, day);
+  if (!member && freeQuestions + row.bonus - row.freeUsed <= 0) return std::nullopt;
+  DailyRow delta;
+  delta.questions = 1;
+  delta.freeUsed = member ? 0 : 1;
+  AddDaily(userid, day, delta);
+  return ReadDaily(DailyKey(userid, day), userid, day);
+}
+
+std::optional<DailyRow> SqliteStore::TakeVideo(const std::string& userid, const std::string& day, int maxVideos,
+                                               int bonus) {
+  std::lock_guard lock(mutex_);
+  const DailyRow row = ReadDaily(DailyKey(userid, day), userid, day);
+  if (row.videos >= maxVideos) return std::nullopt;
+  DailyRow delta;
+  delta.videos = 1;
+  delta.bonus = bonus;
+  AddDaily(userid, day, delta);
+  return ReadDaily(DailyKey(userid, day), userid, day);
+}
+
 namespace {
 constexpr size_t kMaxSlots = 20000;
 constexpr int64_t kSlotKeepSeconds = 3600;
@@ -579,12 +673,12 @@ std::string RegistrationKey(const std::string& deviceId, const std::string& requ
 }
 }  // namespace
 
-void Store::InsertSlot(const SlotRow& s) {
+void SqliteStore::InsertSlot(const SlotRow& s) {
   std::lock_guard lock(memoryMutex_);
   InsertSlotLocked(s);
 }
 
-void Store::InsertSlotLocked(const SlotRow& s) {
+void SqliteStore::InsertSlotLocked(const SlotRow& s) {
   if (slots_.size() >= kMaxSlots) {
     for (auto it = slots_.begin(); it != slots_.end();) {
       it = it->second.created < s.created - kSlotKeepSeconds || it->second.used ? slots_.erase(it) : std::next(it);
@@ -598,7 +692,7 @@ void Store::InsertSlotLocked(const SlotRow& s) {
   if (!s.requestId.empty()) slotRequests_[SlotRequestKey(s.userid, s.requestId)] = s.skey;
 }
 
-SlotRow Store::OpenSlot(const SlotRow& s, int64_t since) {
+SlotRow SqliteStore::OpenSlot(const SlotRow& s, int64_t since) {
   std::lock_guard lock(memoryMutex_);
   if (!s.requestId.empty()) {
     auto request = slotRequests_.find(SlotRequestKey(s.userid, s.requestId));
@@ -614,7 +708,7 @@ SlotRow Store::OpenSlot(const SlotRow& s, int64_t since) {
   return s;
 }
 
-std::optional<RegistrationRow> Store::FindRegistration(const std::string& deviceId, const std::string& requestTime,
+std::optional<RegistrationRow> SqliteStore::FindRegistration(const std::string& deviceId, const std::string& requestTime,
                                                        int64_t since) {
   std::lock_guard lock(memoryMutex_);
   auto it = registrations_.find(RegistrationKey(deviceId, requestTime));
@@ -622,7 +716,7 @@ std::optional<RegistrationRow> Store::FindRegistration(const std::string& device
   return it->second;
 }
 
-void Store::RememberRegistration(const std::string& deviceId, const std::string& requestTime,
+void SqliteStore::RememberRegistration(const std::string& deviceId, const std::string& requestTime,
                                  const RegistrationRow& row) {
   std::lock_guard lock(memoryMutex_);
   if (registrations_.size() >= kMaxRegistrations) {
@@ -634,14 +728,14 @@ void Store::RememberRegistration(const std::string& deviceId, const std::string&
   registrations_[RegistrationKey(deviceId, requestTime)] = row;
 }
 
-std::optional<SlotRow> Store::FindSlot(const std::string& skey) {
+std::optional<SlotRow> SqliteStore::FindSlot(const std::string& skey) {
   std::lock_guard lock(memoryMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end()) return std::nullopt;
   return it->second;
 }
 
-bool Store::UseSlot(const std::string& skey) {
+bool SqliteStore::UseSlot(const std::string& skey) {
   std::lock_guard lock(memoryMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end() || it->second.used) return false;
@@ -649,7 +743,7 @@ bool Store::UseSlot(const std::string& skey) {
   return true;
 }
 
-std::optional<ConversationRow> Store::FindConversation(const std::string& userid, const std::string& chatId,
+std::optional<ConversationRow> SqliteStore::FindConversation(const std::string& userid, const std::string& chatId,
                                                        const std::string& position) {
   std::lock_guard lock(memoryMutex_);
   auto it = conversations_.find(ConversationKey(userid, chatId, position));
@@ -657,7 +751,7 @@ std::optional<ConversationRow> Store::FindConversation(const std::string& userid
   return it->second;
 }
 
-void Store::SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
+void SqliteStore::SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
                              const ConversationRow& row, int64_t when) {
   std::lock_guard lock(memoryMutex_);
   (void)when;
@@ -666,7 +760,7 @@ void Store::SaveConversation(const std::string& userid, const std::string& chatI
   conversations_[key] = row;
 }
 
-void Store::InsertPlay(const PlayRow& p) {
+void SqliteStore::InsertPlay(const PlayRow& p) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO reward_plays (skey, userid, ad_id, created) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, p.skey)
@@ -676,7 +770,7 @@ void Store::InsertPlay(const PlayRow& p) {
       .Run();
 }
 
-std::optional<PlayRow> Store::FindPlay(const std::string& skey) {
+std::optional<PlayRow> SqliteStore::FindPlay(const std::string& skey) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT skey, userid, ad_id, created, clicked, verified, claimed FROM reward_plays WHERE skey = ?1");
   ResetGuard guard(s);
@@ -693,7 +787,7 @@ std::optional<PlayRow> Store::FindPlay(const std::string& skey) {
   return p;
 }
 
-void Store::MarkPlay(const std::string& skey, bool clicked, bool verified) {
+void SqliteStore::MarkPlay(const std::string& skey, bool clicked, bool verified) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE reward_plays SET clicked = MAX(clicked, ?2), verified = MAX(verified, ?3) WHERE skey = ?1")
       .Bind(1, skey)
@@ -702,13 +796,13 @@ void Store::MarkPlay(const std::string& skey, bool clicked, bool verified) {
       .Run();
 }
 
-bool Store::ClaimPlay(const std::string& skey) {
+bool SqliteStore::ClaimPlay(const std::string& skey) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE reward_plays SET claimed = 1 WHERE skey = ?1 AND claimed = 0").Bind(1, skey).Run();
   return sqlite3_changes(db_) == 1;
 }
 
-void Store::AddRewardEvent(const std::string& skey, const std::string& userid, const std::string& event,
+void SqliteStore::AddRewardEvent(const std::string& skey, const std::string& userid, const std::string& event,
                            const std::string& detailJson, int64_t when) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO reward_events (skey, userid, event, detail, created) VALUES (?1, ?2, ?3, ?4, ?5)")
@@ -720,7 +814,7 @@ void Store::AddRewardEvent(const std::string& skey, const std::string& userid, c
       .Run();
 }
 
-int Store::CountRewardEvents(const std::string& skey) {
+int SqliteStore::CountRewardEvents(const std::string& skey) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT COUNT(*) FROM reward_events WHERE skey = ?1");
   ResetGuard guard(s);
@@ -728,7 +822,7 @@ int Store::CountRewardEvents(const std::string& skey) {
   return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
-void Store::InsertOrder(const OrderRow& o) {
+void SqliteStore::InsertOrder(const OrderRow& o) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO orders (out_trade_no, userid, plan_id, prepay_id, status, created) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
@@ -741,7 +835,7 @@ void Store::InsertOrder(const OrderRow& o) {
       .Run();
 }
 
-std::optional<OrderRow> Store::FindOrder(const std::string& outTradeNo) {
+std::optional<OrderRow> SqliteStore::FindOrder(const std::string& outTradeNo) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders WHERE out_trade_no = ?1");
   ResetGuard guard(s);
@@ -750,7 +844,7 @@ std::optional<OrderRow> Store::FindOrder(const std::string& outTradeNo) {
   return OrderRow{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
 }
 
-std::optional<OrderRow> Store::FindOrderByPrepay(const std::string& prepayId) {
+std::optional<OrderRow> SqliteStore::FindOrderByPrepay(const std::string& prepayId) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT out_trade_no, userid, plan_id, prepay_id, status, created FROM orders WHERE prepay_id = ?1");
   ResetGuard guard(s);
@@ -759,7 +853,7 @@ std::optional<OrderRow> Store::FindOrderByPrepay(const std::string& prepayId) {
   return OrderRow{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
 }
 
-bool Store::MoveOrder(const std::string& outTradeNo, const std::string& from, const std::string& to) {
+bool SqliteStore::MoveOrder(const std::string& outTradeNo, const std::string& from, const std::string& to) {
   std::lock_guard lock(mutex_);
   Prepare("UPDATE orders SET status = ?3 WHERE out_trade_no = ?1 AND status = ?2")
       .Bind(1, outTradeNo)
@@ -769,7 +863,7 @@ bool Store::MoveOrder(const std::string& outTradeNo, const std::string& from, co
   return sqlite3_changes(db_) == 1;
 }
 
-void Store::AddSubscription(const std::string& userid, const std::string& planId, const std::string& planTitle,
+void SqliteStore::AddSubscription(const std::string& userid, const std::string& planId, const std::string& planTitle,
                             const std::string& endDay, int64_t when) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO subscriptions (userid, plan_id, plan_title, end_day, created) VALUES (?1, ?2, ?3, ?4, ?5)")
@@ -781,7 +875,7 @@ void Store::AddSubscription(const std::string& userid, const std::string& planId
       .Run();
 }
 
-std::vector<SubscriptionRow> Store::RecentSubscriptions(int limit) {
+std::vector<SubscriptionRow> SqliteStore::RecentSubscriptions(int limit) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare(
       "SELECT u.nickname, u.headurl, s.plan_title, s.created FROM subscriptions s JOIN users u ON u.userid = s.userid "
@@ -793,9 +887,9 @@ std::vector<SubscriptionRow> Store::RecentSubscriptions(int limit) {
   return rows;
 }
 
-void Store::InsertWxGrant(const WxGrantRow& g) {
+bool SqliteStore::InsertWxGrant(const WxGrantRow& g) {
   std::lock_guard lock(mutex_);
-  Prepare("INSERT INTO wx_grants (code, openid, unionid, access_token, refresh_token, created) "
+  Prepare("INSERT OR IGNORE INTO wx_grants (code, openid, unionid, access_token, refresh_token, created) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
       .Bind(1, g.code)
       .Bind(2, g.openid)
@@ -804,6 +898,7 @@ void Store::InsertWxGrant(const WxGrantRow& g) {
       .Bind(5, g.refreshToken)
       .Bind(6, g.created)
       .Run();
+  return sqlite3_changes(db_) == 1;
 }
 
 namespace {
@@ -813,7 +908,7 @@ WxGrantRow ReadGrant(const S& s) {
 }
 }  // namespace
 
-std::optional<WxGrantRow> Store::FindWxGrantByCode(const std::string& code) {
+std::optional<WxGrantRow> SqliteStore::FindWxGrantByCode(const std::string& code) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants WHERE code = ?1");
   ResetGuard guard(s);
@@ -822,7 +917,7 @@ std::optional<WxGrantRow> Store::FindWxGrantByCode(const std::string& code) {
   return ReadGrant(s);
 }
 
-std::optional<WxGrantRow> Store::FindWxGrantByToken(const std::string& accessToken) {
+std::optional<WxGrantRow> SqliteStore::FindWxGrantByToken(const std::string& accessToken) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare(
       "SELECT code, openid, unionid, access_token, refresh_token, created FROM wx_grants WHERE access_token = ?1");
@@ -832,7 +927,7 @@ std::optional<WxGrantRow> Store::FindWxGrantByToken(const std::string& accessTok
   return ReadGrant(s);
 }
 
-void Store::InsertWxCode(const WxCodeRow& c) {
+void SqliteStore::InsertWxCode(const WxCodeRow& c) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO wx_codes (code, account, appid, issued) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, c.code)
@@ -842,7 +937,7 @@ void Store::InsertWxCode(const WxCodeRow& c) {
       .Run();
 }
 
-std::optional<WxCodeRow> Store::FindWxCode(const std::string& code) {
+std::optional<WxCodeRow> SqliteStore::FindWxCode(const std::string& code) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT code, account, appid, issued FROM wx_codes WHERE code = ?1");
   ResetGuard guard(s);
@@ -851,7 +946,7 @@ std::optional<WxCodeRow> Store::FindWxCode(const std::string& code) {
   return WxCodeRow{s.Text(0), s.Text(1), s.Text(2), s.Int(3)};
 }
 
-bool Store::HasWxConsent(const std::string& account, const std::string& appid) {
+bool SqliteStore::HasWxConsent(const std::string& account, const std::string& appid) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT 1 FROM wx_codes WHERE account = ?1 AND appid = ?2 LIMIT 1");
   ResetGuard guard(s);
@@ -859,7 +954,7 @@ bool Store::HasWxConsent(const std::string& account, const std::string& appid) {
   return s.Step();
 }
 
-void Store::InsertWxSession(const WxSessionRow& w) {
+void SqliteStore::InsertWxSession(const WxSessionRow& w) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO wx_sessions (session, account, created) VALUES (?1, ?2, ?3)")
       .Bind(1, w.session)
@@ -868,7 +963,7 @@ void Store::InsertWxSession(const WxSessionRow& w) {
       .Run();
 }
 
-std::optional<WxSessionRow> Store::FindWxSession(const std::string& session) {
+std::optional<WxSessionRow> SqliteStore::FindWxSession(const std::string& session) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT session, account, created FROM wx_sessions WHERE session = ?1");
   ResetGuard guard(s);
@@ -877,7 +972,7 @@ std::optional<WxSessionRow> Store::FindWxSession(const std::string& session) {
   return WxSessionRow{s.Text(0), s.Text(1), s.Int(2)};
 }
 
-bool Store::InsertPayNotice(const PayNoticeRow& n) {
+bool SqliteStore::InsertPayNotice(const PayNoticeRow& n) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT OR IGNORE INTO pay_notices (transaction_id, out_trade_no, openid, received) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, n.transactionId)
@@ -888,7 +983,7 @@ bool Store::InsertPayNotice(const PayNoticeRow& n) {
   return sqlite3_changes(db_) == 1;
 }
 
-std::optional<PayNoticeRow> Store::FindPayNotice(const std::string& transactionId) {
+std::optional<PayNoticeRow> SqliteStore::FindPayNotice(const std::string& transactionId) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT transaction_id, out_trade_no, openid, received FROM pay_notices WHERE transaction_id = ?1");
   ResetGuard guard(s);
@@ -897,7 +992,7 @@ std::optional<PayNoticeRow> Store::FindPayNotice(const std::string& transactionI
   return PayNoticeRow{s.Text(0), s.Text(1), s.Text(2), s.Int(3)};
 }
 
-void Store::AddEvent(const std::string& userid, const std::string& path, const std::string& type,
+void SqliteStore::AddEvent(const std::string& userid, const std::string& path, const std::string& type,
                      const std::string& detailJson, int64_t when) {
   std::lock_guard lock(mutex_);
   Prepare("INSERT INTO events (userid, path, type, detail, created) VALUES (?1, ?2, ?3, ?4, ?5)")
@@ -909,7 +1004,7 @@ void Store::AddEvent(const std::string& userid, const std::string& path, const s
       .Run();
 }
 
-int Store::CountEvents(const std::string& userid, const std::string& path) {
+int SqliteStore::CountEvents(const std::string& userid, const std::string& path) {
   std::lock_guard lock(mutex_);
   auto& s = Prepare("SELECT COUNT(*) FROM events WHERE userid = ?1 AND path = ?2");
   ResetGuard guard(s);

@@ -183,7 +183,8 @@ HttpResponse WeChatApi::AccessToken(const HttpRequest& request) {
   grant.accessToken = RandomHex(24);
   grant.refreshToken = RandomHex(24);
   grant.created = clock_.UnixSeconds();
-  store_.InsertWxGrant(grant);
+  // Another instance may have taken the same code a moment ago.
+  if (!store_.InsertWxGrant(grant)) return Error(40163, "code been used");
   tx.Commit();
 
   nlohmann::ordered_json j = nlohmann::ordered_json::object();

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::path tempDir;
-  std::string db = options.db;
+  std::string db = options.store.empty() ? options.db : options.store;
   if (db.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     } else {
       std::printf("listening on %s\n", server.Url().c_str());
       std::fflush(stdout);
-      SandboxLog::Info("database " + db);
+      SandboxLog::Info(options.store.empty() ? "database " + db : std::string("database on PostgreSQL"));
       for (const auto& line : faults) SandboxLog::Info(line);
       rc = app.exec();
       SandboxLog::Info("stopped");

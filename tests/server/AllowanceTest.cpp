@@ -42,24 +42,6 @@ TEST(SandboxAllowance, FreeQuestionsRunOutAndComeBackAtLocalMidnight) {
   EXPECT_EQ(next.Data()["DailyQaCount"], 1);
 }
 
-struct Play {
-  std::string skey;
-  int code = 0;
-};
-
-Play StartPlay(Harness& h, const Account& a) {
-  const ApiReply r = h.Call("5YH", {{"verifyinfo", Harness::VerifyInfo(a)}, {"adId", "ad-key"}}, a);
-  return Play{r.Data().value("skey", ""), r.Code()};
-}
-
-ApiReply Claim(Harness& h, const Account& a, const std::string& skey, const std::string& sign) {
-  return h.Call("XVX",
-                {{"verifyinfo", Harness::VerifyInfo(a)}, {"Type", "UIRewardVideo"}, {"ADSource", "pangle"},
-                 {"time", "1"}, {"key", "ad-key"}, {"VideoID", "v1"}, {"mEcpm", "12"}, {"mReqBiddingType", "1"},
-                 {"bd_did", ""}, {"skey", skey}, {"sign", sign}},
-                a);
-}
-
 TEST(SandboxAllowance, RewardedVideosGrantQuestionsUntilTheDailyLimit) {
   Harness h(nlohmann::json{{"allowance", {{"free_questions", 0}, {"reward_videos", 2}, {"questions_per_video", 3}}}});
   const std::string sign = ZarnGame::Settings::Text("/ad_sign");

@@ -79,6 +79,10 @@ TEST(SandboxProgram, OptionsAndExitCodes) {
       {{"--fault"}, 2, "--fault needs a value"},
       {{"--fault", "VEQ=bogus"}, 2, "zarn-sandbox: --fault VEQ=bogus: unknown KIND \"bogus\""},
       {{"--fault", "VEQ*1=drop", "--fault", "VEQ=http500"}, 2, "VEQ has a fault already"},
+      {{"--db", "/tmp/x.sqlite3", "--store", "postgresql://zarn@127.0.0.1:1/zarn"}, 2, "give one"},
+      {{"--store", "/tmp/x.sqlite3"}, 2, "--store wants postgresql://"},
+      // Nobody listens on port 1: the server says so and does not start.
+      {{"--store", "postgresql://zarn@127.0.0.1:1/zarn"}, 1, "cannot connect to PostgreSQL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

@@ -153,7 +153,7 @@ struct Harness::Timers {
   std::vector<Entry> entries;
 };
 
-Harness::Harness(const nlohmann::json& configPatch, const std::vector<std::string>& faults)
+Harness::Harness(const nlohmann::json& configPatch, const std::vector<std::string>& faults, const std::string& store)
     : nowMicros_(std::make_shared<std::atomic<int64_t>>()), timers_(std::make_shared<Timers>()) {
   std::string error;
   if (!sandbox::LoadSettings({}, &error)) ADD_FAILURE() << error;
@@ -191,7 +191,7 @@ Harness::Harness(const nlohmann::json& configPatch, const std::vector<std::strin
       context_,
       [&] {
         auto upstream = sandbox::MakeUpstream(config);
-        auto core = std::make_unique<sandbox::SandboxCore>(std::move(config), dbDir_ + "/sandbox.sqlite3",
+        auto core = std::make_unique<sandbox::SandboxCore>(std::move(config), store.empty() ? dbDir_ + "/sandbox.sqlite3" : store,
                                                            std::move(clock), std::move(upstream));
         core->SetFaults(std::move(plan));
         server_ = std::make_unique<sandbox::SandboxServer>(std::move(core));
@@ -281,8 +281,9 @@ ApiReply Harness::Call(const std::string& path, const nlohmann::json& body, cons
   return Opened(Send(path, body, as, std::move(authorization)), crypto::Envelope::RequestKey(as.userid));
 }
 
-RawResponse Harness::Send(const std::string& path, const nlohmann::json& body, const Account& as,
-                          std::optional<std::string> authorization) {
+namespace {
+RawResponse SendTo(int port, const std::string& path, const nlohmann::json& body, const Account& as,
+                   const std::optional<std::string>& authorization) {
   const std::string key = crypto::Envelope::RequestKey(as.userid);
   std::map<std::string, std::string> headers = {
       {"Content-Type", "application/x-www-form-urlencoded"},
@@ -294,7 +295,17 @@ RawResponse Harness::Send(const std::string& path, const nlohmann::json& body, c
     headers["authorization"] = crypto::MD5Encrypt::Md5(as.userid, as.token);
   }
   const std::string form = "C=" + FormEncode(crypto::Envelope::SealBody(body.dump(), key));
-  return HttpCall(port_, "POST", "/v1/" + path, headers, form);
+  return HttpCall(port, "POST", "/v1/" + path, headers, form);
+}
+}  // namespace
+
+RawResponse Harness::Send(const std::string& path, const nlohmann::json& body, const Account& as,
+                          std::optional<std::string> authorization) {
+  return SendTo(port_, path, body, as, authorization);
+}
+
+ApiReply CallAt(int port, const std::string& path, const nlohmann::json& body, const Account& as) {
+  return Opened(SendTo(port, path, body, as, std::nullopt), crypto::Envelope::RequestKey(as.userid));
 }
 
 nlohmann::json Harness::VerifyInfo(const Account& a, const std::string& channel) {

@@ -52,12 +52,17 @@ struct ApiReply {
   const nlohmann::json& Data() const;  // an empty object when absent
 };
 
+// An app-server call to the sandbox on `port` as the app makes it (Harness::Call).
+ApiReply CallAt(int port, const std::string& path, const nlohmann::json& body, const Account& as = {});
+
 class Harness {
  public:
   // The upstream, when the configuration names one, is made on the sandbox's thread.
-  // `faults` are --fault values.
+  // `faults` are --fault values. `store`: where the sandbox keeps its data (Store::Open),
+  // by default a file of its own; several harnesses on one PostgreSQL database are
+  // instances of one deployment.
   explicit Harness(const nlohmann::json& configPatch = nlohmann::json::object(),
-                   const std::vector<std::string>& faults = {});
+                   const std::vector<std::string>& faults = {}, const std::string& store = {});
   ~Harness();
 
   int port() const { return port_; }

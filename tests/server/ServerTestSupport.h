@@ -101,4 +101,23 @@ inline nlohmann::json Context(std::initializer_list<std::pair<const char*, std::
   return list;
 }
 
+// A rewarded play as the app starts it, and the check that claims its reward.
+struct Play {
+  std::string skey;
+  int code = 0;
+};
+
+inline Play StartPlay(Harness& h, const Account& a) {
+  const ApiReply r = h.Call("5YH", {{"verifyinfo", Harness::VerifyInfo(a)}, {"adId", "ad-key"}}, a);
+  return Play{r.Data().value("skey", ""), r.Code()};
+}
+
+inline ApiReply Claim(Harness& h, const Account& a, const std::string& skey, const std::string& sign) {
+  return h.Call("XVX",
+                {{"verifyinfo", Harness::VerifyInfo(a)}, {"Type", "UIRewardVideo"}, {"ADSource", "pangle"},
+                 {"time", "1"}, {"key", "ad-key"}, {"VideoID", "v1"}, {"mEcpm", "12"}, {"mReqBiddingType", "1"},
+                 {"bd_did", ""}, {"skey", skey}, {"sign", sign}},
+                a);
+}
+
 }  // namespace sandbox_test

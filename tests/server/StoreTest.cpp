@@ -43,7 +43,7 @@ class SandboxStore : public testing::Test {
   }
   void Open() {
     store_.reset();
-    store_ = std::make_unique<Store>(dir_ + "/store.sqlite3");
+    store_ = std::make_unique<sandbox::SqliteStore>(dir_ + "/store.sqlite3");
   }
   static DailyRow Delta(int freeUsed, int questions) {
     DailyRow d;
