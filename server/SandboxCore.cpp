@@ -23,7 +23,7 @@ std::string SandboxCore::BaseFor(const HttpRequest& request, const std::string& 
   for (unsigned char c : host) {
     if (!std::isalnum(c) && c != '.' && c != ':' && c != '-' && c != '[' && c != ']') return fallbackBase;
   }
-  return "http://" + host + "/";
+  return (request.Header("x-forwarded-proto") == "https" ? "https://" : "http://") + host + "/";
 }
 
 namespace {

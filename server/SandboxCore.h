@@ -41,7 +41,9 @@ class SandboxCore {
   SandboxClock& clock() { return clock_; }
   Metrics& metrics() { return m_metrics; }
 
-  // "http://<Host header>/" when the header is a plain host[:port], else the fallback.
+  // "http://<Host header>/" when the header is a plain host[:port], else the fallback;
+  // "https://" behind a proxy that terminated TLS (X-Forwarded-Proto: https), so that the
+  // addresses in answers are ones the client can reach.
   static std::string BaseFor(const HttpRequest& request, const std::string& fallbackBase);
 
  private:

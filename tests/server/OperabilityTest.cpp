@@ -102,6 +102,25 @@ TEST(SandboxRateLimits, TheClientBehindATrustedProxyIsTheLastForwardedHop) {
   }
 }
 
+TEST(SandboxOperability, AddressesInAnswersKeepTheSchemeTheClientCameBy) {
+  struct Case {
+    const char* host;
+    const char* proto;
+    const char* base;
+  } cases[] = {
+      {"127.0.0.1:8443", "https", "https://127.0.0.1:8443/"},
+      {"127.0.0.1:8080", "", "http://127.0.0.1:8080/"},
+      {"127.0.0.1:8080", "gopher", "http://127.0.0.1:8080/"},
+      {"bad host", "https", "http://fallback:1/"},
+  };
+  for (const auto& c : cases) {
+    sandbox::HttpRequest r;
+    r.headers["host"] = c.host;
+    if (*c.proto) r.headers["x-forwarded-proto"] = c.proto;
+    EXPECT_EQ(sandbox::SandboxCore::BaseFor(r, "http://fallback:1/"), c.base) << c.host << " " << c.proto;
+  }
+}
+
 TEST(SandboxOperability, HealthReadinessAndMetricsOverHttp) {
   Harness h;
   const Account a = h.Register("device-ops");
