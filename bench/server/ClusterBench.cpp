@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -69,6 +71,9 @@ class Cluster {
     std::string pattern = (std::filesystem::temp_directory_path() / "zarn-cluster-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     m_dir = pattern;
+    // Run as root, PostgreSQL and nginx run as a user of their own, who must enter it.
+    std::filesystem::permissions(m_dir, std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::add);
     // Members ask without limit and nothing is rate-limited: the load is the one client
     // address of nginx.
     std::ofstream(m_dir + "/bench.json") << R"({"membership": {"user_type": 1, "days": 365},
@@ -106,40 +111,32 @@ class Cluster {
 // One kept-alive HTTPS connection that verifies nginx's certificate against the cluster's CA.
 class TlsConnection {
  public:
-  TlsConnection(SSL_CTX* context, int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
-    int one = 1;
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    m_ssl = SSL_new(context);
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), "127.0.0.1");
-    SSL_set_fd(m_ssl, m_fd);
-    if (SSL_connect(m_ssl) != 1) {
-      SSL_free(m_ssl);
-      m_ssl = nullptr;
-    }
-  }
-  ~TlsConnection() {
-    if (m_ssl) {
-      SSL_shutdown(m_ssl);
-      SSL_free(m_ssl);
-    }
-    if (m_fd >= 0) close(m_fd);
-  }
+  TlsConnection(SSL_CTX* context, int port) : m_context(context), m_port(port) { Open(); }
+  ~TlsConnection() { Close(); }
   TlsConnection(const TlsConnection&) = delete;
   TlsConnection& operator=(const TlsConnection&) = delete;
   bool ok() const { return m_ssl != nullptr; }
 
-  // One request and the body of its answer; nothing when the connection failed.
+  // One request and the body of its answer; nothing when the connection failed. A
+  // connection nginx closes after an answer (keepalive_requests) is opened again first.
   std::optional<std::string> Exchange(const std::string& request) {
+    if (m_closing) {
+      Close();
+      Open();
+    }
     if (!m_ssl || SSL_write(m_ssl, request.data(), static_cast<int>(request.size())) <= 0) return std::nullopt;
     char chunk[65536];
     while (true) {
-      if (auto body = bench::TakeResponse(m_in)) return body;
+      const size_t head = m_in.find("\r\n\r\n");
+      if (head != std::string::npos) {
+        std::string lower = m_in.substr(0, head);
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool closing = lower.find("\r\nconnection: close") != std::string::npos;
+        if (auto body = bench::TakeResponse(m_in)) {
+          m_closing = closing;
+          return body;
+        }
+      }
       const int n = SSL_read(m_ssl, chunk, sizeof chunk);
       if (n <= 0) return std::nullopt;
       m_in.append(chunk, static_cast<size_t>(n));
@@ -147,6 +144,38 @@ class TlsConnection {
   }
 
  private:
+  void Open() {
+    m_in.clear();
+    m_closing = false;
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(m_port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
+    int one = 1;
+    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_ssl = SSL_new(m_context);
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), "127.0.0.1");
+    SSL_set_fd(m_ssl, m_fd);
+    if (SSL_connect(m_ssl) != 1) {
+      SSL_free(m_ssl);
+      m_ssl = nullptr;
+    }
+  }
+  void Close() {
+    if (m_ssl) {
+      SSL_shutdown(m_ssl);
+      SSL_free(m_ssl);
+      m_ssl = nullptr;
+    }
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+  SSL_CTX* m_context;
+  int m_port;
+  bool m_closing = false;
   int m_fd = -1;
   SSL* m_ssl = nullptr;
   std::string m_in;
@@ -174,6 +203,7 @@ struct ClientResult {
   uint64_t requests = 0;
   uint64_t errors = 0;
   bool signedIn = false;
+  std::string firstError;
   std::vector<double> latencies;  // milliseconds
 };
 
@@ -208,7 +238,9 @@ void ClientLoop(SSL_CTX* context, int port, int index, std::atomic<int>* ready, 
     nlohmann::json envelope = Open(connection.Exchange(request), u.key);
     out->latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     ++out->requests;
-    if (!Succeeded(envelope)) ++out->errors;
+    if (!Succeeded(envelope)) {
+      if (out->errors++ == 0) out->firstError = envelope.is_null() ? "no answer" : envelope.dump();
+    }
     return envelope;
   };
   while (Clock::now() < deadline) {
@@ -284,6 +316,11 @@ void BM_ClusterQuestionPath(benchmark::State& state) {
     }
     row.requestsPerSecond = static_cast<double>(requests) / seconds;
     row.errors += kClients - signedIn;
+    for (const auto& r : results) {
+      if (r.firstError.empty()) continue;
+      std::fprintf(stderr, "bench_server_cluster: %s: the first error: %s\n", name.c_str(), r.firstError.c_str());
+      break;
+    }
     g_rows[name] = row;
     state.counters["instances"] = instances;
     state.counters["clients"] = kClients;
