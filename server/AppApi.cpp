@@ -173,7 +173,9 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
   call->base = base;
   auto sealAndReply = [this, call, reply](Outcome outcome) { reply(Seal(std::move(outcome), call->key, call.get())); };
 
-  if (Limited(m_rateLimits.perAddress, m_rateLimits.ClientOf(request), "address"))
+  // A request handed in without a listener has no address to count.
+  if (const std::string client = m_rateLimits.ClientOf(request);
+      !client.empty() && Limited(m_rateLimits.perAddress, client, "address"))
     return sealAndReply(Fail(ApiError::TooManyRequests));
 
   const std::string contentType = request.Header("content-type");

@@ -350,7 +350,9 @@ class SandboxInstance {
     thread_ = std::make_unique<ServerThread>([this, threads] {
       sandbox::SandboxConfig config;
       // Members ask without limit, so the allowance never stops a client.
-      config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}}});
+      // All clients come from one address: no rate limit stands in their way.
+      config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}},
+                    {"rate_limits", {{"user_per_second", 0}, {"address_per_second", 0}}}});
       server_ = std::make_unique<sandbox::SandboxServer>(std::make_unique<sandbox::SandboxCore>(
           std::move(config), dir_ + "/bench.sqlite3", sandbox::SandboxClock(), nullptr));
       server_->SetThreadCount(threads);
