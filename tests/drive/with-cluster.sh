@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# with-cluster.sh SERVER WORK trusted|other [CLUSTER OPTION...] -- COMMAND...: starts
-# scripts/cluster in WORK/cluster (nginx with TLS on a free loopback port in front of the
-# server SERVER), runs COMMAND with SANDBOX_URL set to its https address and SANDBOX_CA to
-# the CA file the app is to trust: the cluster's own (trusted) or one made here that did
-# not sign the cluster's certificate (other). Stops the cluster and returns COMMAND's exit
-# code. CLUSTER OPTIONs go to scripts/cluster start (--instances, --store).
+# with-cluster.sh SERVER WORK trusted|other[-settings] [CLUSTER OPTION...] -- COMMAND...:
+# starts scripts/cluster in WORK/cluster (nginx with TLS on a free loopback port in front
+# of the server SERVER), runs COMMAND with SANDBOX_URL set to its https address and
+# SANDBOX_CA to the CA file the app is to trust: the cluster's own (trusted) or one made
+# here that did not sign the cluster's certificate (other). With -settings the CA file is
+# named by the settings key "ca_file" of a settings file (SANDBOX_SETTINGS) instead.
+# Stops the cluster and returns COMMAND's exit code. CLUSTER OPTIONs go to scripts/cluster
+# start (--instances, --store).
 set -uo pipefail
 server=$1 work=$2 ca=$3
 shift 3
@@ -34,6 +36,10 @@ if [ $started -eq 0 ]; then
 fi
 # shellcheck disable=SC1091
 . "$dir/cluster.env"
+by=option
+case $ca in
+  *-settings) by=settings ca=${ca%-settings} ;;
+esac
 case $ca in
   trusted) SANDBOX_CA=$CLUSTER_CA ;;
   other)
@@ -43,4 +49,9 @@ case $ca in
     ;;
   *) echo "with-cluster: trusted or other, not $ca" >&2; exit 2 ;;
 esac
-SANDBOX_URL=$CLUSTER_URL SANDBOX_CA=$SANDBOX_CA "$@"
+if [ $by = settings ]; then
+  printf '{"ca_file": "%s"}\n' "$SANDBOX_CA" >"$work/ca-settings.json"
+  SANDBOX_URL=$CLUSTER_URL SANDBOX_SETTINGS=$work/ca-settings.json "$@"
+else
+  SANDBOX_URL=$CLUSTER_URL SANDBOX_CA=$SANDBOX_CA "$@"
+fi
