@@ -62,6 +62,12 @@ platform::Task<platform::net::HttpRequest> CustomWebRequest::SendWebRequestBefor
 platform::Task<bool> CustomWebRequest::SendWebRequestError(ZarnGame::HttpRoutine& httpRoutine,
                                                            platform::net::HttpResponse data, bool needHead) {
   httpRoutine.m_RetryInterval = ZarnGame::RetryBackoffSeconds(httpRoutine.m_CurrRetry);
+  if (data.untrustedCertificate) {
+    // The same certificate comes again on every send: given up at once.
+    ZarnGame::Log::W("CustomWebRequest: {0}", data.error);
+    if (!httpRoutine.m_Retry_CallBack) ShowUntrustedPopUp();
+    co_return false;
+  }
   if (httpRoutine.m_CurrRetry == 2 && !httpRoutine.m_Retry_CallBack) {
     ShowNetworkPopUp();
     co_return false;
@@ -124,6 +130,16 @@ bool CustomWebRequest::S2CHaveError(const nlohmann::json& code, const nlohmann::
   }
   DataMsg = TrimBoth(ExtendUtil::ToSelfString(msg));
   return true;
+}
+
+void CustomWebRequest::ShowUntrustedPopUp() {
+  nlohmann::json popUp = {
+      {"title", kUntrustedTitle},
+      {"contentList", nlohmann::json::array({{{"type", "text"}, {"content", kUntrustedText}, {"show", true}}})},
+      {"buttonList", nlohmann::json::array({{{"type", "url"}, {"content", ""}, {"show", false}},
+                                            {{"type", "goto"}, {"content", "重试"}, {"show", true}}})},
+      {"freezeTime", ""}};
+  ZarnGame::DataBaseUtil::PopUpContent(popUp);
 }
 
 void CustomWebRequest::ShowNetworkPopUp() {

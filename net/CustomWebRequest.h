@@ -26,4 +26,9 @@ class CustomWebRequest : public ZarnGame::IWebRequest {
                            std::string& dataCode);
   // The local pop-up of table "Simulation_Pop", its first button pointing at the share page.
   static void ShowNetworkPopUp();
+  // The server's certificate is not trusted: told as that, never as the user's network.
+  static constexpr const char* kUntrustedTitle = "服务器证书不受信任";
+  static constexpr const char* kUntrustedText =
+      "服务器的证书不受信任，为保护您的数据已停止连接。这不是您的网络问题，请联系服务提供方。";
+  static void ShowUntrustedPopUp();
 };

@@ -75,7 +75,7 @@ std::string ChatUser(const std::string& userid, const std::string& chatId) {
 }  // namespace
 
 AppApi::AppApi(Store& store, const SandboxConfig& config, const SandboxClock& clock, Upstream* upstream)
-    : store_(store), config_(config), clock_(clock), upstream_(upstream) {}
+    : store_(store), config_(config), clock_(clock), upstream_(upstream), m_rateLimits(config) {}
 
 std::string AppApi::Message(ApiError error) {
   switch (error) {
@@ -87,6 +87,7 @@ std::string AppApi::Message(ApiError error) {
     case ApiError::NotSignedIn: return "用户未登录，请重新登录";
     case ApiError::UnknownUser: return "用户不存在，请重新登录";
     case ApiError::Unauthorized: return "身份校验失败，请重新登录";
+    case ApiError::TooManyRequests: return "请求过于频繁，请稍后再试";
     case ApiError::NoQuestionsLeft: return "今日免费提问次数已用完";
     case ApiError::UnknownSlot: return "提问记录不存在，请重新提问";
     case ApiError::SlotUsed: return "该提问已回答，请重新提问";
@@ -172,6 +173,11 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
   call->base = base;
   auto sealAndReply = [this, call, reply](Outcome outcome) { reply(Seal(std::move(outcome), call->key, call.get())); };
 
+  // A request handed in without a listener has no address to count.
+  if (const std::string client = m_rateLimits.ClientOf(request);
+      !client.empty() && Limited(m_rateLimits.perAddress, client, "address"))
+    return sealAndReply(Fail(ApiError::TooManyRequests));
+
   const std::string contentType = request.Header("content-type");
   if (contentType.rfind("application/x-www-form-urlencoded", 0) != 0) {
     return sealAndReply(Fail(ApiError::MissingForm, "表单类型错误"));
@@ -222,6 +228,7 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
           if (!user) return Fail(ApiError::UnknownUser);
           const std::string given = request.Header("authorization");
           if (given.empty() || given != MD5Encrypt::Md5(user->userid, user->token)) return Fail(ApiError::Unauthorized);
+          if (Limited(m_rateLimits.perUser, user->userid, "user")) return Fail(ApiError::TooManyRequests);
           call->user = Effective(std::move(*user));
         }
       }
@@ -231,6 +238,7 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
       (this->*(endpoint->handler))(*call, done);
     } catch (const StoreError& e) {
       SandboxLog::Error(e.what());
+      if (m_metrics) m_metrics->CountStoreError();
       return Fail(ApiError::Internal);
     } catch (const nlohmann::json::exception& e) {
       SandboxLog::Error(e.what());
@@ -249,6 +257,12 @@ void AppApi::Handle(const HttpRequest& request, const std::string& path, const s
   } else if (early) {
     sealAndReply(std::move(*early));
   }
+}
+
+bool AppApi::Limited(RateLimiter& limiter, const std::string& key, const char* scope) {
+  if (limiter.Take(key, clock_.Now())) return false;
+  if (m_metrics) m_metrics->CountRateLimited(scope);
+  return true;
 }
 
 HttpResponse AppApi::Seal(Outcome outcome, const std::string& key, const Call* call) {
@@ -1080,6 +1094,7 @@ void AppApi::Answer(Call& call, Done done) {
       done(std::move(o));
     } catch (const StoreError& e) {
       SandboxLog::Error(e.what());
+      if (m_metrics) m_metrics->CountStoreError();
       done(Fail(ApiError::Internal));
     }
   };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/HttpTypes.h"
+#include "server/Operability.h"
 #include "server/SandboxClock.h"
 #include "server/SandboxConfig.h"
 #include "server/Store.h"
@@ -30,6 +31,7 @@ enum class ApiError {
   NotSignedIn = 1101,      // the call needs a user id
   UnknownUser = 1102,      // no such user
   Unauthorized = 1103,     // missing or wrong "authorization", or a wrong token
+  TooManyRequests = 1201,  // a rate limit of the user or of the address
   NoQuestionsLeft = 2001,  // the daily allowance is used up
   UnknownSlot = 2002,      // no such answer slot for this user
   SlotUsed = 2003,
@@ -59,6 +61,9 @@ class AppApi {
   void Handle(const HttpRequest& request, const std::string& path, const std::string& base, Reply reply);
 
   static bool HasPath(const std::string& path);
+
+  // Where store errors and rate-limit refusals are counted; before the first request.
+  void SetMetrics(Metrics* metrics) { m_metrics = metrics; }
 
   // POST /pay/desktop_confirm (form: prepay_id, sign, result = paid | cancel | fail,
   // session): what WeChat Pay learns from its payment sheet on the device. "paid" counts
@@ -164,10 +169,16 @@ class AppApi {
   void RecordCall(const Call& call, const std::string& type);
   std::string NewUserId();
 
+  // The limits answer with an error envelope: a client that cannot open one could not
+  // have made a request worth serving either.
+  bool Limited(RateLimiter& limiter, const std::string& key, const char* scope);
+
   Store& store_;
   const SandboxConfig& config_;
   const SandboxClock& clock_;
   Upstream* upstream_;
+  RateLimits m_rateLimits;
+  Metrics* m_metrics = nullptr;
   // One payment confirmation at a time in this instance; across instances the store
   // pays an order once (PayOrder).
   std::mutex payMutex_;

@@ -15,6 +15,7 @@ struct HttpRequest {
   std::string query;   // the raw query text after "?", still URL-encoded
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
+  std::string peer;  // the client's address as the listener saw it ("127.0.0.1")
 
   std::string Header(const std::string& lowerName) const {
     auto it = headers.find(lowerName);

@@ -88,9 +88,18 @@ const char* SandboxOptions::Usage() {
          "longest, kept-alive ones first; when every one is busy it gets 503. max_header_bytes\n"
          "(32768), max_body_bytes (1048576) and max_moderation_body_bytes (65536) bound a request\n"
          "(else 431 or 413, 411 for a body without Content-Length).\n"
+         "Rate limits (--config \"rate_limits\" object, the defaults here; 0 turns one off): a\n"
+         "signed-in user may make user_per_second (100) app-server calls a second on average and\n"
+         "user_burst (1000) at once, a client address address_per_second (2000) and address_burst\n"
+         "(20000); past them the call gets the error envelope 1201. A peer listed in\n"
+         "forwarded_from (none) is a proxy: the last address of its X-Forwarded-For is the client.\n"
+         "Operators: GET /healthz answers 200 while the process runs, GET /readyz 200 while the\n"
+         "store answers (else 503), GET /metrics the request counts by endpoint and status, the\n"
+         "latency histograms, the store errors and the rate-limit refusals (Prometheus text).\n"
          "The first line printed is \"listening on http://HOST:PORT/\"; then the faults in force and\n"
          "one line per request (\"request VEQ\", \"request VEQ (fault drop)\") go to standard error.\n"
-         "SIGTERM or SIGINT stops it.\n";
+         "SIGTERM or SIGINT stops it: no new connections, the requests in flight are answered\n"
+         "(for \"shutdown\": {\"grace_seconds\"} (25) at most; a second signal stops at once), exit 0.\n";
 }
 
 bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string* error) {
@@ -466,8 +475,9 @@ struct HandOff {
 // Reads, handles and writes on its own thread.
 class SandboxServer::Listener final : public QAbstractHttpServer {
  public:
-  Listener(SandboxCore& core, const ConnectionLimits& limits, std::shared_ptr<ConnectionSlots> table)
-      : core_(core), limits_(limits), slots_(std::move(table)) {
+  Listener(SandboxCore& core, const ConnectionLimits& limits, std::shared_ptr<ConnectionSlots> table,
+           std::shared_ptr<std::atomic<int>> inFlight)
+      : core_(core), limits_(limits), slots_(std::move(table)), m_inFlight(std::move(inFlight)) {
     // The sweep of late header blocks and idle connections; both are measured on the
     // sandbox clock.
     auto* sweep = new QTimer(this);
@@ -520,6 +530,11 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
 
   ConnectionServer* server() const { return server_; }
 
+  // On this listener's thread: no new connections; those open are served on.
+  void StopAccepting() {
+    if (server_) server_->close();
+  }
+
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
     HttpRequest r;
@@ -530,8 +545,9 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
     for (const auto& [name, value] : request.headers()) r.headers[name.toLower().toStdString()] = value.toStdString();
     const QByteArray& body = request.body();
     r.body.assign(body.constData(), static_cast<size_t>(body.size()));
+    r.peer = PeerOf(socket);
 
-    auto box = std::make_shared<Box>();
+    auto box = std::make_shared<Box>(m_inFlight);
     box->responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
     box->alive = socket;
     box->guard = registry_->Of(socket);
@@ -556,11 +572,23 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   }
 
  private:
+  // One request from its arrival until its answer is written (or its connection gone):
+  // counted in flight all that time, so a stop waits for it.
   struct Box {
+    explicit Box(std::shared_ptr<std::atomic<int>> count) : inFlight(std::move(count)) { inFlight->fetch_add(1); }
+    ~Box() { Settled(); }
+    Box(const Box&) = delete;
+    Box& operator=(const Box&) = delete;
+    void Settled() {
+      if (!settled.exchange(true)) inFlight->fetch_sub(1);
+    }
+
     std::unique_ptr<QHttpServerResponder> responder;
     QPointer<QTcpSocket> alive;
     QPointer<ConnectionGuard> guard;
     std::atomic<bool> answered{false};
+    std::shared_ptr<std::atomic<int>> inFlight;
+    std::atomic<bool> settled{false};
   };
 
   // A new connection: watched in a slot of its own, or refused with 503.
@@ -600,10 +628,13 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
         return WritePaced(box->alive, response);
       } else {
         Write(*responder, response);
+        // Handed to the system now, so that a stop right after this loses none of it.
+        box->alive->flush();
       }
     }
     // After the write, so the connection does not rest with an answer going out.
     if (box->guard) box->guard->Paid();
+    box->Settled();
   }
 
   SandboxCore& core_;
@@ -613,6 +644,7 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   ConnectionServer* server_ = nullptr;  // a child
   std::string base_;
   std::set<std::shared_ptr<Box>> pending_;
+  std::shared_ptr<std::atomic<int>> m_inFlight;
 };
 
 struct SandboxServer::Worker {
@@ -661,6 +693,17 @@ SandboxServer::~SandboxServer() {
   first_.reset();
 }
 
+void SandboxServer::StopAccepting() {
+  if (!first_) return;
+  if (first_->server()) first_->server()->SetRoute(nullptr);
+  first_->StopAccepting();
+  for (const auto& worker : workers_) {
+    if (!worker->listener) continue;
+    QMetaObject::invokeMethod(
+        worker->context, [listener = worker->listener] { listener->StopAccepting(); }, Qt::BlockingQueuedConnection);
+  }
+}
+
 int SandboxServer::DefaultThreadCount() { return std::clamp(QThread::idealThreadCount() / 2, 1, 8); }
 
 bool SandboxServer::Listen(const std::string& host, int port, std::string* error) {
@@ -677,7 +720,7 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
   }
   const ConnectionLimits limits = ConnectionLimits::From(core_->config());
   slots_ = std::make_shared<ConnectionSlots>(limits.maxConnections, limits.maxPerAddress);
-  auto first = std::make_unique<Listener>(*core_, limits, slots_);
+  auto first = std::make_unique<Listener>(*core_, limits, slots_, m_inFlight);
   const quint16 bound = first->Open(address, static_cast<quint16>(port));
   if (bound == 0) {
     *error = "cannot listen on " + host + ":" + std::to_string(port);
@@ -708,7 +751,7 @@ bool SandboxServer::Listen(const std::string& host, int port, std::string* error
     QMetaObject::invokeMethod(
         worker->context,
         [&] {
-          auto listener = std::make_unique<Listener>(*core_, limits, slots_);
+          auto listener = std::make_unique<Listener>(*core_, limits, slots_, m_inFlight);
           listener->SetBase(url_);
           adopted = listener->Adopt(fd);
           if (adopted) worker->listener = listener.release();

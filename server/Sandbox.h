@@ -57,6 +57,12 @@ class SandboxServer final {
   static int DefaultThreadCount();
   // Open connections, over all listeners.
   int OpenConnections() const { return slots_ ? slots_->Open() : 0; }
+  // Requests read and not yet answered, over all listeners.
+  int InFlight() const { return m_inFlight->load(); }
+  // The first step of a stop: every listener stops accepting (the port is closed), while
+  // the requests in flight and the open connections are still served. On the owner's
+  // thread.
+  void StopAccepting();
   // Port 0 picks a free one. False with *error when the address cannot be bound.
   bool Listen(const std::string& host, int port, std::string* error);
   // "http://HOST:PORT/" once listening.
@@ -77,6 +83,7 @@ class SandboxServer final {
   int port_ = 0;
   int threads_ = 0;
   std::shared_ptr<ConnectionSlots> slots_;  // from Listen
+  std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace sandbox

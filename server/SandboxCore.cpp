@@ -13,7 +13,9 @@ SandboxCore::SandboxCore(SandboxConfig config, const std::string& store, Sandbox
       api_(*store_, config_, clock_, upstream_.get()),
       moderation_(config_, clock_),
       wechat_(*store_, clock_),
-      files_(config_) {}
+      files_(config_) {
+  api_.SetMetrics(&m_metrics);
+}
 
 std::string SandboxCore::BaseFor(const HttpRequest& request, const std::string& fallbackBase) {
   const std::string host = request.Header("host");
@@ -21,7 +23,7 @@ std::string SandboxCore::BaseFor(const HttpRequest& request, const std::string& 
   for (unsigned char c : host) {
     if (!std::isalnum(c) && c != '.' && c != ':' && c != '-' && c != '[' && c != ']') return fallbackBase;
   }
-  return "http://" + host + "/";
+  return (request.Header("x-forwarded-proto") == "https" ? "https://" : "http://") + host + "/";
 }
 
 namespace {
@@ -36,6 +38,26 @@ std::string Printable(const std::string& path) {
 }  // namespace
 
 void SandboxCore::Dispatch(const HttpRequest& request, const std::string& fallbackBase, Reply reply) {
+  const auto start = std::chrono::steady_clock::now();
+  Serve(request, fallbackBase,
+        [this, start, endpoint = Metrics::EndpointOf(request.path), reply = std::move(reply)](HttpResponse response) {
+          m_metrics.Count(endpoint, response.drop ? 0 : response.status, std::chrono::steady_clock::now() - start);
+          reply(std::move(response));
+        });
+}
+
+HttpResponse SandboxCore::Ready() {
+  try {
+    store_.FindUser(std::string());
+    return HttpResponse::Text(200, "ready\n");
+  } catch (const StoreError& e) {
+    m_metrics.CountStoreError();
+    SandboxLog::Error(std::string("readyz: ") + e.what());
+    return HttpResponse::Text(503, "the store does not answer\n");
+  }
+}
+
+void SandboxCore::Serve(const HttpRequest& request, const std::string& fallbackBase, Reply reply) {
   if (faults_.Empty() && !logRequests_) return Route(request, fallbackBase, std::move(reply));
   const std::string name = FaultName(request.path);
   const Fault* fault = nullptr;
@@ -107,11 +129,19 @@ void SandboxCore::Route(const HttpRequest& request, const std::string& fallbackB
     if (path == "/pay/desktop_order") return reply(api_.PayOrderInfo(request));
     if (path == "/api/qrcode/code") return reply(wechat_.QrPage(request, base));
     if (path == "/api/qrcode/img") return reply(wechat_.QrImage(request));
+    if (request.method == "GET" && path == "/healthz") return reply(HttpResponse::Text(200, "ok\n"));
+    if (request.method == "GET" && path == "/readyz") return reply(Ready());
+    if (request.method == "GET" && path == "/metrics") {
+      HttpResponse r = HttpResponse::Text(200, m_metrics.Render());
+      r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+      return reply(std::move(r));
+    }
     if (request.method == "GET" || request.method == "HEAD") {
       if (auto file = files_.Get(path, request.Header("range"))) return reply(std::move(*file));
     }
     reply(HttpResponse::Text(404, "not found\n"));
   } catch (const std::exception& e) {
+    if (dynamic_cast<const StoreError*>(&e)) m_metrics.CountStoreError();
     SandboxLog::Error(path + " failed: " + e.what());
     reply(HttpResponse::Text(500, "internal error\n"));
   }

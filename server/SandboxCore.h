@@ -10,6 +10,7 @@
 #include "server/Faults.h"
 #include "server/HttpTypes.h"
 #include "server/Moderation.h"
+#include "server/Operability.h"
 #include "server/SandboxClock.h"
 #include "server/SandboxConfig.h"
 #include "server/StaticContent.h"
@@ -26,7 +27,7 @@ class SandboxCore {
   SandboxCore(SandboxConfig config, const std::string& store, SandboxClock clock, std::unique_ptr<Upstream> upstream);
 
   // `fallbackBase` is the listener's own address, used when the request names no usable
-  // host. Any thread; several at once.
+  // host. Every answer is counted in metrics(). Any thread; several at once.
   void Dispatch(const HttpRequest& request, const std::string& fallbackBase, Reply reply);
 
   // Before the first request: the faults to answer with (Faults.h), and one log line
@@ -39,15 +40,22 @@ class SandboxCore {
   const SandboxConfig& config() const { return config_; }
   AppApi& api() { return api_; }
   SandboxClock& clock() { return clock_; }
+  Metrics& metrics() { return m_metrics; }
 
-  // "http://<Host header>/" when the header is a plain host[:port], else the fallback.
+  // "http://<Host header>/" when the header is a plain host[:port], else the fallback;
+  // "https://" behind a proxy that terminated TLS (X-Forwarded-Proto: https), so that the
+  // addresses in answers are ones the client can reach.
   static std::string BaseFor(const HttpRequest& request, const std::string& fallbackBase);
 
  private:
+  void Serve(const HttpRequest& request, const std::string& fallbackBase, Reply reply);
   void Route(const HttpRequest& request, const std::string& fallbackBase, Reply reply);
+  // GET /readyz: 200 when the store answers a trivial query, else 503.
+  HttpResponse Ready();
 
   SandboxConfig config_;
   SandboxClock clock_;
+  Metrics m_metrics;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Upstream> upstream_;
   AppApi api_;

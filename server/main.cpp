@@ -1,6 +1,9 @@
 // zarn-sandbox: the reference app server with the outside services it stands in for.
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,11 +70,28 @@ int main(int argc, char** argv) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // A stop lets the requests in flight finish, for grace_seconds at most; a second signal
+  // ends it at once.
+  const auto grace = std::chrono::seconds(std::clamp(config.Int("/shutdown/grace_seconds", 25), 0, 3600));
+  SandboxServer* serving = nullptr;
+  QTimer drain;
+  std::chrono::steady_clock::time_point stopBy;
+  QObject::connect(&drain, &QTimer::timeout, &app, [&] {
+    const int left = serving ? serving->InFlight() : 0;
+    if (left > 0 && std::chrono::steady_clock::now() < stopBy) return;
+    if (left > 0) SandboxLog::Warn("stopping with " + std::to_string(left) + " request(s) still unanswered");
+    drain.stop();
+    QCoreApplication::quit();
+  });
   QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
     char byte;
     [[maybe_unused]] const ssize_t n = read(g_signalPipe[0], &byte, 1);
-    QCoreApplication::quit();
+    if (!serving || drain.isActive()) return QCoreApplication::quit();
+    serving->StopAccepting();
+    SandboxLog::Info("stopping: " + std::to_string(serving->InFlight()) + " request(s) in flight");
+    stopBy = std::chrono::steady_clock::now() + grace;
+    drain.start(std::chrono::milliseconds(10));
   });
 
   int rc = 0;
@@ -90,7 +110,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       SandboxLog::Info(options.store.empty() ? "database " + db : std::string("database on PostgreSQL"));
       for (const auto& line : faults) SandboxLog::Info(line);
+      serving = &server;
       rc = app.exec();
+      serving = nullptr;
       SandboxLog::Info("stopped");
     }
   } catch (const std::exception& e) {

@@ -76,6 +76,7 @@ bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, st
     }
     else if (is("--settings")) { if (!value(out.settings)) return false; }
     else if (is("--data-dir")) { if (!value(out.dataDir)) return false; }
+    else if (is("--ca-file")) { if (!value(out.caFile)) return false; }
     else if (is("--drive")) { if (!value(out.drive)) return false; }
     else {
       if (error) *error = "unknown option " + a;
@@ -93,6 +94,8 @@ std::string AppOptions::Usage() {
          "                     unless a settings file names others)\n"
          "  --settings FILE    JSON overrides of build settings and identifiers\n"
          "  --data-dir DIR     persistent data directory (default under the XDG data home)\n"
+         "  --ca-file FILE     CA certificates (PEM) trusted beside the system's for HTTPS, for a\n"
+         "                     private deployment (also the settings key \"ca_file\")\n"
          "  --headless         offscreen window with software rendering\n"
          "  --drive SCRIPT     run a UI automation script, then quit (exit code 0 when every step passed,\n"
          "                     2 when the script cannot run)\n"

@@ -9,6 +9,7 @@ struct AppOptions {
   std::string server;    // --server URL: the app server's base address
   std::string settings;  // --settings FILE: JSON overrides of build settings and identifiers
   std::string dataDir;   // --data-dir DIR: the persistent data directory
+  std::string caFile;    // --ca-file FILE: CA certificates (PEM) trusted beside the system's
   bool headless = false; // --headless: offscreen window, software rendering
   std::string drive;     // --drive SCRIPT: UI automation
   bool log = false;      // --log: logging on

@@ -10,6 +10,7 @@
 #include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/Window.h"
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
   }
   // A value the ciphers cannot use would leave the app waiting on its first request.
   if (!ZarnGame::Encryption::ApplyCryptoSettings(ZarnGame::Settings::All(), &error)) {
+    std::fprintf(stderr, "zarn-assistant: %s\n", error.c_str());
+    return 2;
+  }
+  // A private deployment's CA: a file that holds none stops the start, as the server could
+  // not be reached anyway.
+  const std::string caFile = !options.caFile.empty() ? options.caFile : ZarnGame::Settings::Text("/ca_file");
+  if (!caFile.empty() && !platform::net::TrustCertificates(caFile, &error)) {
     std::fprintf(stderr, "zarn-assistant: %s\n", error.c_str());
     return 2;
   }

@@ -46,7 +46,9 @@ void BM_PreAnswerAndAnswer(benchmark::State& state) {
   std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-dispatch-XXXXXX").string();
   const std::string dir = mkdtemp(pattern.data()) ? pattern : std::string();
   sandbox::SandboxConfig config;
-  config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}}});
+  // The handler path itself: no rate limit takes part.
+  config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}},
+                {"rate_limits", {{"user_per_second", 0}, {"address_per_second", 0}}}});
   sandbox::SandboxCore core(std::move(config), dir + "/bench.sqlite3", sandbox::SandboxClock(), nullptr);
 
   User anonymous;

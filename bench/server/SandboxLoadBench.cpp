@@ -32,6 +32,7 @@
 #include "crypto/Envelope.h"
 #include "crypto/MD5Encrypt.h"
 #include "platform/net/HttpClient.h"
+#include "bench/server/BenchHttp.h"
 #include "server/Sandbox.h"
 
 namespace {
@@ -150,10 +151,7 @@ struct User {
 };
 
 std::string Request(const std::string& path, const User& u, const std::string& json) {
-  const std::string form = "C=" + platform::net::UrlEncode(crypto::Envelope::SealBody(json, u.key));
-  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nkey: " +
-         u.keyHeader + (u.auth.empty() ? std::string() : "\r\nauthorization: " + u.auth) +
-         "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form;
+  return bench::ApiRequest(path, "127.0.0.1", u.key, u.keyHeader, u.auth, json);
 }
 
 int Connect(int port) {
@@ -171,19 +169,7 @@ int Connect(int port) {
   return fd;
 }
 
-// The body of a complete response in buf, or nothing yet; consumed bytes are removed.
-std::optional<std::string> TakeResponse(std::string& buf) {
-  const size_t end = buf.find("\r\n\r\n");
-  if (end == std::string::npos) return std::nullopt;
-  std::string head = buf.substr(0, end);
-  for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const size_t at = head.find("content-length:");
-  const size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
-  if (buf.size() < end + 4 + length) return std::nullopt;
-  std::string body = buf.substr(end + 4, length);
-  buf.erase(0, end + 4 + length);
-  return body;
-}
+using bench::TakeResponse;
 
 // One blocking exchange (set-up only).
 std::string Exchange(int port, const std::string& request) {
@@ -364,7 +350,9 @@ class SandboxInstance {
     thread_ = std::make_unique<ServerThread>([this, threads] {
       sandbox::SandboxConfig config;
       // Members ask without limit, so the allowance never stops a client.
-      config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}}});
+      // All clients come from one address: no rate limit stands in their way.
+      config.Merge({{"membership", {{"user_type", 1}, {"days", 365}}},
+                    {"rate_limits", {{"user_per_second", 0}, {"address_per_second", 0}}}});
       server_ = std::make_unique<sandbox::SandboxServer>(std::make_unique<sandbox::SandboxCore>(
           std::move(config), dir_ + "/bench.sqlite3", sandbox::SandboxClock(), nullptr));
       server_->SetThreadCount(threads);

@@ -65,6 +65,9 @@ struct HttpResponse {
   int status = 0;             // the HTTP status; 0 when no answer arrived
   bool networkError = false;  // no usable answer: refused, timed out, TLS failure, cut off
   bool httpError = false;     // an answer with a status of 400 or more
+  // With networkError: the TLS handshake failed on the server's certificate (an unknown
+  // CA, another host's name, expired). Not the user's network; sending again is no use.
+  bool untrustedCertificate = false;
   // The platform's error text when a flag is set. An HTTP error reads "HTTP/1.1 405 Method
   // Not Allowed", so callers can look for the status in it.
   std::string error;
@@ -104,6 +107,9 @@ class IHttpClient {
 // The process's client: the Qt client unless another was installed. The Qt client is
 // made on first use and needs a QCoreApplication.
 std::shared_ptr<IHttpClient> Http();
+// Trusts the CA certificates of a PEM file beside the system's, for every HTTPS request
+// from now on (a private deployment's own CA). False with *error when the file holds none.
+bool TrustCertificates(const std::string& pemFile, std::string* error);
 // Installs a client (tests); nullptr goes back to the default.
 void SetHttp(std::shared_ptr<IHttpClient> client);
 // Opens a connection to the host of `url` (http or https) ahead of the first request to it,

@@ -5,6 +5,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -56,6 +59,7 @@ struct QtHttpClient::Pending {
   bool resume = false;       // a cut download keeps its bytes
   int64_t resumedFrom = 0;   // the kept bytes the server was asked to go on from
   bool settled = false;      // the answer's headers were looked at
+  std::string certificateProblem;  // what TLS found wrong with the server's certificate
 };
 
 // Once the answer's headers are in: a resumed download goes on only when the server sends
@@ -126,6 +130,14 @@ void QtHttpClient::Track(QNetworkReply* reply, std::unique_ptr<Pending> pending)
   Pending* p = pending.get();
   pending_[reply] = std::move(pending);
   QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { Finish(reply); });
+  // Never ignored: the reply fails after this, and the failure is told as what it is.
+  QObject::connect(reply, &QNetworkReply::sslErrors, reply, [p](const QList<QSslError>& errors) {
+    for (const QSslError& e : errors) {
+      if (e.error() == QSslError::NoError) continue;
+      if (!p->certificateProblem.empty()) p->certificateProblem += "; ";
+      p->certificateProblem += e.errorString().toStdString();
+    }
+  });
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [p, reply](qint64 received, qint64 total) {
     Settle(p, reply);
     const int64_t kept = p->resumedFrom;
@@ -193,6 +205,10 @@ void QtHttpClient::Finish(QNetworkReply* reply) {
   } else if (reply->error() != QNetworkReply::NoError) {
     r.networkError = true;
     r.error = reply->errorString().toStdString();
+    if (!pending->certificateProblem.empty()) {
+      r.untrustedCertificate = true;
+      r.error = "the server's certificate is not trusted: " + pending->certificateProblem;
+    }
   }
   for (const auto& [name, value] : reply->rawHeaderPairs())
     r.headers.push_back({name.toLower().toStdString(), value.toStdString()});
@@ -284,6 +300,23 @@ std::shared_ptr<IHttpClient> Http() {
     if (QCoreApplication::instance()) qAddPostRoutine(&DropClient);
   }
   return g_client;
+}
+
+bool TrustCertificates(const std::string& pemFile, std::string* error) {
+  QFile file(QString::fromStdString(pemFile));
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = "cannot read the CA file " + pemFile;
+    return false;
+  }
+  const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+  if (found.isEmpty()) {
+    if (error) *error = "no PEM certificate in the CA file " + pemFile;
+    return false;
+  }
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.addCaCertificates(found);
+  QSslConfiguration::setDefaultConfiguration(config);
+  return true;
 }
 
 void Preconnect(const std::string& url) {

@@ -1,12 +1,20 @@
 # Runs APP --headless --drive SCRIPT --data-dir WORK/data in WORK and checks that it exits
 # with 0, that every line of EXPECT (regular expressions) is in its output, and that each
 # screenshot it wrote is a real picture.
-# With SANDBOX_URL in the environment (tests/drive/with-sandbox.sh) the app talks to it.
+# With SANDBOX_URL in the environment (tests/drive/with-sandbox.sh) the app talks to it,
+# trusting the CA file SANDBOX_CA names when set; SANDBOX_SETTINGS names a settings file.
 file(REMOVE_RECURSE ${WORK}/data)
 file(MAKE_DIRECTORY ${WORK})
 set(server_args "")
 if(DEFINED ENV{SANDBOX_URL})
   set(server_args --server $ENV{SANDBOX_URL})
+endif()
+# A private deployment's CA (tests/drive/with-cluster.sh).
+if(DEFINED ENV{SANDBOX_CA})
+  list(APPEND server_args --ca-file $ENV{SANDBOX_CA})
+endif()
+if(DEFINED ENV{SANDBOX_SETTINGS})
+  list(APPEND server_args --settings $ENV{SANDBOX_SETTINGS})
 endif()
 execute_process(
   COMMAND ${APP} --headless --drive ${SCRIPT} --data-dir ${WORK}/data ${server_args}

@@ -277,6 +277,46 @@ TEST_F(RequestEngineTest, TheNetworkPopUpPointsItsFirstButtonAtTheSharePage) {
   }
 }
 
+// The client as it answers when TLS refuses the server's certificate: every failure
+// carries the certificate's verdict.
+class UntrustedCertificateClient final : public platform::net::IHttpClient {
+ public:
+  explicit UntrustedCertificateClient(std::shared_ptr<platform::net::IHttpClient> inner) : inner_(std::move(inner)) {}
+  void Send(platform::net::HttpRequest request, platform::net::HttpDone done,
+            platform::net::HttpProgress progress = {}) override {
+    inner_->Send(
+        std::move(request),
+        [done](platform::net::HttpResponse r) {
+          r.untrustedCertificate = r.networkError;
+          if (r.networkError) r.error = "the server's certificate is not trusted: The issuer certificate could not be found";
+          done(std::move(r));
+        },
+        std::move(progress));
+  }
+  void Download(platform::net::HttpRequest request, std::string filePath, platform::net::HttpDone done,
+                platform::net::HttpProgress progress = {}) override {
+    inner_->Download(std::move(request), std::move(filePath), std::move(done), std::move(progress));
+  }
+  void AbortAll() override { inner_->AbortAll(); }
+  size_t InFlight() const override { return inner_->InFlight(); }
+
+ private:
+  std::shared_ptr<platform::net::IHttpClient> inner_;
+};
+
+TEST_F(RequestEngineTest, AnUntrustedCertificateIsToldAsThatAtOnceAndNotSentAgain) {
+  http->SetHttpClient(std::make_shared<UntrustedCertificateClient>(client));
+  http->Retry = 5;
+  Call(TestServer::DeadUrl() + "v1/vxd");
+  ASSERT_TRUE(RunUntil([this] { return Ended(); }, 10));
+  EXPECT_EQ(client->sent.size(), 1u);
+  ASSERT_EQ(popUps.size(), 1u);
+  EXPECT_EQ(popUps[0]["title"], CustomWebRequest::kUntrustedTitle);
+  EXPECT_EQ(popUps[0]["contentList"][0]["content"], CustomWebRequest::kUntrustedText);
+  EXPECT_EQ(outcome.errors, 1);
+  EXPECT_TRUE(outcome.hasError);
+}
+
 TEST_F(RequestEngineTest, APopUpOpensBeforeTheCallbackAndAnExitOneSwitchesTheViewsOff) {
   const nlohmann::json goTo = {{"title", "通知"},
                                {"buttonList", {{{"type", "goto"}, {"content", "好的"}, {"show", true}}}}};

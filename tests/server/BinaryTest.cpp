@@ -136,5 +136,37 @@ TEST(SandboxProgram, PrintsItsAddressServesAndStopsOnSignals) {
   }
 }
 
+// Reads log lines until one holds `text`; false at the end of the output.
+bool ReadUntil(const Child& c, const std::string& text) {
+  char line[1024];
+  while (fgets(line, sizeof line, c.out)) {
+    if (std::string(line).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(SandboxProgram, AStopAnswersTheRequestsInFlightRefusesNewOnesAndExitsZero) {
+  const Child child = Start({"--listen", "127.0.0.1:0", "--fault", "privacyPolicy=slow:1"}, true);
+  ASSERT_GT(child.pid, 0);
+  const std::string first = FirstLine(child);
+  const std::string prefix = "listening on http://127.0.0.1:";
+  ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+  const int port = std::stoi(first.substr(prefix.size()));
+  const int fd = ConnectLoopback(port);
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /privacyPolicy HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  ASSERT_TRUE(ReadUntil(child, "request /privacyPolicy (fault slow:1)"));
+  kill(child.pid, SIGTERM);
+  ASSERT_TRUE(ReadUntil(child, "stopping: 1 request(s) in flight"));
+  EXPECT_LT(ConnectLoopback(port), 0);  // the port is closed
+  std::string buffer;
+  const RawResponse answer = NextResponse(fd, buffer);
+  close(fd);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_NE(answer.body.find("</html>"), std::string::npos);
+  EXPECT_EQ(Wait(child), 0);
+}
+
 }  // namespace
 }  // namespace sandbox_test

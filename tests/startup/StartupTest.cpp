@@ -445,4 +445,16 @@ TEST(AppOptionsTest, ServerAddressesNeedAHostAndAUsablePort) {
   }
 }
 
+TEST(AppOptionsTest, ACaFileNeedsAName) {
+  ZarnGame::AppOptions options;
+  std::string error;
+  EXPECT_TRUE(ZarnGame::AppOptions::Parse({"--ca-file", "/etc/zarn/ca.pem"}, options, &error)) << error;
+  EXPECT_EQ(options.caFile, "/etc/zarn/ca.pem");
+  EXPECT_TRUE(ZarnGame::AppOptions::Parse({"--ca-file=ca.pem"}, options, &error)) << error;
+  EXPECT_EQ(options.caFile, "ca.pem");
+  EXPECT_FALSE(ZarnGame::AppOptions::Parse({"--ca-file"}, options, &error));
+  EXPECT_EQ(error, "--ca-file needs a value");
+  EXPECT_NE(ZarnGame::AppOptions::Usage().find("--ca-file FILE"), std::string::npos);
+}
+
 }  // namespace
