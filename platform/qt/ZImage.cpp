@@ -29,6 +29,7 @@ void RegisterTypes() {
   qmlRegisterType<ZCheckBox>("Zarn", 1, 0, "CheckBox");
   qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextArea.qml")), "Zarn", 1, 0, "TextArea");
   qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextField.qml")), "Zarn", 1, 0, "TextField");
+  qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/zarn/Metrics.qml")), "Zarn", 1, 0, "Metrics");
 }
 
 std::string ResolveSpriteSource(const std::string& source) {

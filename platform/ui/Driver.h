@@ -20,6 +20,8 @@
 //   wait-frame [PATH] [TIMEOUT]    the window puts a frame on screen (one in which PATH shows);
 //                                  the line is printed at that moment, for timing the screen
 //   wait-raised [TIMEOUT]          another start on the same data folder raised the window
+//   window WIDTHxHEIGHT            resizes the window (logical pixels); the screens reflow
+//   expect-inside PATH [TIMEOUT]   the element shows and lies wholly inside the window
 //
 // PATH: "UI/<LAYER>/<View>/child/path" (from the canvas), list items as PATH[INDEX]/child.
 // TEXT: the rest of the line, or a "quoted text" (then a TIMEOUT may follow); without
