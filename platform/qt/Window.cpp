@@ -260,6 +260,9 @@ struct Window::Impl {
   void SaveGeometry() {
     if (!restored || !window->isVisible() || Offscreen()) return;
     if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QRect now(window->position(), window->size());
+    if (now == saved) return;
+    saved = now;
     QSettings s(QStringLiteral("zarn-assistant"), QStringLiteral("window"));
     s.setValue(QStringLiteral("size"), window->size());
     s.setValue(QStringLiteral("position"), window->position());
@@ -292,6 +295,7 @@ struct Window::Impl {
   }
 
   bool restored = false;
+  QRect saved;
 };
 
 WindowSize Window::FirstSize(WindowSize saved, WindowSize available, WindowSize minimum) {
@@ -324,6 +328,9 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
   Impl* d = impl_.get();
   QObject::connect(impl_->window.get(), &QWindow::widthChanged, impl_->root, [d] { d->Layout(); });
   QObject::connect(impl_->window.get(), &QWindow::heightChanged, impl_->root, [d] { d->Layout(); });
+  // A window the user moves keeps its new place.
+  QObject::connect(impl_->window.get(), &QWindow::xChanged, impl_->root, [d] { d->SaveGeometry(); });
+  QObject::connect(impl_->window.get(), &QWindow::yChanged, impl_->root, [d] { d->SaveGeometry(); });
   impl_->Layout();
 }
 
