@@ -272,7 +272,7 @@ Item {
 
                             ZImage {
                                 objectName: "Icon"
-                                x: 984
+                                x: parent.width - 96
                                 y: 0
                                 width: 76
                                 height: 76

@@ -80,9 +80,9 @@ Item {
 
         ZImage {
             objectName: "continueBg"
-            x: 40
+            x: bottomPanel.x + 40
             y: bottomPanel.y - 130
-            width: parent.width - 80
+            width: bottomPanel.width - 80
             height: 110
             color: "#FFFFFF"
             radius: 55
