@@ -488,8 +488,11 @@ bool Window::Drag(const Node& node, Vec2 from, Vec2 to) {
   if (!i || !i->isVisible()) return false;
   impl_->Layout();
   QQuickWindow* w = impl_->window.get();
+  // A frame apart each, as a hand moves: a list follows the drag only when time passes.
+  static ulong stamp = 0;
   auto send = [w](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, p, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+    e.setTimestamp(stamp += 16);
     QCoreApplication::sendEvent(w, &e);
   };
   const QPointF a = i->mapToScene(QPointF(from.x, from.y)), b = i->mapToScene(QPointF(to.x, to.y));
