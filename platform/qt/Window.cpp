@@ -258,11 +258,11 @@ struct Window::Impl {
   // size is the test's).
   static bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
   void SaveGeometry() {
-    if (!restored || !window->isVisible() || Offscreen()) return;
+    if (!m_restored || !window->isVisible() || Offscreen()) return;
     if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     const QRect now(window->position(), window->size());
-    if (now == saved) return;
-    saved = now;
+    if (now == m_savedGeometry) return;
+    m_savedGeometry = now;
     QSettings s(QStringLiteral("zarn-assistant"), QStringLiteral("window"));
     s.setValue(QStringLiteral("size"), window->size());
     s.setValue(QStringLiteral("position"), window->position());
@@ -294,8 +294,9 @@ struct Window::Impl {
     }
   }
 
-  bool restored = false;
-  QRect saved;
+  // Set once the first Show placed the window: what it has from then on is the user's.
+  bool m_restored = false;
+  QRect m_savedGeometry;
 };
 
 WindowSize Window::FirstSize(WindowSize saved, WindowSize available, WindowSize minimum) {
@@ -381,9 +382,9 @@ void Window::Resize(int width, int height) {
   impl_->Layout();
 }
 void Window::Show() {
-  if (!impl_->restored && !Impl::Offscreen()) impl_->PlaceOnScreen();
+  if (!impl_->m_restored && !Impl::Offscreen()) impl_->PlaceOnScreen();
   impl_->window->show();
-  impl_->restored = true;
+  impl_->m_restored = true;
   impl_->Layout();
 }
 bool Window::Visible() const { return impl_->window->isVisible(); }
