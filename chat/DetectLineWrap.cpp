@@ -71,7 +71,8 @@ void DetectLineWrap::OnEndEdit(const std::string& /*value*/) {
   }
   auto& window = platform::ui::Window::Main();
   const float pixels = height * window.CanvasScale();
-  const int lines = LinesOf(pixels, static_cast<float>(window.Width()), fontSize);
+  // The width of a screen at this scale: the lines at the field's own width, whatever the window's.
+  const int lines = LinesOf(pixels, platform::ui::Window::kReferenceWidth * window.CanvasScale(), fontSize);
   rectTransform.SetSizeWithCurrentAnchors(Axis::Vertical, InputHeightFor(lines, minHeight));
   if (bgRect) bgRect.SetSizeWithCurrentAnchors(Axis::Vertical, BgHeightFor(lines, bgHeight));
 }

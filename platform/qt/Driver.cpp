@@ -392,6 +392,33 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       };
       ok = co_await Poll(cond, timeout);
       if (!ok) why = "the clipboard holds \"" + held + "\"";
+    } else if (s.verb == "window") {
+      double w = 0, h = 0;
+      IsNumber(a[0], &w);
+      IsNumber(a[1], &h);
+      Window::Main().Resize(static_cast<int>(w), static_cast<int>(h));
+      co_await platform::NextFrame();
+      co_await platform::NextFrame();
+    } else if (s.verb == "expect-inside") {
+      // Shown and wholly inside the window: nothing of it cut off by the window's edges.
+      std::string where;
+      std::function<bool()> cond = [&] {
+        Node n = Driver::Resolve(a[0]);
+        if (!Shows(n)) {
+          where = "it is not visible";
+          return false;
+        }
+        QQuickItem* i = qt::ItemOf(n);
+        const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        const QRectF win(0, 0, Window::Main().Width(), Window::Main().Height());
+        std::ostringstream o;
+        o << "it lies at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in a window of "
+          << win.width() << "x" << win.height();
+        where = o.str();
+        return r.width() > 0 && r.height() > 0 && win.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r);
+      };
+      ok = co_await Poll(cond, TimeoutOf(a[1]));
+      if (!ok) why = a[0] + ": " + where;
     } else if (s.verb == "dump") {
       Node n = a.empty() ? (CanvasNode().Valid() ? CanvasNode() : Window::Main().Root()) : Driver::Resolve(a[0]);
       if (!n.Valid()) {

@@ -92,6 +92,7 @@ const std::string* SecondsArgument(const DriverStep& s) {
   else if (v == "wait-until") index = 2;
   else if (v == "expect-text") index = 2;
   else if (v == "expect-property") index = 3;
+  else if (v == "expect-inside") index = 1;
   else if (v == "expect-visible-text" || v == "expect-tip" || v == "expect-clipboard") index = 1;
   else return nullptr;
   return index < s.args.size() ? &s.args[index] : nullptr;
@@ -188,6 +189,16 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
       if (!ok) return fail("drag takes PATH FROMX,FROMY TOX,TOY");
       s.args = {toks[0]};
       s.args.insert(s.args.end(), numbers.begin(), numbers.end());
+    } else if (v == "window") {
+      // WIDTHxHEIGHT in logical pixels.
+      const size_t x = toks.size() == 1 ? toks[0].find('x') : std::string::npos;
+      if (x == std::string::npos || !IsNumber(toks[0].substr(0, x)) || !IsNumber(toks[0].substr(x + 1)))
+        return fail("window takes WIDTHxHEIGHT");
+      s.args = {toks[0].substr(0, x), toks[0].substr(x + 1)};
+    } else if (v == "expect-inside") {
+      if (toks.size() < 1 || toks.size() > 2 || (toks.size() == 2 && !IsNumber(toks[1])))
+        return fail("expect-inside takes PATH [TIMEOUT]");
+      s.args = {toks[0], toks.size() == 2 ? toks[1] : ""};
     } else if (v == "dump") {
       if (toks.size() > 1) return fail("dump takes at most a PATH");
       s.args = toks;

@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
@@ -228,33 +229,87 @@ struct Window::Impl {
   int colours = 0;
   int raised = 0;
 
-  // The canvas is a phone screen: as wide as the window while the window is phone-shaped
-  // or narrower; in a wider window it is scaled to the window's height and centred, the
-  // window's background around it.
-  static constexpr float kPhoneHeight = kReferenceWidth * 1170 / 540;
+  // Text keeps its size whatever the window's: a canvas unit is half a logical pixel (the
+  // phone's 1080 units across a 540-pixel window), and the canvas takes the window's size
+  // in those units, so the screens reflow into it. The scale factor and the font-size
+  // setting make text larger; the window does not. A window narrower than the phone shows
+  // the phone's layout scaled to its width, not cut.
+  static constexpr float kScale = 540 / kReferenceWidth;
   float Scale() const {
-    if (!window || window->width() <= 0) return 1;
-    return std::min(window->width() / kReferenceWidth,
-                    window->height() > 0 ? window->height() / kPhoneHeight : window->width() / kReferenceWidth);
+    if (!window || window->width() <= 0) return kScale;
+    return std::min(kScale, window->width() / kReferenceWidth);
   }
   void Layout() {
     if (!window || !root) return;
     const float k = Scale();
-    const float canvasW = kReferenceWidth * k;
-    root->setSize(QSizeF(canvasW, window->height()));
-    root->setPosition({std::max(0.0, (window->width() - canvasW) / 2.0), 0});
+    const QSizeF units(window->width() / k, window->height() / k);
+    root->setSize(QSizeF(window->width(), window->height()));
+    root->setPosition({0, 0});
     for (auto& c : canvases) {
       if (!c) continue;
       c->setTransformOrigin(QQuickItem::TopLeft);
       c->setPosition({0, 0});
-      c->setSize(QSizeF(kReferenceWidth, k > 0 ? window->height() / k : window->height()));
+      c->setSize(units);
       c->setScale(k);
     }
-    // A desktop window remembers its size (not an offscreen one: its size is the test's).
-    if (window->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
-      QSettings(QStringLiteral("zarn-assistant"), QStringLiteral("window")).setValue(QStringLiteral("size"), window->size());
+    SaveGeometry();
   }
+
+  // A desktop window keeps the size and place the user gives it (not an offscreen one: its
+  // size is the test's).
+  static bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+  void SaveGeometry() {
+    if (!m_restored || !window->isVisible() || Offscreen()) return;
+    if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QRect now(window->position(), window->size());
+    if (now == m_savedGeometry) return;
+    m_savedGeometry = now;
+    QSettings s(QStringLiteral("zarn-assistant"), QStringLiteral("window"));
+    s.setValue(QStringLiteral("size"), window->size());
+    s.setValue(QStringLiteral("position"), window->position());
+  }
+  // The first window fits the screen it opens on; a saved size or place that no longer
+  // fits (a smaller screen, a screen unplugged) is brought inside the available area.
+  void PlaceOnScreen() {
+    QSettings s(QStringLiteral("zarn-assistant"), QStringLiteral("window"));
+    const QSize saved = s.value(QStringLiteral("size")).toSize();
+    const QVariant savedPos = s.value(QStringLiteral("position"));
+    QScreen* screen = nullptr;
+    if (savedPos.isValid()) screen = QGuiApplication::screenAt(savedPos.toPoint() + QPoint(40, 40));
+    const bool offAll = savedPos.isValid() && !screen;
+    if (!screen) screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const WindowSize first = FirstSize({saved.isValid() ? saved.width() : 0, saved.isValid() ? saved.height() : 0},
+                                       {area.width(), area.height()},
+                                       {window->minimumWidth(), window->minimumHeight()});
+    const QSize fit(first.width, first.height);
+    window->resize(fit);
+    if (savedPos.isValid() && !offAll) {
+      QPoint p = savedPos.toPoint();
+      p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() + 1 - fit.width())));
+      p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() + 1 - fit.height())));
+      window->setPosition(p);
+    } else {
+      window->setPosition(area.left() + (area.width() - fit.width()) / 2, area.top() + (area.height() - fit.height()) / 2);
+    }
+  }
+
+  // Set once the first Show placed the window: what it has from then on is the user's.
+  bool m_restored = false;
+  QRect m_savedGeometry;
 };
+
+WindowSize Window::FirstSize(WindowSize saved, WindowSize available, WindowSize minimum) {
+  // At most 90 % of the screen's height (the title bar and some desktop stay in sight) and
+  // its width; the phone's width where that fits.
+  const int maxW = std::max(minimum.width, available.width * 9 / 10);
+  const int maxH = std::max(minimum.height, available.height * 9 / 10);
+  WindowSize size = saved.width > 0 && saved.height > 0 ? saved : WindowSize{kDefaultWidth, kDefaultHeight};
+  size.width = std::max(minimum.width, std::min(size.width, maxW));
+  size.height = std::max(minimum.height, std::min(size.height, maxH));
+  return size;
+}
 
 namespace {
 std::unique_ptr<Window>& MainWindow() {
@@ -267,14 +322,17 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->window = std::make_unique<QQuickWindow>();
   impl_->window->setTitle(QString::fromUtf8(platform::kAppName));
   impl_->window->setColor(Theme::Inst().Colour("letterbox"));
-  impl_->window->resize(540, 1170);
-  impl_->window->setMinimumSize(QSize(270, 585));
+  impl_->window->resize(kDefaultWidth, kDefaultHeight);
+  impl_->window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
   impl_->root = new QQuickItem(impl_->window->contentItem());
   impl_->root->setObjectName(QStringLiteral("WindowRoot"));
   InstallBackKeys(*impl_->window);
   Impl* d = impl_.get();
   QObject::connect(impl_->window.get(), &QWindow::widthChanged, impl_->root, [d] { d->Layout(); });
   QObject::connect(impl_->window.get(), &QWindow::heightChanged, impl_->root, [d] { d->Layout(); });
+  // A window the user moves keeps its new place.
+  QObject::connect(impl_->window.get(), &QWindow::xChanged, impl_->root, [d] { d->SaveGeometry(); });
+  QObject::connect(impl_->window.get(), &QWindow::yChanged, impl_->root, [d] { d->SaveGeometry(); });
   impl_->Layout();
 }
 
@@ -315,8 +373,8 @@ Node Window::TopCanvas() {
 
 float Window::CanvasScale() const { return impl_->Scale(); }
 Vec2 Window::CanvasSize() const {
-  float k = CanvasScale();
-  return {kReferenceWidth, k > 0 ? impl_->window->height() / k : 0};
+  const float k = CanvasScale();
+  return {impl_->window->width() / k, impl_->window->height() / k};
 }
 int Window::Width() const { return impl_->window->width(); }
 int Window::Height() const { return impl_->window->height(); }
@@ -325,11 +383,9 @@ void Window::Resize(int width, int height) {
   impl_->Layout();
 }
 void Window::Show() {
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    const QSize saved = QSettings(QStringLiteral("zarn-assistant"), QStringLiteral("window")).value(QStringLiteral("size")).toSize();
-    if (saved.isValid()) impl_->window->resize(saved.expandedTo(impl_->window->minimumSize()));
-  }
+  if (!impl_->m_restored && !Impl::Offscreen()) impl_->PlaceOnScreen();
   impl_->window->show();
+  impl_->m_restored = true;
   impl_->Layout();
 }
 bool Window::Visible() const { return impl_->window->isVisible(); }
@@ -434,8 +490,11 @@ bool Window::Drag(const Node& node, Vec2 from, Vec2 to) {
   if (!i || !i->isVisible()) return false;
   impl_->Layout();
   QQuickWindow* w = impl_->window.get();
+  // A frame apart each, as a hand moves: a list follows the drag only when time passes.
+  static ulong stamp = 0;
   auto send = [w](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, p, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+    e.setTimestamp(stamp += 16);
     QCoreApplication::sendEvent(w, &e);
   };
   const QPointF a = i->mapToScene(QPointF(from.x, from.y)), b = i->mapToScene(QPointF(to.x, to.y));

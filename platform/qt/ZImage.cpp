@@ -31,6 +31,7 @@ void RegisterTypes() {
   qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextArea.qml")), "Zarn", 1, 0, "TextArea");
   qmlRegisterType(QUrl(QStringLiteral("qrc:/zarn/TextField.qml")), "Zarn", 1, 0, "TextField");
   qmlRegisterSingletonInstance("Zarn", 1, 0, "Theme", &Theme::Inst());
+  qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/zarn/Metrics.qml")), "Zarn", 1, 0, "Metrics");
 }
 
 std::string ResolveSpriteSource(const std::string& source) {

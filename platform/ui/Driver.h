@@ -23,6 +23,8 @@
 //   expect-property PATH NAME VALUE [TIMEOUT]
 //                                  the element's QML property (font.pixelSize, color) reads
 //                                  VALUE; a colour as #rrggbb (#aarrggbb when translucent)
+//   window WIDTHxHEIGHT            resizes the window (logical pixels); the screens reflow
+//   expect-inside PATH [TIMEOUT]   the element shows and lies wholly inside the window
 //
 // PATH: "UI/<LAYER>/<View>/child/path" (from the canvas), list items as PATH[INDEX]/child.
 // TEXT: the rest of the line, or a "quoted text" (then a TIMEOUT may follow); without

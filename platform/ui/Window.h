@@ -52,22 +52,36 @@ class Application {
   std::unique_ptr<Impl> impl_;
 };
 
+// A window's size in logical pixels.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
 class Window {
  public:
+  // The phone's canvas width, in units; at the default window size one unit is half a pixel.
   static constexpr float kReferenceWidth = 1080;
+  static constexpr int kDefaultWidth = 540, kDefaultHeight = 1170;
+  static constexpr int kMinimumWidth = 360, kMinimumHeight = 480;
+  // The size the window opens at on a screen whose free area is `available`: the size the
+  // user left it at (`saved`, 0 x 0 for none) or the phone's, shrunk to fit that area.
+  static WindowSize FirstSize(WindowSize saved, WindowSize available, WindowSize minimum);
   // The app's window (made on first use; needs an Application).
   static Window& Main();
   static bool Exists();
 
   // The window's root; canvases and overlays are its children.
   Node Root() const;
-  // Scales the node to the window: kReferenceWidth units across, the height to match.
+  // Sizes the node to the window in canvas units (CanvasSize) at a fixed scale, so text
+  // keeps its size and the node's anchors reflow into whatever the window gives.
   void AddCanvas(const Node& canvas);
   // A canvas drawn above every other canvas and overlay (the native sheets and players too),
   // for what must never be covered: the floating tips. It takes no pointer input of its own.
   // Made on first use.
   Node TopCanvas();
-  // Window pixels per canvas unit.
+  // Window pixels per canvas unit: the same for every window size.
   float CanvasScale() const;
   Vec2 CanvasSize() const;  // in canvas units
   int Width() const;

@@ -81,6 +81,53 @@ Item { objectName: "Canvas"; Item { objectName: "Layer"; anchors.fill: parent
   EXPECT_NEAR(tip.WorldPosition().y, 1, 1e-5);
 }
 
+// The canvas takes the window's size at a fixed scale (text keeps its size); a window
+// narrower than the phone shows the phone's width scaled down, not cut.
+TEST_F(FacadeTest, CanvasFollowsTheWindowAtAFixedScale) {
+  Node canvas = uitest::MakeQml(R"(import QtQuick
+Item { objectName: "Canvas" })");
+  Window& w = Window::Main();
+  w.AddCanvas(canvas);
+  struct Case {
+    int width, height;
+    Vec2 units;
+    float scale;
+  };
+  const Case cases[] = {{540, 1170, {1080, 2340}, 0.5f},
+                        {1600, 1000, {3200, 2000}, 0.5f},
+                        {360, 640, {1080, 1920}, 1 / 3.0f}};
+  for (const Case& c : cases) {
+    w.Resize(c.width, c.height);
+    EXPECT_FLOAT_EQ(w.CanvasScale(), c.scale) << c.width << "x" << c.height;
+    EXPECT_NEAR(canvas.Size().x, c.units.x, 0.01) << c.width << "x" << c.height;
+    EXPECT_NEAR(canvas.Size().y, c.units.y, 0.01) << c.width << "x" << c.height;
+    EXPECT_NEAR(w.CanvasSize().x, c.units.x, 0.01);
+  }
+  w.Resize(540, 1170);
+}
+
+// The first window on screens of several sizes (free area, logical pixels): the phone's
+// size where it fits, else at most 90 % of the height; a saved size comes back, shrunk to
+// the screen it opens on.
+TEST(WindowFirstSize, FitsTheScreenItOpensOn) {
+  const WindowSize minimum{Window::kMinimumWidth, Window::kMinimumHeight};
+  struct Case {
+    WindowSize saved, available, expected;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1366, 740}, {540, 666}},     // a laptop: the phone's width, 90 % of the height
+      {{0, 0}, {1920, 1050}, {540, 945}},    // full HD
+      {{0, 0}, {1280, 700}, {540, 630}},     // 2560 x 1440 at scale factor 2
+      {{0, 0}, {1600, 1400}, {540, 1170}},   // tall enough for the whole phone
+      {{900, 700}, {1920, 1050}, {900, 700}},  // the user's size comes back
+      {{1600, 1300}, {1366, 740}, {1229, 666}},  // saved on a larger screen: shrunk to this one
+      {{200, 200}, {1920, 1050}, minimum},     // never below the smallest usable size
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Window::FirstSize(c.saved, c.available, minimum), c.expected)
+        << c.saved.width << "x" << c.saved.height << " on " << c.available.width << "x" << c.available.height;
+}
+
 TEST_F(FacadeTest, RichTextShowsOnlyTheAppsTags) {
   Node t = Node::Create(Window::Main().Root(), "T", NodeKind::Text);
   TextElement text = TextElement::Of(t);

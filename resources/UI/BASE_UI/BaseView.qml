@@ -1,4 +1,5 @@
-// The tab shell: the page area above (the tab screens lie over it) and the tab bar below.
+// The tab shell: the page area above (the tab screens lie over it) and the tab bar below;
+// in a wide window the tabs stand in a rail at the left instead.
 import QtQuick
 import Zarn
 
@@ -8,6 +9,7 @@ Item {
     property point anchorMin: Qt.point(0, 0)
     property point anchorMax: Qt.point(1, 1)
     anchors.fill: parent
+    readonly property bool rail: Metrics.rail(width)
 
     // The layer of the tab screens, the next above the shell's.
     readonly property Item screensLayer: {
@@ -40,7 +42,7 @@ Item {
             Button {
                 objectName: "ADBtn"
                 Accessible.name: "福利"
-                x: 744
+                x: parent.width - 336
                 y: 82
                 width: 170
                 height: 84
@@ -51,14 +53,19 @@ Item {
 
         ZImage {
             objectName: "bottom"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 170
+            x: 0
+            y: shell.rail ? 0 : parent.height - height
+            width: shell.rail ? Metrics.railWidth : parent.width
+            height: shell.rail ? parent.height : Metrics.barHeight
             color: Theme.c.surface
             raycastTarget: true
 
-            ZImage { width: parent.width; height: 2; color: Theme.c.line }
+            ZImage {
+                x: shell.rail ? parent.width - 2 : 0
+                width: shell.rail ? 2 : parent.width
+                height: shell.rail ? parent.height : 2
+                color: Theme.c.line
+            }
 
             Repeater {
                     model: [
@@ -69,9 +76,10 @@ Item {
                     Button {
                         objectName: modelData.name
                         Accessible.name: modelData.label
-                        x: index * 360
-                        width: 360
-                        height: 170
+                        x: shell.rail ? 0 : index * width
+                        y: shell.rail ? 240 + index * 210 : 0
+                        width: shell.rail ? Metrics.railWidth : parent.width / 3
+                        height: Metrics.barHeight
                         checkable: true
                         checked: index === 0
                         background: Item {}

@@ -164,7 +164,7 @@ Item {
                 }
                 ZImage {
                     objectName: "BtnClickImg"
-                    x: 826
+                    x: parent.width - 194
                     y: 4
                     width: 60
                     height: 60

@@ -10,7 +10,11 @@ Item {
 
     ZImage {
         objectName: "Icon"
-        x: 984
+        // At the row's right end, however wide the row.
+        property point anchorMin: Qt.point(1, 1)
+        property point anchorMax: Qt.point(1, 1)
+        property point pivot: Qt.point(1, 1)
+        x: parent.width - 96
         y: 0
         width: 76
         height: 76

@@ -13,7 +13,9 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        anchors.bottomMargin: 170
+        // Above the tab bar; beside the tab rail in a wide window.
+        anchors.bottomMargin: Metrics.rail(parent.width) ? 0 : Metrics.barHeight
+        anchors.leftMargin: Metrics.rail(parent.width) ? Metrics.railWidth : 0
         color: Theme.c.chatGround
         raycastTarget: true
 

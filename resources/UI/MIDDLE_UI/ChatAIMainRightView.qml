@@ -12,7 +12,9 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        anchors.bottomMargin: 170
+        // Above the tab bar; beside the tab rail in a wide window.
+        anchors.bottomMargin: Metrics.rail(parent.width) ? 0 : Metrics.barHeight
+        anchors.leftMargin: Metrics.rail(parent.width) ? Metrics.railWidth : 0
         color: Theme.c.chatGround
         raycastTarget: true
 
@@ -41,8 +43,10 @@ Item {
 
         Item {
             objectName: "Middle"
+            // The list's rows are the phone's width: centred in a wider window.
+            x: (parent.width - width) / 2
             y: 200
-            width: parent.width
+            width: Math.min(parent.width, Metrics.phoneWidth)
             height: parent.height - 200
 
             Text {

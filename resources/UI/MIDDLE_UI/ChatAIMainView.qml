@@ -12,7 +12,9 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        anchors.bottomMargin: 170
+        // Above the tab bar; beside the tab rail in a wide window.
+        anchors.bottomMargin: Metrics.rail(parent.width) ? 0 : Metrics.barHeight
+        anchors.leftMargin: Metrics.rail(parent.width) ? Metrics.railWidth : 0
         color: Theme.c.chatGround
         raycastTarget: true
 
@@ -71,10 +73,15 @@ Item {
             }
         }
 
+        // The white of the input bar across the whole width, under the chat's column.
+        ZImage { y: parent.height - 190; width: parent.width; height: 190; color: "#FFFFFF" }
+
+        // The chat's column: the phone's width and more, up to a readable width, centred.
         Item {
             objectName: "Middle"
+            x: (parent.width - width) / 2
             y: 200
-            width: parent.width
+            width: Metrics.column(parent.width)
             height: parent.height - 200
 
             Flickable {
@@ -244,7 +251,7 @@ Item {
                                         }
                                         ZImage {
                                             objectName: "BtnClickImg"
-                                            x: 826
+                                            x: parent.width - 194
                                             y: 4
                                             width: 60
                                             height: 60
@@ -265,7 +272,11 @@ Item {
 
                             ZImage {
                                 objectName: "Icon"
-                                x: 984
+                                // At the row's right end, however wide the row.
+                                property point anchorMin: Qt.point(1, 1)
+                                property point anchorMax: Qt.point(1, 1)
+                                property point pivot: Qt.point(1, 1)
+                                x: parent.width - 96
                                 y: 0
                                 width: 76
                                 height: 76

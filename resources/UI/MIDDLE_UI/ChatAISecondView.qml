@@ -13,7 +13,9 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        anchors.bottomMargin: 170
+        // Above the tab bar; beside the tab rail in a wide window.
+        anchors.bottomMargin: Metrics.rail(parent.width) ? 0 : Metrics.barHeight
+        anchors.leftMargin: Metrics.rail(parent.width) ? Metrics.railWidth : 0
         color: Theme.c.chatGround
         raycastTarget: true
 
@@ -55,8 +57,9 @@ Item {
 
         Item {
             objectName: "Middle"
+            x: (parent.width - width) / 2
             y: 200
-            width: parent.width
+            width: Metrics.column(parent.width)
             height: 780
 
             ZImage {
@@ -136,8 +139,9 @@ Item {
 
         Item {
             objectName: "bottom"
+            x: (parent.width - width) / 2
             y: 980
-            width: parent.width
+            width: Metrics.column(parent.width)
             height: parent.height - 980
 
             Button {

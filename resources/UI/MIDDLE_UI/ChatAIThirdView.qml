@@ -14,7 +14,9 @@ Item {
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        anchors.bottomMargin: 170
+        // Above the tab bar; beside the tab rail in a wide window.
+        anchors.bottomMargin: Metrics.rail(parent.width) ? 0 : Metrics.barHeight
+        anchors.leftMargin: Metrics.rail(parent.width) ? Metrics.railWidth : 0
         color: Theme.c.chatGround
         raycastTarget: true
 
@@ -54,10 +56,15 @@ Item {
             }
         }
 
+        // The white of the input bar across the whole width, under the chat's column.
+        ZImage { y: parent.height - 190; width: parent.width; height: 190; color: "#FFFFFF" }
+
+        // The chat's column: the phone's width and more, up to a readable width, centred.
         Item {
             objectName: "Middle"
+            x: (parent.width - width) / 2
             y: 200
-            width: parent.width
+            width: Metrics.column(parent.width)
             height: bottomPanel.y - 200
 
             Flickable {
@@ -73,9 +80,9 @@ Item {
 
         ZImage {
             objectName: "continueBg"
-            x: 40
+            x: bottomPanel.x + 40
             y: bottomPanel.y - 130
-            width: parent.width - 80
+            width: bottomPanel.width - 80
             height: 110
             color: Theme.c.surface
             radius: 55
@@ -112,8 +119,9 @@ Item {
             property point anchorMin: Qt.point(0, 0)
             property point anchorMax: Qt.point(0, 0)
             property point pivot: Qt.point(0, 0)
+            x: (parent.width - width) / 2
             y: parent.height - 190
-            width: parent.width
+            width: Metrics.column(parent.width)
             height: 190
             color: Theme.c.surface
             raycastTarget: true

@@ -21,13 +21,16 @@ Item {
         }
     }
 
-    // The rewarded video: full window, a muted looping animation in place of the creative.
+    // The rewarded video: a muted looping animation in place of the creative, the phone's
+    // width centred in a wider window, black across the whole window.
     Item {
         objectName: "RewardVideo"
-        anchors.fill: parent
+        x: (parent.width - width) / 2
+        width: Math.min(parent.width, Metrics.phoneWidth)
+        height: parent.height
         visible: false
 
-        ZImage { anchors.fill: parent; color: "#000000"; raycastTarget: true }
+        ZImage { x: -parent.x; width: parent.parent.width; height: parent.height; color: "#000000"; raycastTarget: true }
 
         Button {
             objectName: "Creative"
@@ -108,7 +111,9 @@ Item {
         // Closing before the end asks first.
         ZImage {
             objectName: "ConfirmClose"
-            anchors.fill: parent
+            x: -parent.x
+            width: parent.parent.width
+            height: parent.height
             visible: false
             color: "#99000000"
             raycastTarget: true
@@ -127,13 +132,13 @@ Item {
         AdButton {
             objectName: "ConfirmCloseBtn"
             visible: false
-            x: 160; y: 1250; width: 350
+            x: 160; y: parent.height / 2 + 80; width: 350
             tint: "#EEEEEE"; label: "关闭广告"
         }
         AdButton {
             objectName: "CancelCloseBtn"
             visible: false
-            x: 570; y: 1250; width: 350
+            x: 570; y: parent.height / 2 + 80; width: 350
             tint: "#3A7BFF"; ink: "white"; label: "继续观看"
         }
     }
@@ -189,7 +194,8 @@ Item {
         Button {
             objectName: "CloseBtn"
             Accessible.name: "关闭广告"
-            x: 880; y: 480; width: 110; height: 110
+            // On the card's top right corner, wherever the card is.
+            x: parent.width / 2 + 340; y: parent.height / 2 - 690; width: 110; height: 110
             background: ZImage { color: "#CC000000"; radius: 55 }
             contentItem: Text {
                 text: "✕"; color: "white"; font.pixelSize: 56

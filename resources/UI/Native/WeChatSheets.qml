@@ -21,12 +21,15 @@ Item {
         }
     }
 
+    // The phone's width, centred in a wider window; the dimming covers the whole window.
     component Sheet: Item {
         property int cardHeight: 900
         readonly property real cardTop: height - cardHeight
-        anchors.fill: parent
+        x: (parent.width - width) / 2
+        width: Math.min(parent.width, Metrics.phoneWidth)
+        height: parent.height
         visible: false
-        ZImage { anchors.fill: parent; color: "#80000000"; raycastTarget: true }
+        ZImage { x: -parent.x; width: parent.parent.width; height: parent.height; color: "#80000000"; raycastTarget: true }
         ZImage {
             objectName: "Card"
             width: parent.width

@@ -83,6 +83,7 @@ Item {
     }
 
     ZImage {
+        id: bg
         objectName: "bg"
         anchors.fill: parent
         color: Theme.c.page
@@ -99,11 +100,27 @@ Item {
             }
         }
 
+        // The list scrolls when the window is shorter than it.
+        Flickable {
+            id: scroller
+            y: 170
+            width: parent.width
+            height: parent.height - 170
+            contentWidth: width
+            contentHeight: 30 + 1682 + 140 + 40
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+        }
+
+        // The phone's width, centred in a wider window.
         Item {
             objectName: "Mid"
-            y: 200
-            width: parent.width
-            height: parent.height - 200
+            property Item zHolder: bg
+            parent: scroller.contentItem
+            x: (scroller.width - width) / 2
+            y: 30
+            width: Math.min(scroller.width, Metrics.phoneWidth)
+            height: scroller.contentHeight - 30
 
             // The card's and the frame's pictures follow the membership (set in code).
             ZImage {
@@ -148,8 +165,9 @@ Item {
             }
             Item {
                 objectName: "Mid"
+                x: (parent.width - width) / 2
                 y: 200
-                width: parent.width
+                width: Math.min(parent.width, Metrics.phoneWidth)
                 height: parent.height - 200
                 Item {
                     objectName: "HeadInfo"

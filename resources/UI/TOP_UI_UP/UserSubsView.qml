@@ -33,10 +33,12 @@ Item {
             }
         }
 
+        // The phone's width, centred in a wider window.
         Item {
             objectName: "Mid"
+            x: (parent.width - width) / 2
             y: 200
-            width: parent.width
+            width: Math.min(parent.width, Metrics.phoneWidth)
             height: parent.height - 200 - 260
             Item {
                 objectName: "ScrollViewRoot"
@@ -113,7 +115,8 @@ Item {
         ZImage {
             objectName: "Notice"
             visible: false
-            x: 40; y: parent.height - 260 - 190; width: 1000; height: 170
+            x: (parent.width - Math.min(parent.width, Metrics.phoneWidth)) / 2 + 40
+            y: parent.height - 260 - 190; width: 1000; height: 170
             radius: 36
             color: "#3A2E3E"
             raycastTarget: true
@@ -129,8 +132,9 @@ Item {
 
         Item {
             objectName: "Bottom"
+            x: (parent.width - width) / 2
             y: parent.height - 260
-            width: parent.width
+            width: Math.min(parent.width, Metrics.phoneWidth)
             height: 260
             Button {
                 objectName: "SubsBtn"
