@@ -74,7 +74,7 @@ Item {
         }
 
         // The white of the input bar across the whole width, under the chat's column.
-        ZImage { y: parent.height - 190; width: parent.width; height: 190; color: "#FFFFFF" }
+        ZImage { y: parent.height - 190; width: parent.width; height: 190; color: Theme.c.surface }
 
         // The chat's column: the phone's width and more, up to a readable width, centred.
         Item {
