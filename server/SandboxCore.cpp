@@ -48,7 +48,7 @@ void SandboxCore::Dispatch(const HttpRequest& request, const std::string& fallba
 
 HttpResponse SandboxCore::Ready() {
   try {
-    store_.FindUser(std::string());
+    store_->SchemaVersion();
     return HttpResponse::Text(200, "ready\n");
   } catch (const StoreError& e) {
     m_metrics.CountStoreError();
