@@ -4,7 +4,7 @@
 # `make install PREFIX=...` and `make package` (a Debian package through CPack) use these.
 include(GNUInstallDirs)
 
-install(TARGETS zarn-assistant zarn-sandbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zarn-assistant zarn-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${ZARN_RESOURCE_DIR}/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/zarn-assistant/resources
   PATTERN desktop EXCLUDE)
@@ -20,7 +20,7 @@ set(CPACK_PACKAGE_VENDOR "Zarn")
 set(CPACK_PACKAGE_CONTACT "Zarn Assistant developers <dev@zarn.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Chinese-language AI assistant (Qt Quick desktop app)")
 set(CPACK_PACKAGE_DESCRIPTION "Chat with an AI assistant, consult experts and write from templates, in Chinese. \
-Includes zarn-sandbox, a local reference server for trying the app offline.")
+Includes zarn-server, a local reference server for trying the app offline.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -38,7 +38,7 @@
 namespace sandbox {
 
 const char* SandboxOptions::Usage() {
-  return "usage: zarn-sandbox [--listen HOST:PORT] [--db FILE] [--config FILE] [--settings FILE]\n"
+  return "usage: zarn-server [--listen HOST:PORT] [--db FILE] [--config FILE] [--settings FILE]\n"
          "                    [--fault NAME[*COUNT]=KIND ...] [--help]\n"
          "  --listen HOST:PORT  address to listen on (default 127.0.0.1:0; port 0 picks a free port)\n"
          "  --db FILE           SQLite database (default: a file in a new temporary directory)\n"

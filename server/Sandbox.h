@@ -1,5 +1,5 @@
 #pragma once
-// zarn-sandbox on Qt HttpServer: the listeners in front of SandboxCore, the command-line
+// zarn-server on Qt HttpServer: the listeners in front of SandboxCore, the command-line
 // options and the start-up steps that main() and the in-process tests share.
 #include <atomic>
 #include <cstdint>

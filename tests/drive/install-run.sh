@@ -10,7 +10,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt"
 
-for f in bin/zarn-assistant bin/zarn-sandbox share/applications/zarn-assistant.desktop \
+for f in bin/zarn-assistant bin/zarn-server share/applications/zarn-assistant.desktop \
          share/icons/hicolor/48x48/apps/zarn-assistant.png share/icons/hicolor/256x256/apps/zarn-assistant.png \
          share/zarn-assistant/resources/UI/UICanvas.qml share/zarn-assistant/resources/settings/defaults.json \
          share/zarn-assistant/resources/Simulation_Pop.txt; do
@@ -23,6 +23,6 @@ echo "$version"
 
 # The programs are started from elsewhere: nothing of the build tree is on their way.
 cd "$work"
-"$here/with-sandbox.sh" "$prefix/bin/zarn-sandbox" "$work" \
+"$here/with-sandbox.sh" "$prefix/bin/zarn-server" "$work" \
   bash -c '"$0" --headless --drive "$1" --data-dir "$2/data" --server "$SANDBOX_URL"' \
   "$prefix/bin/zarn-assistant" "$script" "$work"
