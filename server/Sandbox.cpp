@@ -39,7 +39,7 @@ namespace sandbox {
 
 const char* SandboxOptions::Usage() {
   return "usage: zarn-server [--listen HOST:PORT] [--db FILE] [--config FILE] [--settings FILE]\n"
-         "                    [--fault NAME[*COUNT]=KIND ...] [--help]\n"
+         "                    [--fault NAME[*COUNT]=KIND ...] [--parent PID] [--help]\n"
          "  --listen HOST:PORT  address to listen on (default 127.0.0.1:0; port 0 picks a free port)\n"
          "  --db FILE           SQLite database (default: a file in a new temporary directory)\n"
          "  --config FILE       JSON merged over the built-in demo configuration\n"
@@ -68,6 +68,8 @@ const char* SandboxOptions::Usage() {
          "                      stored, except with slow and wrongtypes (handled for real).\n"
          "                      An agreement page (privacyPolicy, privacyPolicy2, userAgreement,\n"
          "                      userAgreement2) takes drop, http500, empty or slow:SECONDS.\n"
+         "  --parent PID        stop when process PID, which started this one, ends (the app\n"
+         "                      starts its local server so)\n"
          "  --help              this text\n"
          "WeChat takes only codes its consent sheet issued (/connect/oauth2/desktop_code), once,\n"
          "within 5 minutes (else errcode 40029 invalid code, 40163 code been used, 42003 code\n"
@@ -97,7 +99,7 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
       continue;
     }
     std::string* target = arg == "--db" ? &o->db : arg == "--config" ? &o->config : arg == "--settings" ? &o->settings : nullptr;
-    if (arg != "--listen" && arg != "--fault" && !target) {
+    if (arg != "--listen" && arg != "--fault" && arg != "--parent" && !target) {
       *error = "unknown option: " + arg;
       return false;
     }
@@ -112,6 +114,15 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
     }
     if (arg == "--fault") {
       if (!o->faults.Add(value, error)) return false;
+      continue;
+    }
+    if (arg == "--parent") {
+      char* end = nullptr;
+      o->parent = std::strtol(value.c_str(), &end, 10);
+      if (*end != '\0' || o->parent <= 1) {
+        *error = "--parent: bad process id " + value;
+        return false;
+      }
       continue;
     }
     const size_t colon = value.rfind(':');

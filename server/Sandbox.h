@@ -19,6 +19,7 @@ struct SandboxOptions {
   std::string config;    // --config FILE, merged over the built-in configuration
   std::string settings;  // --settings FILE, merged over resources/settings/defaults.json
   FaultPlan faults;      // --fault NAME[*COUNT]=KIND, repeatable (Faults.h)
+  long parent = 0;       // --parent PID: the process whose end ends this one (0: none)
   bool help = false;
 
   // False with *error for an unknown option, a missing value, a bad --listen or a bad

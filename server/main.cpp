@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,15 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(SandboxOptions::Usage(), stdout);
     return 0;
+  }
+  if (options.parent != 0) {
+    // The app that started this server may die without a word: the kernel tells us, and a
+    // parent that is already gone (before the request took hold) ends us at once.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != options.parent) {
+      std::fprintf(stderr, "zarn-server: the starting process %ld is gone\n", options.parent);
+      return 1;
+    }
   }
   if (!LoadSettings(options.settings, &error)) {
     std::fprintf(stderr, "zarn-server: %s\n", error.c_str());
