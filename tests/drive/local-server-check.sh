@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # local-server-check.sh PREFIX WORK SCRIPT: the installed app started without --server
-# starts the installed zarn-server itself, runs SCRIPT against it, and leaves no server of
+# starts the installed zarn-server itself, runs local-first.drive and SCRIPT against it, and leaves no server of
 # its data folder behind: after quitting, after SIGTERM and after being killed outright.
 # A second start on the same folder uses the first's server.
 set -euo pipefail
 prefix=$1 work=$2 script=$3
 app=$prefix/bin/zarn-assistant
+here=$(cd "$(dirname "$0")" && pwd)
+cat "$here/local-first.drive" "$script" >"$work/first-question.drive"
 # Only the installed server can be found: beside the app.
 export PATH=/usr/bin:/bin
 
@@ -23,7 +25,7 @@ wait_for_address() {
 }
 
 # 1. The script: agreement, first question answered by the local server, quit.
-"$app" --headless --drive "$script" --data-dir "$work/data" >"$work/drive.log" 2>&1 || {
+"$app" --headless --drive "$work/first-question.drive" --data-dir "$work/data" >"$work/drive.log" 2>&1 || {
   cat "$work/drive.log" >&2; fail "the drive script failed"; }
 cat "$work/drive.log"
 grep -q "request vxd" "$work/data/server/server.log" || fail "the local server was not asked"
