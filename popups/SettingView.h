@@ -47,6 +47,8 @@ class SettingView : public ViewBase {
   static std::string DeleteFailureText(const ZarnGame::HttpCallBackArgs& args);
   // The membership screen, with OnBack for after it.
   void OnUserSubs();
+  // 服务器与模型, over the settings.
+  void OnServerModel();
 
  protected:
   void InitChild() override;

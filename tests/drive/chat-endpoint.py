@@ -3,7 +3,7 @@
 endpoint on loopback. It answers by the last user message: one that has "401" is refused
 as a bad key, "429" is rate-limited (Retry-After: 30), "断开" gets its connection closed
 without an answer; any other is answered "模型的回答：<message>". Each request (its path,
-Authorization header and JSON body) is one line of LOG_FILE."""
+Authorization header and JSON body) is one line of LOG_FILE; a body that is not JSON gets 404."""
 import http.server
 import json
 import sys
@@ -11,7 +11,11 @@ import sys
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
-        body = json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0"))) or b"{}")
+        raw = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        try:
+            body = json.loads(raw or b"{}")
+        except ValueError:  # not a chat-completions request
+            return self.reply(404, {"error": {"message": "Not found"}})
         with open(sys.argv[2], "a", encoding="utf-8") as log:
             log.write(json.dumps({"path": self.path, "authorization": self.headers.get("Authorization", ""),
                                   "body": body}, ensure_ascii=False) + "\n")

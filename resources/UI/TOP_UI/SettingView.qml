@@ -118,6 +118,7 @@ Item {
             SwitchEntry { objectName: "SoundToggle"; label: "按键音"; y: 1354 }
             Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1518 }
             Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1682 }
+            Entry { objectName: "ServerModelBtn"; label: "服务器与模型"; y: 1846 }
         }
 
         ZImage {
