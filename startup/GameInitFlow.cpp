@@ -108,6 +108,14 @@ platform::Task<> GameInitFlow::ReleaseStartScreens() {
 }
 
 void GameInitFlow::RequestGameConfig() {
+  if (!LocalServer::Trouble().empty()) {
+    // The app's own server is not there: nothing else is asked in its stead.
+    HttpCallBackArgs none;
+    none.HasError = true;
+    none.Failure = HttpFailureType::Transport;
+    GameConfigFailed(&none);
+    return;
+  }
   RequestWeb::RequestGameConfig([](HttpCallBackArgs* args) { Deliver(args, &GameInitFlow::InitGameConfig); },
                                 [](HttpCallBackArgs* args) { Deliver(args, &GameInitFlow::GameConfigFailed); });
 }
@@ -129,7 +137,7 @@ void GameInitFlow::GameConfigFailed(HttpCallBackArgs* args) {
     // The app's own server is not there: asking again starts it again. The settings file
     // or --server can name another server instead.
     UIManager::Inst()->ShowView(UI::RetryViewExtend::PATH,
-                                RetryViewData{"本机服务器未能启动", trouble + "。可以重试，或用 --server 地址 启动应用",
+                                RetryViewData{"本机服务器未能启动", trouble + "。可以重试，或用 --server 指定服务器地址启动应用",
                                               [] {
                                                 std::string why;
                                                 const std::string url = LocalServer::Restart(&why);

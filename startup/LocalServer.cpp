@@ -47,10 +47,12 @@ std::string LocalServer::Start(const AppOptions& options, std::string* error) {
 }
 
 std::string LocalServer::Restart(std::string* error) {
-  auto fail = [&](const std::string& why) {
+  // The screen gets the reason alone; the log and *error also where to look.
+  auto fail = [&](const std::string& why, const std::string& where = {}) {
     S().trouble = why;
-    Log::W("local server: " + why);
-    if (error) *error = why;
+    const std::string full = "本机服务器未能启动：" + why + where;
+    Log::W("local server: " + full);
+    if (error) *error = full;
     return std::string();
   };
   platform::ChildServer::Stop();
@@ -87,7 +89,7 @@ std::string LocalServer::Restart(std::string* error) {
   launch.logPath = folder + "/server.log";
   std::string why;
   const std::string url = platform::ChildServer::Start(launch, &why);
-  if (url.empty()) return fail("本机服务器未能启动：" + why + "（详见 " + launch.logPath + "）");
+  if (url.empty()) return fail(why, "（详见 " + launch.logPath + "）");
   // Where it listens, for tools and for a look by hand.
   platform::Files::WriteText(folder + "/address", url + "\n");
   S().trouble.clear();
@@ -102,7 +104,7 @@ void LocalServer::Stop() {
 
 std::string LocalServer::Trouble() {
   if (!S().wanted) return {};
-  if (S().trouble.empty() && !platform::ChildServer::Running()) return "本机服务器已停止";
+  if (S().trouble.empty() && !platform::ChildServer::Running()) return "它已停止运行";
   return S().trouble;
 }
 

@@ -21,7 +21,8 @@ class LocalServer {
   static std::string Restart(std::string* error);
   static void Stop();
 
-  // Why the local server of this run is not running: empty when it runs or is not wanted.
+  // Why the local server of this run is not running, in a few words for the first screen:
+  // empty when it runs or is not wanted.
   static std::string Trouble();
 
   static std::string Folder();  // <data folder>/server

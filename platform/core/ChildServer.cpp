@@ -65,16 +65,16 @@ std::string ChildServer::Start(const Launch& launch, std::string* error) {
     if (error) *error = why;
     return std::string();
   };
-  if (Running()) return fail("a server is running already");
+  if (Running()) return fail("已有一个服务器在运行");
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  if (::pipe2(out, O_CLOEXEC) != 0) return fail(std::string("无法建立管道：") + std::strerror(errno));
   const int log = launch.logPath.empty()
                       ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
                       : ::open(launch.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (log < 0) {
     ::close(out[0]);
     ::close(out[1]);
-    return fail("cannot open " + launch.logPath + ": " + std::strerror(errno));
+    return fail("无法打开日志 " + launch.logPath + "：" + std::strerror(errno));
   }
 
   std::vector<std::string> args{launch.program};
@@ -113,7 +113,7 @@ std::string ChildServer::Start(const Launch& launch, std::string* error) {
   ::close(log);
   if (rc != 0) {
     ::close(out[0]);
-    return fail("cannot start " + launch.program + ": " + std::strerror(rc));
+    return fail("无法运行 " + launch.program + "：" + std::strerror(rc));
   }
   g_pid = pid;
   g_output = out[0];
@@ -125,8 +125,7 @@ std::string ChildServer::Start(const Launch& launch, std::string* error) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       Stop();
-      return fail("it did not start listening within " + std::to_string(static_cast<int>(launch.timeoutSeconds)) +
-                  " seconds");
+      return fail(std::to_string(static_cast<int>(launch.timeoutSeconds)) + " 秒内没有开始监听");
     }
     pollfd p{g_output, POLLIN, 0};
     const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 200)));
@@ -139,16 +138,16 @@ std::string ChildServer::Start(const Launch& launch, std::string* error) {
         // Its output closed: it ended before it listened.
         for (int i = 0; i < 50 && !Reaped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Stop();
-        return fail("it stopped before it listened");
+        return fail("它在开始监听之前就退出了");
       }
     }
-    if (n == 0 && Reaped()) return fail("it stopped before it listened");
+    if (n == 0 && Reaped()) return fail("它在开始监听之前就退出了");
   }
   line.resize(line.find('\n'));
   const std::string prefix = "listening on ";
   if (line.rfind(prefix, 0) != 0) {
     Stop();
-    return fail("it said \"" + line + "\" where it should name its address");
+    return fail("它没有报出监听地址，而是说：" + line);
   }
   return line.substr(prefix.size());
 }

@@ -17,8 +17,8 @@ class ChildServer {
     double timeoutSeconds = 15;            // for its first line
   };
 
-  // Starts it and waits for its first line. The URL it listens on, or empty with *error
-  // (the program is then no longer running).
+  // Starts it and waits for its first line. The URL it listens on, or empty with *error in
+  // words for the user (the program is then no longer running).
   static std::string Start(const Launch& launch, std::string* error);
   // SIGTERM, a bounded wait, then SIGKILL. Nothing when none runs.
   static void Stop();
