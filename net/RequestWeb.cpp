@@ -120,8 +120,11 @@ std::string RequestWeb::ServerCheckFailure(const Args* args) {
 void RequestWeb::CheckServer(const std::string& baseUrl, std::function<void(const std::string& failure)> done) {
   const std::string base = baseUrl.empty() || baseUrl.back() == '/' ? baseUrl : baseUrl + "/";
   auto shared = std::make_shared<std::function<void(const std::string&)>>(std::move(done));
+  // Without this user's identity: the address is only being tried, and a server that does
+  // not know the user would refuse the call (and the engine would show that refusal).
   Send<GameConfigSheet>(
-      base + "v1/vxd", &SerParaAppend::GetConfig, [shared](Args* args) { (*shared)(ServerCheckFailure(args)); }, false,
+      base + "v1/vxd", [] { return ServerPara().AddTime().AddApp_version().String(true, true); },
+      [shared](Args* args) { (*shared)(ServerCheckFailure(args)); }, false,
       [shared](Args* args) { (*shared)(ServerCheckFailure(args)); }, -1);
 }
 
