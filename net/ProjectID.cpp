@@ -147,7 +147,11 @@ void ProjectIDUtil::InitID() {
   S().loaded = true;
 }
 
-void ProjectIDUtil::SetServerOverride(std::string baseUrl) { S().serverOverride = std::move(baseUrl); }
+void ProjectIDUtil::SetServerOverride(std::string baseUrl) {
+  // A local server started again listens elsewhere: the loaded record follows it.
+  if (S().record) S().record->m_debugUri = S().record->m_ReleaseUri = baseUrl;
+  S().serverOverride = std::move(baseUrl);
+}
 
 void ProjectIDUtil::Reset() { S() = State{}; }
 

@@ -104,6 +104,30 @@ void RequestWeb::RequestGameConfig(CallBack InitGameConfig, ErrorCallBack onErro
                         std::move(InitGameConfig), false, std::move(onError), kConfigRetry);
 }
 
+std::string RequestWeb::ServerCheckFailure(const Args* args) {
+  if (!args) return "无法发送检查请求";
+  switch (args->Failure) {
+    case ZarnGame::HttpFailureType::None:
+    case ZarnGame::HttpFailureType::ServerError: return {};  // it answered in our protocol
+    case ZarnGame::HttpFailureType::Transport: return "无法连接到该地址";
+    case ZarnGame::HttpFailureType::HttpStatus:
+    case ZarnGame::HttpFailureType::BadAnswer: return "该地址上不是本应用的服务器";
+    case ZarnGame::HttpFailureType::NotSent: return "无法发送检查请求";
+  }
+  return "无法连接到该地址";
+}
+
+void RequestWeb::CheckServer(const std::string& baseUrl, std::function<void(const std::string& failure)> done) {
+  const std::string base = baseUrl.empty() || baseUrl.back() == '/' ? baseUrl : baseUrl + "/";
+  auto shared = std::make_shared<std::function<void(const std::string&)>>(std::move(done));
+  // Without this user's identity: the address is only being tried, and a server that does
+  // not know the user would refuse the call (and the engine would show that refusal).
+  Send<GameConfigSheet>(
+      base + "v1/vxd", [] { return ServerPara().AddTime().AddApp_version().String(true, true); },
+      [shared](Args* args) { (*shared)(ServerCheckFailure(args)); }, false,
+      [shared](Args* args) { (*shared)(ServerCheckFailure(args)); }, -1);
+}
+
 void RequestWeb::RequestGetUserDataRepeat() { RequestSilentReLogin(); }
 
 void RequestWeb::RequestSilentReLogin(std::function<void(bool stored)> done) {

@@ -47,6 +47,11 @@ class RequestWeb {
   // The server configuration (retry count 5). In a NoNet build InitGameConfig runs at once
   // with no record.
   static void RequestGameConfig(CallBack InitGameConfig, ErrorCallBack onError = {});
+  // The configuration call to another app-server base address ("http://host:port/"), sent
+  // once: `done` gets an empty text when our server answered there (even with an error
+  // code), else why not, for the user.
+  static void CheckServer(const std::string& baseUrl, std::function<void(const std::string& failure)> done);
+  static std::string ServerCheckFailure(const Args* args);
   // The silent re-login of a later day.
   static void RequestGetUserDataRepeat();
   static void InitGameConfigNoClientData(Args* args);

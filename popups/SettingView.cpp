@@ -99,6 +99,7 @@ void SettingView::InitChild() {
   bind("bg/Mid/DelUserBtn", &SettingView::OnDelUser);
   bind("bg/Mid/OnLineServiceBtn", &SettingView::OnLineServer);
   bind("bg/Mid/UserSubsBtn", &SettingView::OnUserSubs);
+  bind("bg/Mid/ServerModelBtn", &SettingView::OnServerModel);
   bind("bg/UserInfo/Top/userinfobackBtn", &SettingView::OnUserInfoBack);
   bind("bg/UserInfo/Mid/WXInfo/wxBindBtn", &SettingView::BindWXFun, false);
   bind("bg/AboutUS/Top/titleBg/aboutUsBackBtn", &SettingView::OnAboutUsBack);
@@ -309,6 +310,8 @@ void SettingView::OnUserSubs() {
                     }},
                     "membership screen from settings");
 }
+
+void SettingView::OnServerModel() { UIManager::Inst()->ShowView(ServerModelViewExtend::PATH); }
 
 void SettingView::BindWXFun() { Notices::Announce(WeChatBindRequested{}, "WeChat binding from settings"); }
 

@@ -49,6 +49,8 @@ class SettingView : public ViewBase {
   void OnUserSubs();
   void OnDisplay();
   void OnDisplayBack();
+  // 服务器与模型, over the settings.
+  void OnServerModel();
 
  protected:
   void InitChild() override;

@@ -22,6 +22,12 @@
 
 namespace sandbox {
 
+namespace {
+const char kDemoNotice[] =
+    "（这是演示回答：本机服务器还没有接入模型。在「设置 → 服务器与模型」中填写模型地址、模型名称和 API 密钥，"
+    "或以 zarn-assistant --upstream 地址 --model 模型名 启动，即可得到真实回答。）\n\n";
+}  // namespace
+
 using ZarnGame::Encryption::CryptoError;
 using ZarnGame::Encryption::Digest;
 using ZarnGame::Encryption::Envelope;
@@ -103,6 +109,7 @@ std::string AppApi::Message(ApiError error) {
     case ApiError::OrderPaid: return "订单已支付，不能关闭";
     case ApiError::BadWeixinGrant: return "微信授权无效，请重新授权";
     case ApiError::Internal: return "服务器繁忙，请稍后再试";
+    case ApiError::UpstreamFailed: return "模型没有回答";
   }
   return "请求失败";
 }
@@ -1110,18 +1117,14 @@ void AppApi::Answer(Call& call, Done done) {
     if (!system.empty()) messages.push_back({"system", system});
     for (const auto& e : *context) messages.push_back({e.role, e.text});
     const int maxTokens = slot->position == "content" ? budget * 2 : config_.Int("/upstream/max_tokens", 0);
-    auto slotCopy = *slot;
     upstream_->Complete(std::move(messages), maxTokens,
-                        [this, finish, done, questionEcho, slotCopy](UpstreamResult result) {
+                        [finish, done](UpstreamResult result) {
                           if (!result.ok) {
+                            // Nothing is counted: the question was not answered.
                             SandboxLog::Warn("upstream failed: " + result.error);
                             Outcome o;
-                            o.data["success"] = 0;
-                            o.data["reason"] = "null";
-                            o.data["question"] = questionEcho;
-                            o.data["answer"] = "";
-                            o.data["qa_postion"] = slotCopy.position;
-                            o.data["id"] = slotCopy.modelId;
+                            o.code = static_cast<int>(ApiError::UpstreamFailed);
+                            o.msg = UpstreamFailureText(result);
                             return done(std::move(o));
                           }
                           finish(result.text, result.finishReason == "length" ? "length" : "stop", std::nullopt);
@@ -1142,7 +1145,10 @@ void AppApi::Answer(Call& call, Done done) {
     }
   }
   const AnswerOutput answer = Answerer::Answer(input);
-  finish(answer.text, answer.reason,
+  // The server the app starts for itself says, once a conversation, that no model answers yet.
+  const auto& notice = config_.At("/answer/demo_notice");
+  const bool tellDemo = notice.is_boolean() && notice.get<bool>() && !input.previous;
+  finish(tellDemo ? std::string(kDemoNotice) + answer.text : answer.text, answer.reason,
          slot->position == "content" ? std::nullopt : std::optional<AnswerState>(answer.state));
 }
 

@@ -47,6 +47,7 @@ enum class ApiError {
   OrderPaid = 4004,        // a paid order cannot be closed
   BadWeixinGrant = 4101,
   Internal = 5000,
+  UpstreamFailed = 5100,   // the model endpoint gave no answer; the message says why
 };
 
 class AppApi {

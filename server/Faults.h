@@ -1,5 +1,5 @@
 #pragma once
-// Answers that go wrong on purpose (zarn-sandbox --fault NAME[*COUNT]=KIND), so that
+// Answers that go wrong on purpose (zarn-server --fault NAME[*COUNT]=KIND), so that
 // every failure path of a client can be driven end to end.
 //
 // NAME is an app-server path under "v1/" ("VEQ", "DSA", "vxd", ...), "syncText" (the

@@ -22,7 +22,9 @@ class QtUpstream final : public Upstream {
   void Complete(std::vector<ChatMessage> messages, int maxTokens, std::function<void(UpstreamResult)> done) override;
 
   // The answer of a finished call: what the endpoint said, or why it failed.
-  static UpstreamResult Read(int httpStatus, bool networkError, const std::string& errorText, const std::string& body);
+  // `dropped`: the connection closed before an answer; `retryAfter`: the header's value.
+  static UpstreamResult Read(int httpStatus, bool networkError, const std::string& errorText, const std::string& body,
+                             bool dropped = false, const std::string& retryAfter = {});
 
  private:
   QNetworkAccessManager nam_;

@@ -38,8 +38,8 @@
 namespace sandbox {
 
 const char* SandboxOptions::Usage() {
-  return "usage: zarn-sandbox [--listen HOST:PORT] [--db FILE | --store POSTGRES] [--config FILE]\n"
-         "                    [--settings FILE] [--fault NAME[*COUNT]=KIND ...] [--help]\n"
+  return "usage: zarn-server [--listen HOST:PORT] [--db FILE | --store POSTGRES] [--config FILE]\n"
+         "                   [--settings FILE] [--fault NAME[*COUNT]=KIND ...] [--parent PID] [--help]\n"
          "  --listen HOST:PORT  address to listen on (default 127.0.0.1:0; port 0 picks a free port)\n"
          "  --db FILE           SQLite database (default: a file in a new temporary directory)\n"
          "  --store POSTGRES    PostgreSQL instead: postgresql://USER@HOST:PORT/DB or a libpq\n"
@@ -72,6 +72,8 @@ const char* SandboxOptions::Usage() {
          "                      stored, except with slow and wrongtypes (handled for real).\n"
          "                      An agreement page (privacyPolicy, privacyPolicy2, userAgreement,\n"
          "                      userAgreement2) takes drop, http500, empty or slow:SECONDS.\n"
+         "  --parent PID        stop when process PID, which started this one, ends (the app\n"
+         "                      starts its local server so)\n"
          "  --help              this text\n"
          "WeChat takes only codes its consent sheet issued (/connect/oauth2/desktop_code), once,\n"
          "within 5 minutes (else errcode 40029 invalid code, 40163 code been used, 42003 code\n"
@@ -114,7 +116,7 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
                           : arg == "--config"   ? &o->config
                           : arg == "--settings" ? &o->settings
                                                 : nullptr;
-    if (arg != "--listen" && arg != "--fault" && !target) {
+    if (arg != "--listen" && arg != "--fault" && arg != "--parent" && !target) {
       *error = "unknown option: " + arg;
       return false;
     }
@@ -129,6 +131,15 @@ bool SandboxOptions::Parse(int argc, char** argv, SandboxOptions* o, std::string
     }
     if (arg == "--fault") {
       if (!o->faults.Add(value, error)) return false;
+      continue;
+    }
+    if (arg == "--parent") {
+      char* end = nullptr;
+      o->parent = std::strtol(value.c_str(), &end, 10);
+      if (*end != '\0' || o->parent <= 1) {
+        *error = "--parent: bad process id " + value;
+        return false;
+      }
       continue;
     }
     const size_t colon = value.rfind(':');

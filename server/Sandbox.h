@@ -1,5 +1,5 @@
 #pragma once
-// zarn-sandbox on Qt HttpServer: the listeners in front of SandboxCore, the command-line
+// zarn-server on Qt HttpServer: the listeners in front of SandboxCore, the command-line
 // options and the start-up steps that main() and the in-process tests share.
 #include <atomic>
 #include <cstdint>
@@ -20,6 +20,7 @@ struct SandboxOptions {
   std::string config;    // --config FILE, merged over the built-in configuration
   std::string settings;  // --settings FILE, merged over resources/settings/defaults.json
   FaultPlan faults;      // --fault NAME[*COUNT]=KIND, repeatable (Faults.h)
+  long parent = 0;       // --parent PID: the process whose end ends this one (0: none)
   bool help = false;
 
   // False with *error for an unknown option, a missing value, a bad --listen, a bad

@@ -21,7 +21,7 @@ class SandboxLog {
   }
   static void Write(const char* level, std::string_view line) {
     if (Quiet().load()) return;
-    std::fprintf(stderr, "zarn-sandbox [%s] %.*s\n", level, static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "zarn-server [%s] %.*s\n", level, static_cast<int>(line.size()), line.data());
   }
 };
 

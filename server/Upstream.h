@@ -14,11 +14,20 @@ struct ChatMessage {
 };
 
 struct UpstreamResult {
+  // Why a call brought no answer, as the user is told it.
+  enum class Failure { None, Unreachable, Dropped, KeyRefused, RateLimited, ModelError };
   bool ok = false;
   std::string text;
   std::string finishReason;  // as the endpoint sent it
   std::string error;         // why it failed; never carries the key
+  Failure failure = Failure::None;
+  int httpStatus = 0;
+  int retryAfterSeconds = -1;  // RateLimited: the endpoint's Retry-After, -1 when it named none
+  std::string modelMessage;    // ModelError: the endpoint's own error.message, if any
 };
+
+// The user's text for a failed call (Chinese, one sentence or two).
+std::string UpstreamFailureText(const UpstreamResult& result);
 
 class Upstream {
  public:

@@ -1,4 +1,4 @@
-// zarn-sandbox: the reference app server with the outside services it stands in for.
+// zarn-server: the reference app server with the outside services it stands in for.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,29 +31,38 @@ int main(int argc, char** argv) {
   SandboxOptions options;
   std::string error;
   if (!SandboxOptions::Parse(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "zarn-sandbox: %s\n%s", error.c_str(), SandboxOptions::Usage());
+    std::fprintf(stderr, "zarn-server: %s\n%s", error.c_str(), SandboxOptions::Usage());
     return 2;
   }
   if (options.help) {
     std::fputs(SandboxOptions::Usage(), stdout);
     return 0;
   }
+  if (options.parent != 0) {
+    // The app that started this server may die without a word: the kernel tells us, and a
+    // parent that is already gone (before the request took hold) ends us at once.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != options.parent) {
+      std::fprintf(stderr, "zarn-server: the starting process %ld is gone\n", options.parent);
+      return 1;
+    }
+  }
   if (!LoadSettings(options.settings, &error)) {
-    std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
+    std::fprintf(stderr, "zarn-server: %s\n", error.c_str());
     return 1;
   }
   SandboxConfig config;
   if (!options.config.empty() && !config.MergeFile(options.config, &error)) {
-    std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
+    std::fprintf(stderr, "zarn-server: %s\n", error.c_str());
     return 1;
   }
 
   std::filesystem::path tempDir;
   std::string db = options.store.empty() ? options.db : options.store;
   if (db.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-server-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
-      std::perror("zarn-sandbox: cannot make a temporary directory");
+      std::perror("zarn-server: cannot make a temporary directory");
       return 1;
     }
     tempDir = pattern;
@@ -61,7 +71,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication app(argc, argv);
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
-    std::perror("zarn-sandbox: socketpair");
+    std::perror("zarn-server: socketpair");
     return 1;
   }
   struct sigaction action {};
@@ -103,7 +113,7 @@ int main(int argc, char** argv) {
     core->LogRequests(true);
     SandboxServer server(std::move(core));
     if (!server.Listen(options.host, options.port, &error)) {
-      std::fprintf(stderr, "zarn-sandbox: %s\n", error.c_str());
+      std::fprintf(stderr, "zarn-server: %s\n", error.c_str());
       rc = 1;
     } else {
       std::printf("listening on %s\n", server.Url().c_str());
@@ -116,7 +126,7 @@ int main(int argc, char** argv) {
       SandboxLog::Info("stopped");
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zarn-sandbox: %s\n", e.what());
+    std::fprintf(stderr, "zarn-server: %s\n", e.what());
     rc = 1;
   }
   if (!tempDir.empty()) {

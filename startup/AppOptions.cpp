@@ -1,47 +1,8 @@
 #include "startup/AppOptions.h"
 
+#include "app/ConnectionChoice.h"
+
 namespace ZarnGame {
-namespace {
-// An http or https address with a host: "http://HOST[:PORT][/PATH]", HOST a name, an IPv4
-// address or a bracketed IPv6 address, PORT 1 to 65535.
-bool IsServerUrl(const std::string& url) {
-  for (unsigned char c : url)
-    if (c <= ' ' || c >= 0x7f) return false;
-  size_t rest = 0;
-  if (url.rfind("http://", 0) == 0) rest = 7;
-  else if (url.rfind("https://", 0) == 0) rest = 8;
-  else return false;
-  const size_t end = url.find_first_of("/?#", rest);
-  const std::string authority = url.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
-  if (authority.find('@') != std::string::npos) return false;
-  std::string host, port;
-  bool hasPort = false;
-  if (!authority.empty() && authority.front() == '[') {
-    const size_t close = authority.find(']');
-    if (close == std::string::npos) return false;
-    host = authority.substr(1, close - 1);
-    const std::string after = authority.substr(close + 1);
-    if (!after.empty() && after.front() != ':') return false;
-    hasPort = !after.empty();
-    if (hasPort) port = after.substr(1);
-    if (host.find(':') == std::string::npos || host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos)
-      return false;
-  } else {
-    const size_t colon = authority.find(':');
-    host = authority.substr(0, colon);
-    hasPort = colon != std::string::npos;
-    if (hasPort) port = authority.substr(colon + 1);
-    if (host.find_first_of("[]") != std::string::npos) return false;
-  }
-  if (host.empty()) return false;
-  if (hasPort) {
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-    const int number = std::stoi(port);
-    if (number < 1 || number > 65535) return false;
-  }
-  return true;
-}
-}  // namespace
 
 bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, std::string* error) {
   out = AppOptions();
@@ -67,7 +28,7 @@ bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, st
     else if (a == "--log") out.log = true;
     else if (is("--server")) {
       if (!value(out.server)) return false;
-      if (!IsServerUrl(out.server)) {
+      if (!ConnectionChoice::IsHttpAddress(out.server)) {
         if (error)
           *error = "--server needs an http or https address with a host and a port from 1 to 65535, not \"" +
                    out.server + "\"";
@@ -78,10 +39,22 @@ bool AppOptions::Parse(const std::vector<std::string>& args, AppOptions& out, st
     else if (is("--data-dir")) { if (!value(out.dataDir)) return false; }
     else if (is("--ca-file")) { if (!value(out.caFile)) return false; }
     else if (is("--drive")) { if (!value(out.drive)) return false; }
+    else if (is("--upstream")) {
+      if (!value(out.upstream)) return false;
+      if (!ConnectionChoice::IsHttpAddress(out.upstream)) {
+        if (error) *error = "--upstream needs an http or https address, not \"" + out.upstream + "\"";
+        return false;
+      }
+    }
+    else if (is("--model")) { if (!value(out.model)) return false; }
     else {
       if (error) *error = "unknown option " + a;
       return false;
     }
+  }
+  if (!out.upstream.empty() && out.model.empty()) {
+    if (error) *error = "--upstream needs --model NAME";
+    return false;
   }
   return true;
 }
@@ -96,6 +69,13 @@ std::string AppOptions::Usage() {
          "  --data-dir DIR     persistent data directory (default under the XDG data home)\n"
          "  --ca-file FILE     CA certificates (PEM) trusted beside the system's for HTTPS, for a\n"
          "                     private deployment (also the settings key \"ca_file\")\n"
+         "  --upstream URL     answer through this OpenAI-compatible base address (e.g.\n"
+         "                     https://api.openai.com/v1), for this run; the API key is the one\n"
+         "                     stored in the settings for that address, else $ZARN_API_KEY\n"
+         "  --model NAME       the model to ask there (needed with --upstream)\n"
+         "  Without --server (and no server named in the settings file or on the settings screen)\n"
+         "  the app starts zarn-server itself on loopback, with its data in DIR/server, and ends\n"
+         "  it when it quits; --upstream and --model, or the settings screen, give it a model.\n"
          "  --headless         offscreen window with software rendering\n"
          "  --drive SCRIPT     run a UI automation script, then quit (exit code 0 when every step passed,\n"
          "                     2 when the script cannot run)\n"

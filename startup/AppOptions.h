@@ -12,6 +12,8 @@ struct AppOptions {
   std::string caFile;    // --ca-file FILE: CA certificates (PEM) trusted beside the system's
   bool headless = false; // --headless: offscreen window, software rendering
   std::string drive;     // --drive SCRIPT: UI automation
+  std::string upstream;  // --upstream URL: the local server's OpenAI-compatible base address, this run
+  std::string model;     // --model NAME: the model it asks, this run
   bool log = false;      // --log: logging on
   bool help = false;
   bool version = false;  // --version: print the version and quit

@@ -98,19 +98,21 @@ void ApplyBuildSettings(const AppOptions& options) {
   Global::ShowFPS = c.ShowFPS && c.developType != DevelopType::Release;
 }
 
+void UseServer(const std::string& url) {
+  ProjectIDUtil::SetServerOverride(url);
+  // The outside services live on the same host unless the settings file names others.
+  std::string base = url.back() == '/' ? url : url + "/";
+  if (!Settings::OverrideNames("/moderation/url"))
+    Settings::Merge({{"moderation", {{"url", base + "audit/v2/syncText?"}}}});
+  if (!Settings::OverrideNames("/wechat/api_host")) Settings::Merge({{"wechat", {{"api_host", base}}}});
+}
+
 void RunStartUp(const AppOptions& options) {
   // 1. settings
   std::string error;
   if (!Encryption::ApplyCryptoSettings(Settings::All(), &error)) Log::E("settings: " + error);
   Global::KEY = Settings::Text("/local_des_key", Global::KEY);
-  if (!options.server.empty()) {
-    ProjectIDUtil::SetServerOverride(options.server);
-    // The outside services live on the same host unless the settings file names others.
-    std::string base = options.server.back() == '/' ? options.server : options.server + "/";
-    if (!Settings::OverrideNames("/moderation/url"))
-      Settings::Merge({{"moderation", {{"url", base + "audit/v2/syncText?"}}}});
-    if (!Settings::OverrideNames("/wechat/api_host")) Settings::Merge({{"wechat", {{"api_host", base}}}});
-  }
+  if (!options.server.empty()) UseServer(options.server);
   // 2. native layer
   platform::NativeLayer::Install(std::make_unique<platform::DesktopNativeLayer>(Settings::All()));
   // 3. managers

@@ -11,5 +11,8 @@ void ApplyBuildSettings(const AppOptions& options);
 // ciphers and identifiers, the native stand-in, the bus and store, the listeners, then the
 // entry object whose first frame goes on with the rest.
 void RunStartUp(const AppOptions& options);
+// The app server of this run (and, unless the settings file names others, the moderation
+// and WeChat hosts on it).
+void UseServer(const std::string& url);
 
 }  // namespace ZarnGame

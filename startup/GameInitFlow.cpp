@@ -8,6 +8,9 @@
 #include "app/DataManager.h"
 #include "app/GameInit.h"
 #include "startup/GameInitFlow.h"
+
+#include "startup/AppRoot.h"
+#include "startup/LocalServer.h"
 #include "app/Global.h"
 #include "app/Events.h"
 #include "app/MessageManager.h"
@@ -105,6 +108,14 @@ platform::Task<> GameInitFlow::ReleaseStartScreens() {
 }
 
 void GameInitFlow::RequestGameConfig() {
+  if (!LocalServer::Trouble().empty()) {
+    // The app's own server is not there: nothing else is asked in its stead.
+    HttpCallBackArgs none;
+    none.HasError = true;
+    none.Failure = HttpFailureType::Transport;
+    GameConfigFailed(&none);
+    return;
+  }
   RequestWeb::RequestGameConfig([](HttpCallBackArgs* args) { Deliver(args, &GameInitFlow::InitGameConfig); },
                                 [](HttpCallBackArgs* args) { Deliver(args, &GameInitFlow::GameConfigFailed); });
 }
@@ -122,6 +133,19 @@ void GameInitFlow::GameConfigFailed(HttpCallBackArgs* args) {
   }
   Log::W("start-up: the configuration fetch failed ({0}); the network pop-up offers a retry",
          args ? static_cast<int>(args->Failure) : -1);
+  if (const std::string trouble = LocalServer::Trouble(); !trouble.empty()) {
+    // The app's own server is not there: asking again starts it again. The settings file
+    // or --server can name another server instead.
+    UIManager::Inst()->ShowView(UI::RetryViewExtend::PATH,
+                                RetryViewData{"本机服务器未能启动", trouble + "。可以重试，或用 --server 指定服务器地址启动应用",
+                                              [] {
+                                                std::string why;
+                                                const std::string url = LocalServer::Restart(&why);
+                                                if (!url.empty()) UseServer(url);
+                                                RequestGameConfig();
+                                              }});
+    return;
+  }
   // A request that gave up after its sends has shown the network pop-up already; a server
   // error or an unusable answer has not.
   if (!PopUpWin::IsShow) CustomWebRequest::ShowNetworkPopUp();

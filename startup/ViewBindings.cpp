@@ -8,6 +8,7 @@
 #include "popups/PrivacyAgreementView.h"
 #include "popups/QuitView.h"
 #include "popups/RetryView.h"
+#include "popups/ServerModelView.h"
 #include "popups/SettingView.h"
 #include "popups/VerUpdateView.h"
 #include "screens/AwaitView.h"
@@ -43,6 +44,7 @@ void RegisterViewBindings() {
   BindUtil::Bind<ChatAIThirdView>({ChatAIThirdViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<UserSubsView>({UserSubsViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<WXLoginView>({WXLoginViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ServerModelView>({ServerModelViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
 }
 
 }  // namespace ZarnGame::UI

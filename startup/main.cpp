@@ -7,6 +7,7 @@
 
 #include "startup/AppOptions.h"
 #include "startup/AppRoot.h"
+#include "startup/LocalServer.h"
 #include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -69,6 +70,14 @@ int main(int argc, char** argv) {
     case Claim::Busy: std::fputs(claimed.c_str(), stderr); return 3;
   }
   ZarnGame::ApplyBuildSettings(options);
+  // No server named: the app starts its own. A failed start is told on the first screen,
+  // which offers to try again.
+  options.server = ZarnGame::LocalServer::NamedServer(options);
+  if (options.server.empty()) {
+    std::string why;
+    options.server = ZarnGame::LocalServer::Start(options, &why);
+    if (options.server.empty()) std::fprintf(stderr, "zarn-assistant: %s\n", why.c_str());
+  }
 
   platform::Engine engine;
   engine.SetQuitHandler([&app] { app.Quit(0); });
@@ -78,5 +87,7 @@ int main(int argc, char** argv) {
 
   if (!options.drive.empty())
     platform::ui::Driver::Start(std::move(steps), std::cout, [&app](int code) { app.Quit(code); });
-  return app.Run(engine);
+  const int code = app.Run(engine);
+  ZarnGame::LocalServer::Stop();
+  return code;
 }

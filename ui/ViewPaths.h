@@ -21,5 +21,6 @@ struct AwaitViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/Aw
 struct PopUpViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/PopUpView"; };
 struct PrivacyAgreementViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/PrivacyAgreementView"; };
 struct RetryViewExtend { static inline const std::string PATH = "UI/TIP_UI_UP/RetryView"; };
+struct ServerModelViewExtend { static inline const std::string PATH = "UI/TOP_UI_UP/ServerModelView"; };
 
 }  // namespace ZarnGame::UI

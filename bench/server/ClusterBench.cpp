@@ -46,7 +46,7 @@ namespace {
 namespace crypto = ZarnGame::Encryption;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kServerProgram = "zarn-sandbox";
+constexpr const char* kServerProgram = "zarn-server";
 constexpr int kClients = 32;
 constexpr auto kDuration = std::chrono::seconds(4);
 

@@ -43,7 +43,7 @@ nlohmann::json Call(sandbox::SandboxCore& core, const sandbox::HttpRequest& requ
 nlohmann::json VerifyInfo(const User& u) { return {{"UserID", u.userid}, {"TokenID", u.token}, {"channel", "bench"}}; }
 
 void BM_PreAnswerAndAnswer(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-dispatch-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-server-dispatch-XXXXXX").string();
   const std::string dir = mkdtemp(pattern.data()) ? pattern : std::string();
   sandbox::SandboxConfig config;
   // The handler path itself: no rate limit takes part.

@@ -345,7 +345,7 @@ std::vector<User> Users(int n) {
 class SandboxInstance {
  public:
   explicit SandboxInstance(int threads) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-bench-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarn-server-bench-XXXXXX").string();
     dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
     thread_ = std::make_unique<ServerThread>([this, threads] {
       sandbox::SandboxConfig config;

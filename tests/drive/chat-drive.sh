@@ -25,7 +25,7 @@ while :; do
 done
 
 # How many lines of the sandbox's log end in TEXT after the program's prefix
-# ("zarn-sandbox [info] ").
+# ("zarn-server [info] ").
 log_lines() {
   awk -v t="$1" '{ n = length($0) - length(t); if (n >= 0 && substr($0, n + 1) == t && (n == 0 || substr($0, n, 1) == " ")) c++ } END { print c + 0 }' "$work/sandbox.log" 2>/dev/null
 }

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# install-run.sh BUILD_DIR WORK SCRIPT: installs the build into a fresh prefix under WORK,
-# checks the installed layout and --version, then runs the installed app headless through
-# SCRIPT against the installed sandbox (its resources found from its own location).
+# install-run.sh BUILD_DIR WORK SCRIPT [local]: installs the build into a fresh prefix under
+# WORK, checks the installed layout and --version, then runs the installed app headless
+# through SCRIPT against the installed server (its resources found from its own location);
+# with `local`, without --server, so that the app starts its own (local-server-check.sh).
 set -euo pipefail
-build=$1 work=$2 script=$3
+build=$1 work=$2 script=$3 mode=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt"
 
-for f in bin/zarn-assistant bin/zarn-sandbox share/applications/zarn-assistant.desktop \
+for f in bin/zarn-assistant bin/zarn-server share/applications/zarn-assistant.desktop \
          share/icons/hicolor/48x48/apps/zarn-assistant.png share/icons/hicolor/256x256/apps/zarn-assistant.png \
          share/zarn-assistant/resources/UI/UICanvas.qml share/zarn-assistant/resources/settings/defaults.json \
          share/zarn-assistant/resources/Simulation_Pop.txt; do
@@ -23,6 +24,7 @@ echo "$version"
 
 # The programs are started from elsewhere: nothing of the build tree is on their way.
 cd "$work"
-"$here/with-sandbox.sh" "$prefix/bin/zarn-sandbox" "$work" \
+[ "$mode" != local ] || exec "$here/local-server-check.sh" "$prefix" "$work" "$script"
+"$here/with-sandbox.sh" "$prefix/bin/zarn-server" "$work" \
   bash -c '"$0" --headless --drive "$1" --data-dir "$2/data" --server "$SANDBOX_URL"' \
   "$prefix/bin/zarn-assistant" "$script" "$work"

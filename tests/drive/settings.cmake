@@ -3,7 +3,7 @@
 # Account deletion: a server failure keeps the account, the next confirmation deletes it;
 # the fresh start registers a new user (settings-delete.sh compares the ids).
 add_test(NAME drive.settings_delete
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-sandbox.sh ${ZARN_BIN_DIR}/zarn-sandbox ${CMAKE_CURRENT_BINARY_DIR}/settings_delete
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-sandbox.sh ${ZARN_BIN_DIR}/zarn-server ${CMAKE_CURRENT_BINARY_DIR}/settings_delete
           ${CMAKE_CURRENT_SOURCE_DIR}/settings-delete.sh ${ZARN_BIN_DIR}/zarn-assistant
           ${CMAKE_CURRENT_BINARY_DIR}/settings_delete ${CMAKE_CURRENT_SOURCE_DIR}/settings-delete.drive)
 set_tests_properties(drive.settings_delete PROPERTIES

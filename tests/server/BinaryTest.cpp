@@ -12,7 +12,7 @@
 namespace sandbox_test {
 namespace {
 
-const std::string kProgram = std::string(ZARN_BIN_DIR) + "/zarn-sandbox";
+const std::string kProgram = std::string(ZARN_BIN_DIR) + "/zarn-server";
 
 struct Child {
   pid_t pid = -1;
@@ -77,7 +77,7 @@ TEST(SandboxProgram, OptionsAndExitCodes) {
       {{"--listen", "127.0.0.1:99999"}, 2, "bad port"},
       {{"--config", "/nonexistent/config.json"}, 1, "config file not found"},
       {{"--fault"}, 2, "--fault needs a value"},
-      {{"--fault", "VEQ=bogus"}, 2, "zarn-sandbox: --fault VEQ=bogus: unknown KIND \"bogus\""},
+      {{"--fault", "VEQ=bogus"}, 2, "zarn-server: --fault VEQ=bogus: unknown KIND \"bogus\""},
       {{"--fault", "VEQ*1=drop", "--fault", "VEQ=http500"}, 2, "VEQ has a fault already"},
       {{"--db", "/tmp/x.sqlite3", "--store", "postgresql://zarn@127.0.0.1:1/zarn"}, 2, "give one"},
       {{"--store", "/tmp/x.sqlite3"}, 2, "--store wants postgresql://"},

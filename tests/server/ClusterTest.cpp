@@ -186,7 +186,7 @@ TEST(SandboxCluster, AClaimWaitsForAVerifyReportThatReachesAnotherInstance) {
 
 // ---- The built program, killed ----
 
-const std::string kProgram = std::string(ZARN_BIN_DIR) + "/zarn-sandbox";
+const std::string kProgram = std::string(ZARN_BIN_DIR) + "/zarn-server";
 
 struct Instance {
   pid_t pid = -1;

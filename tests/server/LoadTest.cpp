@@ -98,7 +98,7 @@ class Sandbox {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      const std::string program = std::string(ZARN_BIN_DIR) + "/zarn-sandbox";
+      const std::string program = std::string(ZARN_BIN_DIR) + "/zarn-server";
       const std::string configPath = (dir_ / "config.json").string();
       const std::string db = (dir_ / "sandbox.sqlite3").string();
       execl(program.c_str(), program.c_str(), "--config", configPath.c_str(), "--db", db.c_str(), nullptr);

@@ -166,7 +166,7 @@ Harness::Harness(const nlohmann::json& configPatch, const std::vector<std::strin
   noon.tm_isdst = -1;
   nowMicros_->store(static_cast<int64_t>(mktime(&noon)) * 1000000);
 
-  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-sandbox-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-server-test-XXXXXX").string();
   dbDir_ = mkdtemp(pattern.data()) ? pattern : std::string("/tmp");
 
   thread_.start();

@@ -42,8 +42,13 @@ class FakeChatEndpoint {
               held_.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
               return;
             }
-            responder.write(QByteArray::fromStdString(body_), QByteArray("application/json"),
-                            static_cast<QHttpServerResponder::StatusCode>(status_));
+            const auto status = static_cast<QHttpServerResponder::StatusCode>(status_);
+            if (retryAfter_.empty())
+              responder.write(QByteArray::fromStdString(body_), {{"Content-Type", "application/json"}}, status);
+            else
+              responder.write(QByteArray::fromStdString(body_),
+                              {{"Content-Type", "application/json"}, {"Retry-After", QByteArray::fromStdString(retryAfter_)}},
+                              status);
           });
           port_ = server_->listen(QHostAddress::LocalHost, 0);
         },
@@ -61,10 +66,11 @@ class FakeChatEndpoint {
     thread_.wait();
   }
 
-  void Answer(int status, std::string body) {
+  void Answer(int status, std::string body, std::string retryAfter = {}) {
     std::lock_guard lock(mutex_);
     status_ = status;
     body_ = std::move(body);
+    retryAfter_ = std::move(retryAfter);
   }
   // Held answers wait until Release().
   void Hold() {
@@ -97,6 +103,7 @@ class FakeChatEndpoint {
   std::mutex mutex_;
   int status_ = 200;
   std::string body_;
+  std::string retryAfter_;
   std::vector<Seen> seen_;
   bool hold_ = false;
   std::vector<std::shared_ptr<QHttpServerResponder>> held_;
@@ -122,32 +129,39 @@ TEST(SandboxUpstream, AnswersComeFromTheConfiguredEndpoint) {
     const char* what;
     int status;
     std::string body;
-    int success;
+    int code;             // 0: an answer record; else the error envelope's code
+    const char* expected; // the answer as it travels (line breaks as backslash + n), or the error's text
     const char* reason;
-    int questionsLeft;
-    const char* answer;  // as it travels: line breaks as backslash + n
+    int questionsLeft;    // after the call: a failed call spends nothing
   } cases[] = {
-      {"stopped", 200, Completion("第一行\n第二行", "stop"), 1, "stop", 9, "第一行\\n第二行"},
-      {"cut for length", 200, Completion("很长的回答", "length"), 1, "length", 8, "很长的回答"},
-      {"other reasons count as stopped", 200, Completion("好的", "content_filter"), 1, "stop", 7, "好的"},
-      {"server error", 500, "{\"error\":\"boom\"}", 0, "null", -1, ""},
-      {"not JSON", 200, "garbage", 0, "null", -1, ""},
-      {"no choices", 200, "{\"choices\":[]}", 0, "null", -1, ""},
+      {"stopped", 200, Completion("第一行\n第二行", "stop"), 0, "第一行\\n第二行", "stop", 9},
+      {"cut for length", 200, Completion("很长的回答", "length"), 0, "很长的回答", "length", 8},
+      {"other reasons count as stopped", 200, Completion("好的", "content_filter"), 0, "好的", "stop", 7},
+      {"refused key", 401, R"({"error":{"message":"Incorrect API key"}})", 5100,
+       "模型服务拒绝了 API 密钥（HTTP 401），请在设置中检查密钥", "", 7},
+      {"rate limit", 429, R"({"error":{"message":"slow down"}})", 5100, "模型服务请求过于频繁，请 17 秒后再试", "", 7},
+      {"model error", 404, R"({"error":{"message":"The model `demo-model` does not exist"}})", 5100,
+       "模型出错（HTTP 404）：The model `demo-model` does not exist", "", 7},
+      {"server error", 500, "{\"error\":\"boom\"}", 5100, "模型出错（HTTP 500）：boom", "", 7},
+      {"not JSON", 200, "garbage", 5100, "模型出错（回答无法读取）", "", 7},
+      {"no choices", 200, "{\"choices\":[]}", 5100, "模型出错（回答无法读取）", "", 7},
   };
   int asked = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fake.Answer(c.status, c.body);
+    fake.Answer(c.status, c.body, c.status == 429 ? "17" : "");
     const Slot slot = PreAnswer(h, a, "Up0001");
     const ApiReply r = Ask(h, a, slot, Context({{"user", "前一个问题"}, {"assistant", "前一个回答"}, {"user", "继续"}}));
     ++asked;
-    ASSERT_EQ(r.Code(), 0) << r.Msg();
-    EXPECT_EQ(r.Data()["success"], c.success);
-    EXPECT_EQ(r.Data()["reason"], c.reason);
-    if (c.success == 1) {
-      EXPECT_EQ(r.Data()["subscribe_daily_num"], c.questionsLeft);
-      EXPECT_EQ(r.Data()["answer"], c.answer);
+    ASSERT_EQ(r.Code(), c.code) << r.Msg();
+    if (c.code == 0) {
+      EXPECT_EQ(r.Data()["success"], 1);
+      EXPECT_EQ(r.Data()["reason"], c.reason);
+      EXPECT_EQ(r.Data()["answer"], c.expected);
+    } else {
+      EXPECT_EQ(r.Msg(), c.expected);
     }
+    EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Data()["subscribe_daily_num"], c.questionsLeft);
   }
   const auto seen = fake.SeenRequests();
   ASSERT_EQ(seen.size(), static_cast<size_t>(asked));
@@ -165,8 +179,8 @@ TEST(SandboxUpstream, UnreachableEndpointGivesAFailedAnswer) {
   const Account a = h.Register("device-upstream-down");
   const Slot slot = PreAnswer(h, a, "Up0002");
   const ApiReply r = Ask(h, a, slot, Context({{"user", "你好"}}));
-  ASSERT_EQ(r.Code(), 0) << r.Msg();
-  EXPECT_EQ(r.Data()["success"], 0);
+  EXPECT_EQ(r.Code(), 5100);
+  EXPECT_EQ(r.Msg(), "无法连接模型服务，请检查设置中的模型地址和网络");
   EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Data()["subscribe_daily_num"], 5);
 }
 
@@ -240,6 +254,25 @@ TEST(SandboxUpstream, ClientThatLeavesBeforeTheAnswerDoesNotHurt) {
     QThread::msleep(1);
   }
   EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(a)}}, a).Data()["DailyQaCount"], 1);
+}
+
+// Without an endpoint, the server the app starts for itself says so once a conversation.
+TEST(SandboxUpstream, OfflineAnswersTellTheyAreDemonstrationsOnceAConversation) {
+  const std::string notice = "（这是演示回答：";
+  for (const bool tell : {true, false}) {
+    SCOPED_TRACE(tell ? "told" : "as before");
+    Harness h(nlohmann::json{{"answer", {{"demo_notice", tell}}}});
+    const Account a = h.Register(tell ? "device-demo-told" : "device-demo-quiet");
+    std::vector<std::string> answers;
+    for (const char* chat : {"Demo001", "Demo001", "Demo002"}) {
+      const ApiReply r = Ask(h, a, PreAnswer(h, a, chat), Context({{"user", "你好"}}));
+      ASSERT_EQ(r.Code(), 0) << r.Msg();
+      answers.push_back(r.Data()["answer"].get<std::string>());
+    }
+    EXPECT_EQ(answers[0].rfind(notice, 0) == 0, tell);
+    EXPECT_EQ(answers[1].find(notice), std::string::npos);  // the same conversation goes on
+    EXPECT_EQ(answers[2].rfind(notice, 0) == 0, tell);      // a new one is told again
+  }
 }
 
 }  // namespace

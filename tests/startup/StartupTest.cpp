@@ -457,4 +457,27 @@ TEST(AppOptionsTest, ACaFileNeedsAName) {
   EXPECT_NE(ZarnGame::AppOptions::Usage().find("--ca-file FILE"), std::string::npos);
 }
 
+TEST(AppOptionsTest, UpstreamNeedsAnAddressAndAModel) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    const char* error;
+  } cases[] = {
+      {{"--upstream", "https://api.example/v1", "--model", "m1"}, true, ""},
+      {{"--upstream=http://127.0.0.1:9/v1", "--model=m1"}, true, ""},
+      {{"--upstream", "https://api.example/v1"}, false, "--upstream needs --model NAME"},
+      {{"--upstream", "api.example/v1", "--model", "m1"}, false,
+       "--upstream needs an http or https address, not \"api.example/v1\""},
+      {{"--model"}, false, "--model needs a value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ZarnGame::AppOptions options;
+    std::string error;
+    EXPECT_EQ(ZarnGame::AppOptions::Parse(c.args, options, &error), c.ok);
+    EXPECT_EQ(error, c.error);
+    if (c.ok) EXPECT_EQ(options.model, "m1");
+  }
+}
+
 }  // namespace

@@ -107,7 +107,7 @@ Item {
             width: parent.width
             height: parent.height - 170
             contentWidth: width
-            contentHeight: 30 + 1682 + 140 + 40
+            contentHeight: 30 + 2010 + 140 + 40
             boundsBehavior: Flickable.StopAtBounds
             clip: true
         }
@@ -150,6 +150,7 @@ Item {
             Entry { objectName: "AboutUSBtn"; label: "关于我们"; y: 1518 }
             Entry { objectName: "DelUserBtn"; label: "注销账号"; y: 1682 }
             Entry { objectName: "DisplayBtn"; label: "显示与字体"; y: 1846 }
+            Entry { objectName: "ServerModelBtn"; label: "服务器与模型"; y: 2010 }
         }
 
         ZImage {
