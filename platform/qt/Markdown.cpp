@@ -16,6 +16,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -205,6 +207,7 @@ std::vector<MarkdownBlocks*>& LiveElements() {
   static auto* all = new std::vector<MarkdownBlocks*>();
   return *all;
 }
+
 }  // namespace
 
 std::vector<std::string_view> MarkdownBlocksOf(std::string_view md) {
@@ -272,6 +275,19 @@ MarkdownBlocks::MarkdownBlocks(QQuickItem* host) : QObject(host), host_(host) {
 
 MarkdownBlocks::~MarkdownBlocks() { std::erase(LiveElements(), this); }
 
+void MarkdownBlocks::TellReaders() {
+  QQmlContext* context = host_ ? qmlContext(host_) : nullptr;
+  if (!context) return;
+  QString words;
+  for (const Block& b : blocks_) {
+    if (b.plain.isEmpty()) continue;
+    if (!words.isEmpty()) words += QLatin1Char('\n');
+    words += b.plain;
+  }
+  QQmlProperty(host_, QStringLiteral("Accessible.role"), context).write(static_cast<int>(QAccessible::StaticText));
+  QQmlProperty(host_, QStringLiteral("Accessible.name"), context).write(words);
+}
+
 void MarkdownBlocks::CullAll() {
   const auto all = LiveElements();
   for (MarkdownBlocks* b : all) b->Cull();
@@ -330,6 +346,8 @@ QQuickItem* MarkdownBlocks::Make(Block& b) {
     return nullptr;
   }
   item->setObjectName(QStringLiteral("__markdownBlock"));
+  // The element says the words of all its blocks.
+  if (QQmlContext* own = qmlContext(item)) QQmlProperty(item, QStringLiteral("Accessible.ignored"), own).write(true);
   item->setParent(this);
   item->setParentItem(host_);
   Look(item);
@@ -568,6 +586,8 @@ void MarkdownBlocks::Show(const std::string& markdown) {
     firstChanged = std::min(firstChanged, k);
     next[k].source.assign(parts[k]);
     next[k].code = CodeOf(parts[k], &next[k].language, &next[k].codeText);
+    // Only the blocks that changed are read again (while an answer types, its last one).
+    next[k].plain = Q(MarkdownPlainText(next[k].source));
     if (k < blocks_.size() && blocks_[k].item && blocks_[k].code == next[k].code) {
       // The block being typed: the same item, its new text.
       next[k].item = blocks_[k].item;
@@ -582,6 +602,7 @@ void MarkdownBlocks::Show(const std::string& markdown) {
   if (next.size() == blocks_.size() && firstChanged == next.size()) firstChanged = SIZE_MAX;
   blocks_ = std::move(next);
   dirty_ = true;
+  if (firstChanged != SIZE_MAX || next.empty()) TellReaders();
   // A selection holds while the words it spans stay (an answer typing on below it).
   if (m_selected && static_cast<size_t>(m_to.block) >= firstChanged) ClearSelection();
 }

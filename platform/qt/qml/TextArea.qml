@@ -8,6 +8,10 @@ TextEdit {
     property color placeholderTextColor: "#7F7F7F"
     property Item background
 
+    // A screen reader reports it as a text being edited, with what it holds.
+    Accessible.role: Accessible.EditableText
+    Accessible.editable: !readOnly
+    Accessible.multiLine: true
     padding: 6
     leftPadding: 10
     selectByMouse: true

@@ -8,6 +8,9 @@ TextInput {
     property color placeholderTextColor: "#7F7F7F"
     property Item background
 
+    // A screen reader reports it as a text being edited, with what it holds.
+    Accessible.role: Accessible.EditableText
+    Accessible.editable: !readOnly
     padding: 4
     selectByMouse: true
     verticalAlignment: TextInput.AlignVCenter
