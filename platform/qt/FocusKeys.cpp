@@ -25,6 +25,12 @@ void Collect(QQuickItem* item, std::vector<QQuickItem*>& out) {
   for (QQuickItem* child : item->childItems()) Collect(child, out);
 }
 
+bool InWebPage(QQuickItem* item) {
+  for (QQuickItem* p = item; p; p = p->parentItem())
+    if (p->inherits("QQuickWebEngineView")) return true;
+  return false;
+}
+
 // The ring is this far outside the control, in window pixels.
 constexpr qreal kRingGap = 4;
 
@@ -40,6 +46,8 @@ class FocusKeys : public QObject {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    // A web page moves through its own links and scrolls itself.
+    if (InWebPage(m_window->activeFocusItem()) && key->key() != Qt::Key_Q) return QObject::eventFilter(watched, event);
     if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && mods == Qt::ShiftModifier)) {
       Move(false);
       return true;
