@@ -83,9 +83,10 @@ class FocusKeys : public QObject {
   // Around the control Tab focused, while it keeps the focus and shows.
   void PlaceRing() {
     QQuickItem* target = m_ringFor;
-    const bool show = target && target->hasActiveFocus() && target->isVisible();
+    // Not over what covers it (a dialog opened above, a list scrolled it away).
+    const bool show = target && target->hasActiveFocus() && target->isVisible() && Reachable(target);
     if (!show) {
-      m_ringFor = nullptr;
+      if (!target || !target->hasActiveFocus()) m_ringFor = nullptr;
       if (m_ring) m_ring->setVisible(false);
       return;
     }
