@@ -442,8 +442,12 @@ bool Window::Drag(const Node& node, Vec2 from, Vec2 to) {
   if (!i || !i->isVisible()) return false;
   impl_->Layout();
   QQuickWindow* w = impl_->window.get();
+  // Each event carries its time, as the window system's do: a scroll area follows a drag
+  // only by the times of its moves. The steps come a frame apart.
+  static ulong clock = 1;
   auto send = [w](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, p, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
+    e.setTimestamp(clock += 16);
     QCoreApplication::sendEvent(w, &e);
   };
   const QPointF a = i->mapToScene(QPointF(from.x, from.y)), b = i->mapToScene(QPointF(to.x, to.y));

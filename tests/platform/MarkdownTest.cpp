@@ -346,8 +346,8 @@ TEST_F(MarkdownTest, WordsSelectedAcrossBlocksAreCopiedInOrder) {
 }
 
 // A code block: its fence's language above the code, its lines never wrapped however narrow
-// the element (the block scrolls sideways), and the code alone behind its copy button, also
-// for a fence still open while the answer types.
+// the element (a drag scrolls the block sideways), and the code alone behind its copy
+// button, also for a fence still open while the answer types.
 TEST_F(MarkdownTest, ACodeBlockKeepsItsLinesWholeAndNamesItsLanguage) {
   TextElement t = Make(400);
   platform::ui::Window::Main().Show();
@@ -384,6 +384,12 @@ TEST_F(MarkdownTest, ACodeBlockKeepsItsLinesWholeAndNamesItsLanguage) {
       EXPECT_DOUBLE_EQ(code->implicitHeight(), threeLines);
       EXPECT_GT(scroll->property("contentWidth").toDouble(), scroll->width());
       EXPECT_TRUE(scroll->clip());
+    }
+    if (std::string(c.name) == "a long line") {
+      // A drag to the left brings the rest of the long line into view.
+      platform::ui::Window::Main().Drag(platform::ui::qt::MakeNode(scroll), {300, 40}, {20, 40});
+      Frames(5);
+      EXPECT_GT(scroll->property("contentX").toDouble(), 100);
     }
     auto* copy = frame->findChild<QObject*>(QStringLiteral("CopyCodeBtn"));
     ASSERT_NE(copy, nullptr);
