@@ -176,11 +176,10 @@ void ChatItem::SetSize(const std::string& itemMsgData, const PersonInfo* /*perso
   mMsgText.SetFormat(IsUser() ? platform::ui::TextFormat::Tagged : platform::ui::TextFormat::Markdown);
   // An answer's words can be selected and copied in part; a tap still expands the bubble.
   mMsgText.SetSelectable(!IsUser());
-  const std::string shown = ZarnGame::Utf16::RemoveSurrogates(itemMsgData);
   if (typing)
-    mMsgText.SetTypingText(shown);
+    mMsgText.SetTypingText(itemMsgData);
   else
-    mMsgText.SetText(shown);
+    mMsgText.SetText(itemMsgData);
   SetAnimation(itemMsgData, isAni);
   SetChatSize();
   SetItemHeight(std::max(Height(mItemBg.node()), Height(mIcon.node()) + 18));
@@ -258,7 +257,7 @@ void ChatItem::SetAnimation(const std::string& itemMsgData, bool isAni) {
   } else {
     auto self = SelfHandle<ChatItem>();
     tween.OnComplete([self, text = itemMsgData] {
-      if (ChatItem* it = self.Get()) it->mMsgText.SetText(ZarnGame::Utf16::RemoveSurrogates(text));
+      if (ChatItem* it = self.Get()) it->mMsgText.SetText(text);
     });
   }
   mTyping->SetDots(mChatMsg, tween);

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/qt/Covering.h"
 #include "platform/qt/DriverScript.h"
 #include "platform/qt/QtBridge.h"
-#include "platform/qt/ZImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Image.h"
@@ -59,34 +59,6 @@ bool AnyVisibleText(const Node& n, const std::string& text) {
   return false;
 }
 
-// Whether the item itself puts pixels on screen (a clear image or an empty text does not).
-bool DrawsItself(QQuickItem* item) {
-  if (!(item->flags() & QQuickItem::ItemHasContents)) return false;
-  if (qt::KindOf(item) == NodeKind::Text && item->property("text").toString().isEmpty()) return false;
-  const QVariant colour = item->property("color");
-  if (qobject_cast<qt::ZImage*>(item) && colour.canConvert<QColor>() && colour.value<QColor>().alpha() == 0) return false;
-  return true;
-}
-
-// The item drawn last at `scenePoint` below `item`, in the scene's paint order: children by
-// z (the stable order of the list), those with a negative z before the item's own content.
-QQuickItem* DrawnLastAt(QQuickItem* item, QPointF scenePoint) {
-  if (!item->isVisible() || item->opacity() <= 0) return nullptr;
-  const QPointF local = item->mapFromScene(scenePoint);
-  const bool inside = local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
-  if (item->clip() && !inside) return nullptr;
-  QList<QQuickItem*> kids = item->childItems();
-  std::stable_sort(kids.begin(), kids.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    if ((*it)->z() >= 0)
-      if (QQuickItem* hit = DrawnLastAt(*it, scenePoint)) return hit;
-  if (inside && DrawsItself(item)) return item;
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    if ((*it)->z() < 0)
-      if (QQuickItem* hit = DrawnLastAt(*it, scenePoint)) return hit;
-  return nullptr;
-}
-
 // A property of the item by its QML name ("color", "font.pixelSize"), as text.
 std::string PropertyText(QQuickItem* item, const std::string& name) {
   const QQmlProperty property(item, qt::Q(name));
@@ -97,13 +69,6 @@ std::string PropertyText(QQuickItem* item, const std::string& name) {
     return qt::S(c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb));
   }
   return qt::S(value.toString());
-}
-
-std::string Describe(QQuickItem* item) {
-  std::string name = item->objectName().isEmpty() ? item->metaObject()->className() : qt::S(item->objectName());
-  for (QQuickItem* p = item->parentItem(); p && p->parentItem(); p = p->parentItem())
-    if (!p->objectName().isEmpty()) name = qt::S(p->objectName()) + "/" + name;
-  return name;
 }
 
 bool HasNamedDescendant(const Node& n) {
@@ -127,6 +92,8 @@ void DumpNode(const Node& n, std::ostream& out, int depth) {
   }
   if (Toggle t = Toggle::Of(n)) out << (t.IsOn() ? " on" : " off");
   if (Button b = Button::Of(n); b && !b.Interactable()) out << " disabled";
+  if (QQuickItem* item = qt::ItemOf(n); item && item->hasActiveFocus() && item->window() && item->window()->activeFocusItem() == item)
+    out << " focused";
   if (ListView l = ListView::Of(n); l && l.Initialised()) out << " items=" << l.ItemCount();
   if (WebView w = WebView::Of(n)) {
     char buf[32];
@@ -160,10 +127,10 @@ bool Driver::OnTop(const Node& node, std::string* why) {
   const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   if (centre.x() < 0 || centre.y() < 0 || centre.x() >= window->width() || centre.y() >= window->height())
     return fail("its centre is outside the window");
-  QQuickItem* last = DrawnLastAt(window->contentItem(), centre);
+  QQuickItem* last = qt::DrawnLastAt(window->contentItem(), centre);
   for (QQuickItem* p = last; p; p = p->parentItem())
     if (p == item) return true;
-  return fail(last ? "it is covered by " + Describe(last) : "nothing of it is drawn at its centre");
+  return fail(last ? "it is covered by " + qt::Describe(last) : "nothing of it is drawn at its centre");
 }
 void Driver::SetCanvas(const Node& canvas) { CanvasNode() = canvas; }
 
@@ -382,6 +349,17 @@ platform::Task<> Execute(std::shared_ptr<Run> run) {
       };
       ok = co_await Poll(cond, timeout);
       if (!ok) why = covered.empty() ? "no tip \"" + a[0] + "\"" : "the tip \"" + a[0] + "\" is not seen: " + covered;
+    } else if (s.verb == "expect-focus") {
+      // The element itself holds the keyboard focus (not one inside it).
+      std::string held;
+      std::function<bool()> cond = [&] {
+        const Node focused = Window::Main().Focused();
+        held = focused.Valid() ? qt::Describe(qt::ItemOf(focused)) : "nothing";
+        const Node want = Driver::Resolve(a[0]);
+        return want.Valid() && focused.Valid() && qt::ItemOf(want) == qt::ItemOf(focused);
+      };
+      ok = co_await Poll(cond, kDefaultTimeout);
+      if (!ok) why = "the focus is on " + held;
     } else if (s.verb == "expect-clipboard") {
       // The desktop's own clipboard, the one the app writes and other programs read.
       double timeout = TimeoutOf(a[1]);

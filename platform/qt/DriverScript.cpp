@@ -121,7 +121,7 @@ bool Driver::Parse(const std::string& script, std::vector<DriverStep>& steps, st
     std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp + 1));
     auto toks = Tokens(rest, nullptr);
     const std::string& v = s.verb;
-    if (v == "tap" || v == "screenshot" || v == "key") {
+    if (v == "tap" || v == "screenshot" || v == "key" || v == "expect-focus") {
       if (toks.size() != 1) return fail(v + " takes one argument");
       s.args = toks;
     } else if (v == "type") {

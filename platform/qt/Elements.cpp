@@ -1,10 +1,13 @@
 // The element facades over Qt Quick items: text, image, button, toggle, slider, input
 // field, scroll area, canvas group and pointer events.
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QFont>
 #include <QUrl>
 #include <QFontMetricsF>
+#include <QQmlContext>
 #include <QQmlProperty>
+#include <QTextDocumentFragment>
 
 #include "platform/qt/Markdown.h"
 #include "platform/qt/NodeState.h"
@@ -88,6 +91,26 @@ bool ToStyled(const std::string& raw, std::string& out, std::string* plain) {
 }
 }  // namespace
 
+// A text the app sets reaches a screen reader as a text to read, by its words rather than
+// its marks.
+void NodeState::TellReaders(const std::string& words) {
+  QQmlContext* context = qmlContext(item_);
+  if (!context) return;
+  if (!readerRole) {
+    QQmlProperty(item_, QStringLiteral("Accessible.role"), context).write(static_cast<int>(QAccessible::StaticText));
+    readerRole = true;
+  }
+  QQmlProperty(item_, QStringLiteral("Accessible.name"), context).write(Q(words));
+}
+
+void NodeState::onReaderText() {
+  // The words the app set are told as it sets them (styled text by its words, Markdown by
+  // its blocks); a template's own text by what it shows.
+  if (hasRawText || markdown) return;
+  const QString text = item_->property("text").toString();
+  TellReaders(S(Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text));
+}
+
 void NodeState::ApplyText(const std::string& shown) {
   if (markdown) {
     // The element itself stays empty: its blocks show the text.
@@ -98,10 +121,11 @@ void NodeState::ApplyText(const std::string& shown) {
     blocks->Show(shown);
   } else {
     delete blocks.data();
-    std::string styled;
-    bool rich = richText && ToStyled(shown, styled, nullptr);
+    std::string styled, plain;
+    bool rich = richText && ToStyled(shown, styled, &plain);
     item_->setProperty("textFormat", rich ? kStyledText : kPlainText);
     item_->setProperty("text", Q(rich ? styled : shown));
+    TellReaders(rich ? plain : shown);
   }
   ApplyFit();
 }
@@ -709,6 +733,7 @@ void CanvasGroup::SetAlpha(float a) {
   if (NodeState* s = Group(node_)) {
     s->alpha = std::clamp(a, 0.f, 1.f);
     s->item()->setOpacity(s->alpha);
+    s->ApplyReaderHidden();
   }
 }
 bool CanvasGroup::Interactable() const { NodeState* s = NodeState::Get(ItemOf(node_)); return Valid() && (!s || !s->hasGroup || s->groupInteractable); }
@@ -716,6 +741,7 @@ void CanvasGroup::SetInteractable(bool on) {
   if (NodeState* s = Group(node_)) {
     s->groupInteractable = on;
     s->ApplyEnabled();
+    s->ApplyReaderHidden();
   }
 }
 bool CanvasGroup::BlocksRaycasts() const { NodeState* s = NodeState::Get(ItemOf(node_)); return Valid() && (!s || !s->hasGroup || s->blocksRaycasts); }
@@ -723,6 +749,7 @@ void CanvasGroup::SetBlocksRaycasts(bool on) {
   if (NodeState* s = Group(node_)) {
     s->blocksRaycasts = on;
     s->ApplyEnabled();
+    s->ApplyReaderHidden();
   }
 }
 

@@ -5,14 +5,19 @@
 #include "platform/qt/Markdown.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,8 +34,11 @@
 #include "platform/qt/QtBridge.h"
 #include "platform/qt/TextSelection.h"
 #include "platform/qt/Theme.h"
+#include "platform/qt/ZButton.h"
 #include "platform/qt/UiHub.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Window.h"
 
 namespace platform::ui::qt {
 namespace {
@@ -57,7 +65,9 @@ QTextCharFormat CodeFormat(QTextCharFormat f, bool ground) {
   f.clearProperty(QTextFormat::FontPixelSize);
   // Chinese in code takes the app's own face, not whichever CJK face the system would pick
   // for the fixed font (a Japanese one here, with other forms of some characters).
-  QStringList families{QStringLiteral("monospace")};
+  QStringList families;
+  if (Application* app = Application::Inst(); app && !app->CodeFontFamily().empty()) families << Q(app->CodeFontFamily());
+  families << QStringLiteral("monospace");
   if (const QString own = QGuiApplication::font().family(); !own.isEmpty()) families << own;
   f.setFontFamilies(families);
   f.setFontFixedPitch(true);
@@ -174,10 +184,32 @@ size_t FenceRun(std::string_view line, char* ch) {
   return run;
 }
 
+// The code of a fenced block (its lines between the fences) and the fence's language.
+bool CodeOf(std::string_view block, QString* language, QString* code) {
+  char ch = 0;
+  const size_t nl = block.find('\n');
+  const std::string_view first = block.substr(0, nl);
+  const size_t run = FenceRun(first, &ch);
+  if (run == 0) return false;
+  std::string_view info = TrimLeft(first).substr(run);
+  info = TrimLeft(info);
+  *language = QString::fromUtf8(info.substr(0, info.find_first_of(" \t")));
+  std::string_view rest = nl == std::string_view::npos ? std::string_view() : block.substr(nl + 1);
+  // Without its closing fence (still typing), the code is all that follows the opening one.
+  const size_t lastNl = rest.rfind('\n');
+  const std::string_view lastLine = lastNl == std::string_view::npos ? rest : rest.substr(lastNl + 1);
+  char closeCh = 0;
+  if (FenceRun(lastLine, &closeCh) >= run && closeCh == ch && TrimLeft(TrimLeft(lastLine).substr(FenceRun(lastLine, &closeCh))).empty())
+    rest = lastNl == std::string_view::npos ? std::string_view() : rest.substr(0, lastNl);
+  *code = QString::fromUtf8(rest);
+  return true;
+}
+
 std::vector<MarkdownBlocks*>& LiveElements() {
   static auto* all = new std::vector<MarkdownBlocks*>();
   return *all;
 }
+
 }  // namespace
 
 std::vector<std::string_view> MarkdownBlocksOf(std::string_view md) {
@@ -245,6 +277,19 @@ MarkdownBlocks::MarkdownBlocks(QQuickItem* host) : QObject(host), host_(host) {
 
 MarkdownBlocks::~MarkdownBlocks() { std::erase(LiveElements(), this); }
 
+void MarkdownBlocks::TellReaders() {
+  QQmlContext* context = host_ ? qmlContext(host_) : nullptr;
+  if (!context) return;
+  QString words;
+  for (const Block& b : blocks_) {
+    if (b.plain.isEmpty()) continue;
+    if (!words.isEmpty()) words += QLatin1Char('\n');
+    words += b.plain;
+  }
+  QQmlProperty(host_, QStringLiteral("Accessible.role"), context).write(static_cast<int>(QAccessible::StaticText));
+  QQmlProperty(host_, QStringLiteral("Accessible.name"), context).write(words);
+}
+
 void MarkdownBlocks::CullAll() {
   const auto all = LiveElements();
   for (MarkdownBlocks* b : all) b->Cull();
@@ -283,7 +328,7 @@ void MarkdownBlocks::Look(QQuickItem* item) const {
 
 QQuickItem* MarkdownBlocks::Make(Block& b) {
   if (!host_) return nullptr;
-  while (!spare_.empty()) {
+  while (!b.code && !spare_.empty()) {
     QPointer<QQuickItem> item = spare_.back();
     spare_.pop_back();
     if (!item) continue;
@@ -303,6 +348,8 @@ QQuickItem* MarkdownBlocks::Make(Block& b) {
     return nullptr;
   }
   item->setObjectName(QStringLiteral("__markdownBlock"));
+  // The element says the words of all its blocks.
+  if (QQmlContext* own = qmlContext(item)) QQmlProperty(item, QStringLiteral("Accessible.ignored"), own).write(true);
   item->setParent(this);
   item->setParentItem(host_);
   Look(item);
@@ -310,14 +357,95 @@ QQuickItem* MarkdownBlocks::Make(Block& b) {
   item->setProperty("text", Html(b));
   c->completeCreate();
   connect(item, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
+  if (b.code) {
+    // A line of code keeps its shape; the block scrolls sideways instead.
+    item->setProperty("wrapMode", static_cast<int>(QTextOption::NoWrap));
+    b.frame = MakeCodeFrame(b, item);
+  }
   return item;
+}
+
+namespace {
+QQmlComponent* CodeFrameComponent() {
+  return InlineComponent("MarkdownCodeFrame", R"(import QtQuick
+import Zarn
+Rectangle {
+    objectName: "CodeBlock"
+    property real header: 40
+    property font labelFont
+    property alias language: lang.text
+    property alias copyText: copyLabel.text
+    color: "#EEF1F7"
+    radius: 8
+    Text { id: lang; objectName: "CodeLanguage"; x: 12; height: parent.header; verticalAlignment: Text.AlignVCenter; font: parent.labelFont; color: "#6B758E" }
+    Button {
+        objectName: "CopyCodeBtn"
+        Accessible.name: "复制代码"
+        anchors.right: parent.right
+        height: parent.header
+        padding: 12
+        contentItem: Text { id: copyLabel; objectName: "BtnText"; text: "复制代码"; font: parent.parent.labelFont; color: "#4C7CF3"; verticalAlignment: Text.AlignVCenter }
+    }
+    Flickable {
+        objectName: "CodeScroll"
+        y: parent.header
+        width: parent.width
+        height: parent.height - parent.header
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+    }
+}
+)");
+}
+}  // namespace
+
+// The code stands this far in from the frame's sides.
+constexpr qreal kCodePad = 12;
+
+qreal MarkdownBlocks::CodeHeader() const { return std::ceil(QFontMetricsF(font_).height() * 1.4); }
+
+// The frame of a code block, its text inside the frame's sideways scroll.
+QQuickItem* MarkdownBlocks::MakeCodeFrame(Block& b, QQuickItem* text) {
+  QQmlComponent* c = CodeFrameComponent();
+  QQmlContext* ctx = qmlContext(host_);
+  QObject* o = c ? c->create(ctx ? ctx : c->engine()->rootContext()) : nullptr;
+  auto* frame = qobject_cast<QQuickItem*>(o);
+  if (!frame) {
+    delete o;
+    return nullptr;
+  }
+  frame->setParent(this);
+  frame->setParentItem(host_);
+  QFont label = font_;
+  if (label.pixelSize() > 0) label.setPixelSize(std::max(1, label.pixelSize() * 4 / 5));
+  frame->setProperty("labelFont", label);
+  frame->setProperty("header", CodeHeader());
+  frame->setProperty("language", b.language);
+  auto* scroll = frame->findChild<QQuickItem*>(QStringLiteral("CodeScroll"));
+  if (auto* content = scroll ? scroll->property("contentItem").value<QQuickItem*>() : nullptr) text->setParentItem(content);
+  text->setPosition({kCodePad, 0});
+  if (auto* copy = frame->findChild<ZButton*>(QStringLiteral("CopyCodeBtn"))) {
+    QPointer<QQuickItem> self(frame);
+    // The block's code as it is when pressed (an answer may still be typing it).
+    connect(copy, &ZButton::clicked, frame, [this, self] {
+      for (const Block& k : blocks_) {
+        if (k.frame != self) continue;
+        if (!Clipboard::Write(k.codeText.toStdString())) return;
+        self->setProperty("copyText", QStringLiteral("已复制"));
+        QTimer::singleShot(1500, self, [self] { self->setProperty("copyText", QStringLiteral("复制代码")); });
+        return;
+      }
+    });
+  }
+  return frame;
 }
 
 void MarkdownBlocks::Measure(Block& b) {
   const qreal w = host_->width();
   if (b.item) {
     if (b.item->width() != w) b.item->setWidth(w);
-    b.height = b.item->implicitHeight();
+    b.height = b.item->implicitHeight() + (b.code ? CodeHeader() : 0);
     b.lines = -1;  // counted when asked: the item's own count is not the document's
   } else if (b.measuredWidth == w) {
     return;
@@ -341,14 +469,14 @@ void MarkdownBlocks::Measure(Block& b) {
 MarkdownBlocks::Size MarkdownBlocks::LayOut(Block& b, qreal width) {
   QTextDocument doc;
   Prepare(doc, b, width);
-  return {width, doc.size().height(), doc.lineCount()};
+  return {width, doc.size().height() + (b.code ? CodeHeader() : 0), doc.lineCount()};
 }
 
 void MarkdownBlocks::Prepare(QTextDocument& doc, Block& b, qreal width) {
   doc.setDocumentMargin(0);
   doc.setDefaultFont(font_);
   QTextOption option = doc.defaultTextOption();
-  option.setWrapMode(static_cast<QTextOption::WrapMode>(host_->property("wrapMode").toInt()));
+  option.setWrapMode(b.code ? QTextOption::NoWrap : static_cast<QTextOption::WrapMode>(host_->property("wrapMode").toInt()));
   doc.setDefaultTextOption(option);
   doc.setHtml(Html(b));
   doc.setTextWidth(width);
@@ -357,7 +485,10 @@ void MarkdownBlocks::Prepare(QTextDocument& doc, Block& b, qreal width) {
 void MarkdownBlocks::Release(Block& b) {
   if (!b.item) return;
   constexpr size_t kSpare = 2;
-  if (spare_.size() < kSpare && host_ && host_->isVisible()) {
+  if (b.frame) {
+    delete b.item.data();
+    delete b.frame.data();
+  } else if (spare_.size() < kSpare && host_ && host_->isVisible()) {
     b.item->setVisible(false);
     b.item->setProperty("text", QString());
     spare_.push_back(b.item);
@@ -365,11 +496,15 @@ void MarkdownBlocks::Release(Block& b) {
     delete b.item.data();
   }
   b.item = nullptr;
+  b.frame = nullptr;
 }
 
 void MarkdownBlocks::ApplyLook() {
   for (Block& b : blocks_)
-    if (b.item) Look(b.item);
+    if (b.item) {
+      Look(b.item);
+      if (b.code) b.item->setProperty("wrapMode", static_cast<int>(QTextOption::NoWrap));
+    }
 }
 
 // Each block in its place; the ones in reach of the window live, the others are only sizes.
@@ -411,7 +546,17 @@ void MarkdownBlocks::Layout() {
     } else if (!inReach && b.item) {
       Release(b);
     }
-    if (b.item) b.item->setY(y);
+    if (b.frame && b.item) {
+      b.frame->setPosition({0, y});
+      b.frame->setSize({host_->width(), b.height});
+      b.frame->setProperty("header", CodeHeader());
+      if (QQuickItem* scroll = b.item->parentItem() ? b.item->parentItem()->parentItem() : nullptr) {
+        scroll->setProperty("contentWidth", std::max(b.item->implicitWidth() + 2 * kCodePad, host_->width()));
+        scroll->setProperty("contentHeight", b.item->implicitHeight());
+      }
+    } else if (b.item) {
+      b.item->setY(y);
+    }
     b.y = y;
     y += b.height;
   }
@@ -442,17 +587,24 @@ void MarkdownBlocks::Show(const std::string& markdown) {
     }
     firstChanged = std::min(firstChanged, k);
     next[k].source.assign(parts[k]);
-    if (k < blocks_.size() && blocks_[k].item) {
+    next[k].code = CodeOf(parts[k], &next[k].language, &next[k].codeText);
+    // Only the blocks that changed are read again (while an answer types, its last one).
+    next[k].plain = Q(MarkdownPlainText(next[k].source));
+    if (k < blocks_.size() && blocks_[k].item && blocks_[k].code == next[k].code) {
       // The block being typed: the same item, its new text.
       next[k].item = blocks_[k].item;
+      next[k].frame = blocks_[k].frame;
       blocks_[k].item = nullptr;
+      blocks_[k].frame = nullptr;
       next[k].item->setProperty("text", Html(next[k]));
+      if (next[k].frame) next[k].frame->setProperty("language", next[k].language);
     }
   }
   for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
   if (next.size() == blocks_.size() && firstChanged == next.size()) firstChanged = SIZE_MAX;
   blocks_ = std::move(next);
   dirty_ = true;
+  if (firstChanged != SIZE_MAX || next.empty()) TellReaders();
   // A selection holds while the words it spans stay (an answer typing on below it).
   if (m_selected && static_cast<size_t>(m_to.block) >= firstChanged) ClearSelection();
 }
@@ -539,6 +691,12 @@ QTextDocument* MarkdownBlocks::Document(Block& b) {
   return b.doc.get();
 }
 
+QPointF MarkdownBlocks::Origin(const Block& b) const {
+  if (!b.code) return {0, b.y};
+  const QQuickItem* scroll = b.item && b.item->parentItem() ? b.item->parentItem()->parentItem() : nullptr;
+  return {kCodePad - (scroll ? scroll->property("contentX").toDouble() : 0), b.y + CodeHeader()};
+}
+
 MarkdownBlocks::Caret MarkdownBlocks::CaretAt(QPointF point) {
   Settle();
   if (blocks_.empty() || !host_) return {};
@@ -546,7 +704,7 @@ MarkdownBlocks::Caret MarkdownBlocks::CaretAt(QPointF point) {
   while (k + 1 < blocks_.size() && point.y() >= blocks_[k].y + blocks_[k].height) ++k;
   Block& b = blocks_[k];
   QTextDocument* doc = Document(b);
-  const int pos = doc->documentLayout()->hitTest(point - QPointF(0, b.y), Qt::FuzzyHit);
+  const int pos = doc->documentLayout()->hitTest(point - Origin(b), Qt::FuzzyHit);
   return {static_cast<int>(k), std::clamp(pos, 0, doc->characterCount() - 1)};
 }
 
@@ -613,7 +771,7 @@ std::vector<QRectF> MarkdownBlocks::SelectionRects() {
       if (end < from || start >= to) continue;
       QTextLayout* layout = tb.layout();
       // Lines are placed in the block's layout; the block in its frame (a table cell).
-      const QPointF at = doc->documentLayout()->blockBoundingRect(tb).topLeft() + QPointF(0, b.y);
+      const QPointF at = doc->documentLayout()->blockBoundingRect(tb).topLeft() + Origin(b);
       for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const int lineStart = start + line.textStart(), lineEnd = lineStart + line.textLength();

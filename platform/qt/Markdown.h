@@ -50,6 +50,8 @@ class MarkdownBlocks : public QObject {
   static void CullAll();
   // How many blocks have an item now (for tests and benchmarks).
   int LiveBlocks() const;
+  // Gives a screen reader the element's words (its own text stays empty).
+  void TellReaders();
 
   // ---- selection: from one place in the text to another, across blocks
   // A place between two characters: a block and a position in its document.
@@ -83,6 +85,12 @@ class MarkdownBlocks : public QObject {
     std::string source;
     QString html;  // kept only while the block is being sized or shown
     QPointer<QQuickItem> item;
+    // A fenced code block: its item sits in a frame with the fence's language and a copy
+    // button above it, and scrolls sideways inside it (its lines never wrap).
+    bool code = false;
+    QString language, codeText;
+    QPointer<QQuickItem> frame;
+    QString plain;  // the words a reader hears
     qreal naturalWidth = -1;  // unwrapped; taken when asked (it lays the text out again)
     qreal measuredWidth = -1;  // the width `height` and `lines` are for
     qreal height = 0;
@@ -95,6 +103,11 @@ class MarkdownBlocks : public QObject {
   };
   const QString& Html(Block& b);
   QQuickItem* Make(Block& b);
+  QQuickItem* MakeCodeFrame(Block& b, QQuickItem* text);
+  // Above the code of a code block: the language and the copy button.
+  qreal CodeHeader() const;
+  // Where the block's document starts, in the element's coordinates.
+  QPointF Origin(const Block& b) const;
   void Look(QQuickItem* item) const;
   void Measure(Block& b);
   Size LayOut(Block& b, qreal width);

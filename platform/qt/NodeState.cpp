@@ -257,6 +257,49 @@ void NodeState::ApplyFit() {
 
 // ---------------------------------------------------------------- enabled and groups
 
+namespace {
+QObject* ReaderAttached(QQuickItem* item) {
+  for (QObject* child : item->children())
+    if (child->inherits("QQuickAccessibleAttached")) return child;
+  return nullptr;
+}
+
+// What a reader would report: the items told it something, and the texts and controls.
+bool ReaderSees(QQuickItem* item) {
+  if (ReaderAttached(item)) return true;
+  switch (KindOf(item)) {
+    case NodeKind::Text: case NodeKind::Button: case NodeKind::Toggle: case NodeKind::Slider: case NodeKind::InputField:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HideFromReaders(QQuickItem* item, bool hide) {
+  static const char* const kHidden = "_zarnReaderHidden";
+  static const char* const kWasIgnored = "_zarnReaderWasIgnored";
+  if (QQmlContext* context = qmlContext(item); context && ReaderSees(item)) {
+    QQmlProperty ignored(item, QStringLiteral("Accessible.ignored"), context);
+    if (hide && !item->property(kHidden).toBool()) {
+      item->setProperty(kWasIgnored, ignored.read().toBool());
+      item->setProperty(kHidden, true);
+      ignored.write(true);
+    } else if (!hide && item->property(kHidden).toBool()) {
+      ignored.write(item->property(kWasIgnored).toBool());
+      item->setProperty(kHidden, false);
+    }
+  }
+  for (QQuickItem* child : item->childItems()) HideFromReaders(child, hide);
+}
+}  // namespace
+
+void NodeState::ApplyReaderHidden() {
+  const bool shut = hasGroup && alpha <= 0 && !groupInteractable && !blocksRaycasts;
+  if (shut == readerHidden) return;
+  readerHidden = shut;
+  HideFromReaders(item_, shut);
+}
+
 void NodeState::ApplyEnabled() {
   bool groupLets = !hasGroup || blocksRaycasts;
   item_->setEnabled(ownInteractable && groupLets);

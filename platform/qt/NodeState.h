@@ -106,10 +106,16 @@ class NodeState : public QObject {
   std::string rawText;
   bool richText = true;
   bool markdown = false;
+  // A screen reader was told this is a text to read.
+  bool readerRole = false;
   bool linkConnected = false;
   QPointer<MarkdownBlocks> blocks;  // the shown blocks of a Markdown text
   bool selectable = false;  // the reader may select a Markdown text's words
   void ApplyText(const std::string& shown);
+  void TellReaders(const std::string& words);
+  // A group shut (clear and taking no touch: a view kept built while closed) hides its
+  // texts and controls from screen readers too; open again, they are back.
+  void ApplyReaderHidden();
   float outlineWidth = 0;
   FitMode fitH = FitMode::Unconstrained, fitV = FitMode::Unconstrained;
   bool fitConnected = false;
@@ -123,6 +129,7 @@ class NodeState : public QObject {
   float alpha = 1;
   bool groupInteractable = true;
   bool blocksRaycasts = true;
+  bool readerHidden = false;  // shut: kept from screen readers (ApplyReaderHidden)
   QPointer<InputBlocker> blocker;
   void ApplyEnabled();
 
@@ -187,6 +194,8 @@ class NodeState : public QObject {
 
  public slots:
   void onClicked();
+  // A template's text says its new words to screen readers.
+  void onReaderText();
   void onLinkActivated(const QString& link);
   void onCheckedChanged();
   void onSliderValueChanged();

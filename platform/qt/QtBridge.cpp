@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <functional>
 #include <map>
@@ -106,7 +107,21 @@ bool IsButtonLike(QQuickItem* item) {
   return item && (qobject_cast<ZButton*>(item) || item->inherits("QQuickMouseArea"));
 }
 
+namespace {
+// Every text of a template reaches a screen reader as a text to read, saying its words as
+// they change (Qt Quick reports a text only once it is told to).
+void MakeTextsReadable(QQuickItem* item) {
+  if (KindOf(item) == NodeKind::Text && qmlContext(item)) {
+    NodeState* s = NodeState::Ensure(item);
+    s->onReaderText();
+    QObject::connect(item, SIGNAL(textChanged(QString)), s, SLOT(onReaderText()), Qt::UniqueConnection);
+  }
+  for (QQuickItem* child : item->childItems()) MakeTextsReadable(child);
+}
+}  // namespace
+
 void RunInstantiateHook(QQuickItem* root) {
+  MakeTextsReadable(root);
   if (InstantiateHook()) InstantiateHook()(MakeNode(root));
 }
 

@@ -29,6 +29,7 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
 #include "platform/qt/BackKeys.h"
+#include "platform/qt/FocusKeys.h"
 
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
@@ -69,7 +70,7 @@ bool NoDisplay() {
 struct Application::Impl {
   std::unique_ptr<QGuiApplication> app;
   bool headless = false;
-  std::string font;
+  std::string font, codeFont, emojiFont;
   int exitCode = 0;
 };
 
@@ -85,10 +86,15 @@ Application::Application(int& argc, char** argv, const AppOptions& options) : im
   impl_->app = std::make_unique<QGuiApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zarn-assistant"));
   impl_->font = options.fontFamily;
+  impl_->codeFont = options.codeFamily;
+  impl_->emojiFont = options.emojiFamily;
+  const QStringList installed = QFontDatabase::families();
+  for (const std::string* family : {&options.fontFamily, &options.codeFamily, &options.emojiFamily})
+    if (!family->empty() && !installed.contains(Q(*family))) ReportWarning("UI: font family not installed: " + *family);
   if (!options.fontFamily.empty()) {
-    if (!QFontDatabase::families().contains(Q(options.fontFamily)))
-      ReportWarning("UI: font family not installed: " + options.fontFamily);
     QFont f(Q(options.fontFamily));
+    // Emoji come from the colour font, not from whatever face the system falls back to.
+    if (!options.emojiFamily.empty()) f.setFamilies({Q(options.fontFamily), Q(options.emojiFamily)});
     f.setPixelSize(32);
     QGuiApplication::setFont(f);
   }
@@ -217,6 +223,8 @@ void Application::ProcessEvents() {
 
 bool Application::Headless() const { return impl_->headless; }
 std::string Application::FontFamily() const { return impl_->font; }
+std::string Application::CodeFontFamily() const { return impl_->codeFont; }
+std::string Application::EmojiFontFamily() const { return impl_->emojiFont; }
 
 // ================================================================ window
 
@@ -327,6 +335,7 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->root = new QQuickItem(impl_->window->contentItem());
   impl_->root->setObjectName(QStringLiteral("WindowRoot"));
   InstallBackKeys(*impl_->window);
+  InstallFocusKeys(*impl_->window);
   Impl* d = impl_.get();
   QObject::connect(impl_->window.get(), &QWindow::widthChanged, impl_->root, [d] { d->Layout(); });
   QObject::connect(impl_->window.get(), &QWindow::heightChanged, impl_->root, [d] { d->Layout(); });
@@ -490,11 +499,12 @@ bool Window::Drag(const Node& node, Vec2 from, Vec2 to) {
   if (!i || !i->isVisible()) return false;
   impl_->Layout();
   QQuickWindow* w = impl_->window.get();
-  // A frame apart each, as a hand moves: a list follows the drag only when time passes.
-  static ulong stamp = 0;
+  // Each event carries its time, as the window system's do: a scroll area follows a drag
+  // only by the times of its moves. The steps come a frame apart.
+  static ulong clock = 1;
   auto send = [w](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent e(type, p, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
-    e.setTimestamp(stamp += 16);
+    e.setTimestamp(clock += 16);
     QCoreApplication::sendEvent(w, &e);
   };
   const QPointF a = i->mapToScene(QPointF(from.x, from.y)), b = i->mapToScene(QPointF(to.x, to.y));
@@ -515,7 +525,11 @@ bool Window::PressKey(const std::string& name) {
     const char* text;
   };
   static constexpr Named kKeys[] = {
-      {"Escape", Qt::Key_Escape, "\x1b"}, {"Return", Qt::Key_Return, "\r"}, {"Enter", Qt::Key_Enter, "\r"}, {"Space", Qt::Key_Space, " "}};
+      {"Escape", Qt::Key_Escape, "\x1b"}, {"Return", Qt::Key_Return, "\r"}, {"Enter", Qt::Key_Enter, "\r"},
+      {"Space", Qt::Key_Space, " "},       {"Tab", Qt::Key_Tab, "\t"},        {"PageUp", Qt::Key_PageUp, ""},
+      {"PageDown", Qt::Key_PageDown, ""},  {"Home", Qt::Key_Home, ""},         {"End", Qt::Key_End, ""},
+      {"Up", Qt::Key_Up, ""},              {"Down", Qt::Key_Down, ""},         {"Left", Qt::Key_Left, ""},
+      {"Right", Qt::Key_Right, ""}};
   static constexpr std::pair<const char*, Qt::KeyboardModifier> kModifiers[] = {
       {"Ctrl+", Qt::ControlModifier}, {"Shift+", Qt::ShiftModifier}, {"Alt+", Qt::AltModifier}};
   std::string rest = name;
@@ -546,12 +560,19 @@ bool Window::PressKey(const std::string& name) {
       text = QString(QChar(modifiers & Qt::ShiftModifier ? c : std::tolower(static_cast<unsigned char>(c))));
   }
   if (!key) return false;
+  // Shift+Tab arrives as its own key, as the window systems send it.
+  if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier)) key = Qt::Key_Backtab;
   QQuickWindow* w = impl_->window.get();
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QCoreApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QCoreApplication::sendEvent(w, &release);
   return true;
+}
+
+Node Window::Focused() const {
+  QQuickItem* item = impl_->window->activeFocusItem();
+  return item && item != impl_->window->contentItem() ? MakeNode(item) : Node();
 }
 
 }  // namespace platform::ui

@@ -9,11 +9,14 @@
 //   expect-tip TEXT [TIMEOUT]              a tip with that text shows on top (OnTop)
 //   expect-clipboard TEXT [SECONDS]        the desktop's clipboard holds TEXT (unquoted,
 //                                          \n stands for a line break)
-//   dump [PATH]
+//   expect-focus PATH              that element holds the keyboard focus
+//   dump [PATH]                    (the element with the keyboard focus is marked "focused")
 //   screenshot FILE                quit
 //   key Escape|Return|Enter|Space  the key pressed on the window, as the keyboard would
 //                                  (back presses the app's back key itself; Escape comes to it);
-//                                  also a letter or digit, and modifiers before it: key Ctrl+C
+//                                  also Tab, PageUp, PageDown, Home, End, Up, Down, Left, Right,
+//                                  a letter or digit, and modifiers before it: key Ctrl+C, key
+//                                  Shift+Tab
 //   drag PATH FROMX,FROMY TOX,TOY  the mouse pressed at one point of the element, moved to the
 //                                  other and let go (the element's units from its top-left
 //                                  corner, y downward): selects the words of a selectable text

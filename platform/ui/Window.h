@@ -25,6 +25,10 @@ struct AppOptions {
   // The family every text uses unless its template names another; the project ships one
   // CJK font, so Chinese renders the same on every machine.
   std::string fontFamily = "Noto Sans CJK SC";
+  // Code: the same CJK font's fixed-width face, so Chinese in code keeps its forms.
+  std::string codeFamily = "Noto Sans Mono CJK SC";
+  // Where neither has a glyph (emoji), the colour emoji font.
+  std::string emojiFamily = "Noto Color Emoji";
 };
 
 class Application {
@@ -46,6 +50,8 @@ class Application {
   static void ProcessEvents();
   bool Headless() const;
   std::string FontFamily() const;
+  std::string CodeFontFamily() const;
+  std::string EmojiFontFamily() const;
 
  private:
   struct Impl;
@@ -121,9 +127,12 @@ class Window {
   // Sends the Return key to the element that has the keyboard focus.
   void PressReturn();
   // Presses and releases a key of the keyboard on the window, as the window system would
-  // ("Escape", "Return", "Enter", "Space", a letter or digit), with modifiers held before
-  // it ("Ctrl+C", "Ctrl+Shift+A"; Ctrl, Shift, Alt); false for another name.
+  // ("Escape", "Return", "Enter", "Space", "Tab", "PageUp", "PageDown", "Home", "End",
+  // "Up", "Down", "Left", "Right", a letter or digit), with modifiers held before it
+  // ("Ctrl+C", "Ctrl+Shift+A", "Shift+Tab"; Ctrl, Shift, Alt); false for another name.
   bool PressKey(const std::string& name);
+  // The element that has the keyboard focus (an invalid node when none has).
+  Node Focused() const;
 
  private:
   Window();

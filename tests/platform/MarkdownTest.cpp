@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -342,6 +343,59 @@ TEST_F(MarkdownTest, WordsSelectedAcrossBlocksAreCopiedInOrder) {
   // New words in the selected blocks end the selection.
   t.SetText("另一个回答。");
   EXPECT_EQ(t.SelectedText(), "");
+}
+
+// A code block: its fence's language above the code, its lines never wrapped however narrow
+// the element (a drag scrolls the block sideways), and the code alone behind its copy
+// button, also for a fence still open while the answer types.
+TEST_F(MarkdownTest, ACodeBlockKeepsItsLinesWholeAndNamesItsLanguage) {
+  TextElement t = Make(400);
+  platform::ui::Window::Main().Show();
+  const std::string longLine = "    \"\"\"把一个很长很长的中文句子按照标点符号拆分成多个短句，再逐句处理。\"\"\"";
+  struct Case {
+    const char* name;
+    std::string markdown;
+    const char* language;
+    std::string code;
+  } cases[] = {
+      {"short lines", "说明\n\n```python\ndef f():\n    x = 1\n    return 1\n```\n\n完", "python",
+       "def f():\n    x = 1\n    return 1"},
+      {"a long line", "说明\n\n```python\ndef f():\n" + longLine + "\n    return 1\n```\n\n完", "python",
+       "def f():\n" + longLine + "\n    return 1"},
+      {"still typing", "```go\nfunc f() {}\nfunc g", "go", "func f() {}\nfunc g"},
+  };
+  qreal threeLines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.SetText(c.markdown);
+    Frames();
+    QQuickItem* host = platform::ui::qt::ItemOf(t.node());
+    QQuickItem* frame = host->findChild<QQuickItem*>(QStringLiteral("CodeBlock"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->property("language").toString(), QString::fromUtf8(c.language));
+    QQuickItem* scroll = frame->findChild<QQuickItem*>(QStringLiteral("CodeScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QQuickItem* code = scroll->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+    ASSERT_NE(code, nullptr);
+    if (threeLines == 0) {
+      threeLines = code->implicitHeight();
+    } else if (std::string(c.name) == "a long line") {
+      // As tall as three short lines: the long one does not wrap but reaches past the edge.
+      EXPECT_DOUBLE_EQ(code->implicitHeight(), threeLines);
+      EXPECT_GT(scroll->property("contentWidth").toDouble(), scroll->width());
+      EXPECT_TRUE(scroll->clip());
+    }
+    if (std::string(c.name) == "a long line") {
+      // A drag to the left brings the rest of the long line into view.
+      platform::ui::Window::Main().Drag(platform::ui::qt::MakeNode(scroll), {300, 40}, {20, 40});
+      Frames(5);
+      EXPECT_GT(scroll->property("contentX").toDouble(), 100);
+    }
+    auto* copy = frame->findChild<QObject*>(QStringLiteral("CopyCodeBtn"));
+    ASSERT_NE(copy, nullptr);
+    QMetaObject::invokeMethod(copy, "click");
+    EXPECT_EQ(platform::ui::Clipboard::Text(), c.code);
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(ChatItemTest, AnAnswerTypesAtTheExchangeSpeed) {
   EXPECT_EQ(item->mMsgText.Text(), "一二三四五六七八九十");
 }
 
-TEST_F(ChatItemTest, AnEmojiIsTypedByItsUnitsAndNotDrawn) {
+TEST_F(ChatItemTest, AnEmojiIsTypedByItsUnitsAndShownWhole) {
   auto msg = Add(0, "占位");
   const int index = view->ChatMsgDataMgr()->TotalItemCount() - 1;
   ChatItem* item = ItemAt(index);
@@ -119,7 +119,7 @@ TEST_F(ChatItemTest, AnEmojiIsTypedByItsUnitsAndNotDrawn) {
   Seconds(0.15);
   EXPECT_TRUE(done);
   EXPECT_EQ(msg->mSrtMsg, answer);
-  EXPECT_EQ(item->mMsgText.Text(), "好了");
+  EXPECT_EQ(item->mMsgText.Text(), answer);
 }
 
 TEST_F(ChatItemTest, UserBubblesFollowTheirText) {
@@ -436,7 +436,7 @@ TEST_F(ChatItemTest, ALongAnswerWithEmojiNeverSplitsAPairAndEndsWithTheAnswer) {
     EXPECT_TRUE(whole) << "every step shows whole characters of the answer";
     EXPECT_TRUE(done) << "within 20 s";
     EXPECT_EQ(msg->mSrtMsg, answer);
-    EXPECT_EQ(item->mMsgText.Text(), ZarnGame::Utf16::RemoveSurrogates(answer));
+    EXPECT_EQ(item->mMsgText.Text(), answer);
   }
 }
 

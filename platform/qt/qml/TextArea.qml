@@ -9,6 +9,10 @@ TextEdit {
     property color placeholderTextColor: Theme.c.inputPlaceholder
     property Item background
 
+    // A screen reader reports it as a text being edited, with what it holds.
+    Accessible.role: Accessible.EditableText
+    Accessible.editable: !readOnly
+    Accessible.multiLine: true
     padding: 6
     leftPadding: 10
     selectByMouse: true

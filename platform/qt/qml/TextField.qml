@@ -9,6 +9,9 @@ TextInput {
     property color placeholderTextColor: Theme.c.inputPlaceholder
     property Item background
 
+    // A screen reader reports it as a text being edited, with what it holds.
+    Accessible.role: Accessible.EditableText
+    Accessible.editable: !readOnly
     padding: 4
     selectByMouse: true
     verticalAlignment: TextInput.AlignVCenter
