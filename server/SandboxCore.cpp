@@ -12,7 +12,7 @@ SandboxCore::SandboxCore(SandboxConfig config, const std::string& dbPath, Sandbo
       upstream_(std::move(upstream)),
       api_(store_, config_, clock_, upstream_.get()),
       moderation_(config_, clock_),
-      wechat_(store_, clock_),
+      wechat_(store_, config_, clock_),
       files_(config_) {}
 
 std::string SandboxCore::BaseFor(const HttpRequest& request, const std::string& fallbackBase) {
