@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  sandbox::SandboxConfig config;
+  static const sandbox::SandboxConfig defaults;  // parsed once; each run merges over a copy
+  sandbox::SandboxConfig config = defaults;
   std::string error;
   if (!config.MergeFile(path, &error)) {
     if (error.empty()) __builtin_trap();
