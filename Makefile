@@ -9,7 +9,8 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS := answer settings request script popup
+FUZZ_TARGETS := answer settings request script popup moderation wechat history catalogue identity markdown sealed \
+  server-body server-moderation server-config upstream http-head
 
 PREFIX ?= /usr/local
 

@@ -97,8 +97,12 @@ void DataManager::DeleteGameData() {
   // The store's files and the running app's lock stay: a lock file removed while held
   // would let a second start make a new one and share the store.
   const std::string lockPath = root + "/" + platform::InstanceLock::kFileName;
+  // So does a broken store this run moved aside: the user was told where it is kept.
+  const std::string asidePath = store.MovedAsidePath();
   auto isStoreFile = [&](const std::string& path) {
-    return path == storePath || path == storePath + "-wal" || path == storePath + "-shm" || path == lockPath;
+    for (const std::string& kept : {storePath, asidePath})
+      if (!kept.empty() && (path == kept || path == kept + "-wal" || path == kept + "-shm")) return true;
+    return path == lockPath;
   };
   auto dirs = F::ListDirectories(root);
   auto files = F::ListFiles(root);

@@ -5,6 +5,12 @@
 #include <stdexcept>
 
 #include "crypto/Digest.h"
+#include "net/HttpManager.h"
+#include "net/RequestWeb.h"
+#include "net/SAccount.h"
+#include "net/SerParaAppend.h"
+#include "net/ServerSheets.h"
+#include "net/WWWFormUtil.h"
 #include "platform/core/Awaitables.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PercentEncoding.h"
@@ -102,16 +108,61 @@ platform::Task<bool> XunFei::XunFeiCheck(std::string content) {
 
 platform::Task<ModerationResultEnum> XunFei::XunFeiVerdict(std::string content) {
   ReadSettings();
-  utc = FormatUtc(ZarnGame::TimeUtil::UtcNow());
-  const std::string encodedUtc = UrlEncode(utc);
-  uuid = UrlEncode(GenerateRandomString(16));
-  queryUrl = BuildQueryUrl(url, accessKeyId, accessKeySecret, appId, encodedUtc, uuid);
-  index = 0;
   auto alive = SelfHandle<XunFei>();
-  co_await SendRequest(std::move(content));
+  index = 0;
+  if (accessKeySecret.empty()) {
+    std::optional<std::string> query = co_await Ticket();
+    XunFei* self = alive.Get();
+    if (!self) throw std::runtime_error("moderation: the checker is gone");
+    if (!query) {
+      // No signed query, no verdict: an outage, not a rejection.
+      Log::W("XunFei: no verdict (the app server gave no moderation ticket)");
+      self->result = ModerationResultEnum::Unreachable;
+      self->isPass = false;
+      co_return self->result;
+    }
+    self->queryUrl = self->url + *query;
+  } else {
+    utc = FormatUtc(ZarnGame::TimeUtil::UtcNow());
+    const std::string encodedUtc = UrlEncode(utc);
+    uuid = UrlEncode(GenerateRandomString(16));
+    queryUrl = BuildQueryUrl(url, accessKeyId, accessKeySecret, appId, encodedUtc, uuid);
+  }
+  co_await alive.Get()->SendRequest(std::move(content));
   XunFei* self = alive.Get();
   if (!self) throw std::runtime_error("moderation: the checker is gone");
   co_return self->result;
+}
+
+platform::Task<std::optional<std::string>> XunFei::Ticket() {
+  // A session the server refused is mended by signing in again, once, as for a question.
+  for (int round = 0; round < 2; ++round) {
+    platform::net::Form form;
+    try {
+      form = ZarnGame::WWWFormUtil::CustomData(SerParaAppend::CustomDefaulVeryInfo());
+    } catch (const std::exception& e) {
+      Log::E("XunFei: the ticket body could not be made: {0}", e.what());
+      co_return std::nullopt;
+    }
+    auto query = std::make_shared<std::string>();
+    auto refused = std::make_shared<bool>(false);
+    // Made outside the co_await: its arguments are not temporaries of the suspension. The
+    // request engine's own retries cover a failed transfer; a refusal is no ticket.
+    platform::Task<> request = HttpManager::Inst()->GetServerDataWithFormAsync<ModerationTicket>(
+        SAccount::moderationTicket(), std::move(form),
+        [query](ZarnGame::HttpCallBackArgs* args) {
+          if (auto ticket = args ? args->Json2T<ModerationTicket>() : nullptr) *query = ticket->query;
+        },
+        false, [refused](ZarnGame::HttpCallBackArgs* args) { *refused = args && args->IsIdentityRefused(); });
+    co_await request;
+    if (!query->empty()) co_return *query;
+    if (!*refused || round > 0) break;
+    Log::W("XunFei: the server refused the session for a ticket; signing in again");
+    platform::Completion<bool> signedIn;
+    RequestWeb::RequestSilentReLogin([signedIn](bool stored) mutable { signedIn.Set(stored); });
+    if (!co_await signedIn) break;
+  }
+  co_return std::nullopt;
 }
 
 platform::Task<> XunFei::SendRequest(std::string content) {

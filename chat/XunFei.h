@@ -1,7 +1,10 @@
 #pragma once
 // The text moderation check every question passes before it goes to the app server: a
 // signed JSON POST straight to the moderation service (/audit/v2/syncText). The endpoint
-// and the three credentials are settings ("/moderation/..."). The secret and the
+// is a setting ("/moderation/url"); the signed query comes from the app server (its
+// moderation ticket, valid for a few minutes), which alone holds the secret. Settings that
+// name the secret ("/moderation/access_key_secret", with access_key_id and app_id: the
+// builds with ZARN_CLIENT_WECHAT_EXCHANGE) sign here instead. The secret and the
 // signature never reach the log; only verdicts do.
 //
 // Only the service's own answer is a verdict. A service that stays unreachable, or
@@ -64,6 +67,8 @@ class XunFei : public ZarnGame::ComponentSingletonAutoAdd<XunFei> {
 
  private:
   void ReadSettings();
+  // The app server's signed query; nothing when it gave none.
+  static platform::Task<std::optional<std::string>> Ticket();
   platform::Task<ModerationResultEnum> Attempts(std::string address, std::string content);
   std::string accessKeySecret;
 };

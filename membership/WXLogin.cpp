@@ -76,6 +76,7 @@ void WXLogin::Init() {
     m_appID = id->m_wxAppID;
     m_appSecret = id->m_wxAppSecret;
   }
+  if (m_appSecret.empty()) m_appSecret = ZarnGame::Settings::Text("/wechat/app_secret");
   const std::string host = WeChatHost();
   getAccess_tokenUrl = host + "sns/oauth2/access_token?appid=";
   loginUrl = host + "sns/userinfo?access_token=";
@@ -85,6 +86,7 @@ void WXLogin::Init() {
   sources.unionid = [] { return WXLoginInfoBD::Unionid; };
   sources.access_token = [] { return WXLoginInfoBD::Access_token; };
   sources.refresh_token = [] { return WXLoginInfoBD::Refresh_token; };
+  sources.wx_code = [] { return Inst()->ServerExchanges() ? Inst()->code : std::string(); };
 }
 
 void WXLogin::LoginWx(HttpSendDataCallBack httpSendDataCallBack, platform::ui::Button button,
@@ -107,7 +109,9 @@ void WXLogin::ShowAuthronzeMsg(const std::string& msg) {
 
 void WXLogin::OnClickGetAccessToken() {
   SetBusy(true);
-  platform::Spawn(Exchange(code, ++_generation));
+  ++_generation;
+  if (ServerExchanges()) return SendBind();
+  platform::Spawn(Exchange(code, _generation));
 }
 
 void WXLogin::SetBusy(bool busy) {
@@ -281,9 +285,17 @@ void WXLogin::SendBind() {
       SAccount::WeixinUpdate(), std::move(form),
       [](ZarnGame::HttpCallBackArgs* args) {
         WXLogin* self = Inst();
-        if (!IsBound(args->Json2T<UserInfoSheet>().get())) {
+        const auto sheet = args->Json2T<UserInfoSheet>();
+        if (!IsBound(sheet.get())) {
           Log::W("WXLogin: the bind answer holds no bound account");
           return self->Fail(kBindFailedTip);
+        }
+        if (self->ServerExchanges()) {
+          // The code is spent; the profile is WeChat's, as the server read it.
+          self->code.clear();
+          WXLoginInfoBD::SetNickName(sheet->nickname);
+          WXLoginInfoBD::SetWxHeadImgurl(sheet->headurl);
+          if (!sheet->headurl.empty()) platform::Spawn(DownLoadHeadImg(sheet->headurl));
         }
         self->SetBusy(false);
         if (auto cb = self->m_HttpSendDataCallBack) cb(args);

@@ -1,9 +1,12 @@
 #pragma once
-// WeChat sign-in and sharing. Binding runs in three legs: the native layer asks WeChat for
-// an authorisation code ("AuthronizeWX", answered by message), the code is exchanged at the
-// WeChat open-platform API for an access token and the profile is read, and the WeChat
-// identity goes with the device data to the app server, whose answer (the bound account's
-// user record) goes to the caller's callback. Also: sharing texts to a WeChat chat, and the
+// WeChat sign-in and sharing. The native layer asks WeChat for an authorisation code
+// ("AuthronizeWX", answered by message); the code goes with the device data to the app
+// server's bind, which exchanges it with WeChat under the app secret only the server holds
+// and answers with the bound account's user record (WeChat's nickname and head image among
+// it), which goes to the caller's callback. A build that ships the secret (the CMake option
+// ZARN_CLIENT_WECHAT_EXCHANGE, for servers that want the identity rather than the code), or
+// settings that name one (wechat.app_secret), exchange the code here instead: at the
+// WeChat open-platform API for an access token, then the profile, then the bind with them. Also: sharing texts to a WeChat chat, and the
 // share QR code written to the data folder.
 #include <functional>
 #include <string>
@@ -54,8 +57,11 @@ class WXLogin : public ZarnGame::NormalSingleton<WXLogin> {
   HttpSendDataCallBack m_HttpSendDataCallBack;
   BusyCallBack m_busyCallBack;
 
-  // Reads the app id and secret and the API host (settings "wechat.api_host").
+  // Reads the app id, the secret where one is shipped, and the API host (settings
+  // "wechat.api_host").
   void Init();
+  // The code goes to the server, which exchanges it (no secret here).
+  bool ServerExchanges() const { return m_appSecret.empty(); }
   // The callback gets only a bind the server made (a record with the user, its token and
   // bind_weixin set); every failure ends here with its tip. While the WeChat calls and the
   // bind run, loginBtn is not interactable and busyCallBack was told true.

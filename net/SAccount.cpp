@@ -13,7 +13,7 @@ namespace {
 struct Table {
   std::string base;
   std::string requestGameConfigurationSheet, record, refreshOnlineTime, failKeyword, postUserInfoRegister,
-      postUserInfoLogin, WeixinUpdate, rewardVideoFirst, rewardVideoClick, rewardVideoOnReward, rewardVideoCheck,
+      postUserInfoLogin, WeixinUpdate, moderationTicket, rewardVideoFirst, rewardVideoClick, rewardVideoOnReward, rewardVideoCheck,
       FailReward, subsConfig, UserSubs, postQuerySubscribe, subscribeClose, subscribeHistory, preAnswer, answer,
       CheckAdult, UserDel, postUserInfoWithDraw, requestGameData, requestTXConfigSheet, withDrawal, getTXData,
       getSelfTXData, save, getJBPData, normalDoSign, GetSignData, GetWalkThrough, GuideSkip, WithDrawlQuery;
@@ -45,6 +45,7 @@ const Table& T() {
   t->postUserInfoRegister = path("DGG");
   t->postUserInfoLogin = path("DSA");
   t->WeixinUpdate = path("egw");
+  t->moderationTicket = path("MDT");
   t->rewardVideoFirst = path("5YH");
   t->rewardVideoClick = path("BGQ");
   t->rewardVideoOnReward = path("QW1");
@@ -86,6 +87,7 @@ ZARN_ENDPOINT(failKeyword)
 ZARN_ENDPOINT(postUserInfoRegister)
 ZARN_ENDPOINT(postUserInfoLogin)
 ZARN_ENDPOINT(WeixinUpdate)
+ZARN_ENDPOINT(moderationTicket)
 ZARN_ENDPOINT(rewardVideoFirst)
 ZARN_ENDPOINT(rewardVideoClick)
 ZARN_ENDPOINT(rewardVideoOnReward)

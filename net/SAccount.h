@@ -13,6 +13,8 @@ class SAccount {
   static const std::string& postUserInfoRegister();
   static const std::string& postUserInfoLogin();
   static const std::string& WeixinUpdate();
+  // The signed moderation query of one check (the secret stays on the server).
+  static const std::string& moderationTicket();
   static const std::string& rewardVideoFirst();
   static const std::string& rewardVideoClick();
   static const std::string& rewardVideoOnReward();

@@ -61,6 +61,7 @@ std::string SerParaAppend::GetWXLogin() {
       .AddHeadurl()
       .AddAccess_token()
       .AddRefresh_token()
+      .AddCode()
       .String(true, true);
 }
 

@@ -112,6 +112,7 @@ ServerPara& ServerPara::AddAccess_token() {
 ServerPara& ServerPara::AddRefresh_token() {
   return Member("refresh_token", From(ServerParaSources::Current().refresh_token));
 }
+ServerPara& ServerPara::AddCode() { return Member("code", From(ServerParaSources::Current().wx_code)); }
 ServerPara& ServerPara::AddSession() { return Member("session", "zzz"); }
 
 ServerPara& ServerPara::AddSub_type() {

@@ -29,6 +29,7 @@ struct ServerParaSources {
   std::function<std::string()> headurl;        // stored "wxHeadImgurl"
   std::function<std::string()> access_token;   // ""
   std::function<std::string()> refresh_token;  // ""
+  std::function<std::string()> wx_code;        // WeChat's code when the server exchanges it: ""
   std::function<std::string()> subscribe_id;   // the plan of the current order: stored "Current_subscribe_id"
   std::function<std::string()> out_trade_no;   // the current order: stored "WX_out_trade_no"
   std::function<std::string()> adSource;       // the rewarded ad on screen: ""
@@ -66,6 +67,7 @@ class ServerPara {
   ServerPara& AddHeadurl();
   ServerPara& AddAccess_token();
   ServerPara& AddRefresh_token();
+  ServerPara& AddCode();
   ServerPara& AddSession();
   ServerPara& AddSub_type();
   ServerPara& AddOut_Trade_no();

@@ -198,6 +198,12 @@ void SubsDataSer::Read(const RecordReader& r) {
   client_sign = r.Text("client_sign");
 }
 
+void ModerationTicket::Read(const RecordReader& r) {
+  DataBase::Read(r);
+  query = r.Text("query");
+  expires_in = r.Int("expires_in");
+}
+
 void QuerySubscribe::Read(const RecordReader& r) {
   DataBase::Read(r);
   userid = r.Text("userid");

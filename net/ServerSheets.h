@@ -186,6 +186,15 @@ class SubsDataSer : public ZarnGame::DataBase {
   void Read(const ZarnGame::RecordReader& r) override;
 };
 
+// The moderation service's signed query for one check ("accessKeyId=…&signature=…"),
+// valid for expires_in seconds.
+class ModerationTicket : public ZarnGame::DataBase {
+ public:
+  std::string query;
+  int expires_in = 0;
+  void Read(const ZarnGame::RecordReader& r) override;
+};
+
 class QuerySubscribe : public ZarnGame::DataBase {
  public:
   std::string userid;  // present when the server knows the user: Has("userid")

@@ -89,8 +89,9 @@ std::vector<std::shared_ptr<ButtonsData>>& ContentData::GetButtonsData(const std
 }
 
 bool ContentData::HasExitButton(const std::vector<ServerData>& buttonList) {
+  // A hidden exit button is no way out, as the request engine's own check has it.
   for (const auto& button : GetButtonsData(buttonList))
-    if (button->type == PopUpConstDataType::ExitBtn) return true;
+    if (button->show && button->type == PopUpConstDataType::ExitBtn) return true;
   return false;
 }
 

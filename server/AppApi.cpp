@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <map>
 #include <atomic>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "crypto/MD5Encrypt.h"
 #include "platform/core/JsonRead.h"
 #include "server/Answerer.h"
+#include "server/Moderation.h"
 #include "server/StaticContent.h"
 #include "server/WeChatApi.h"
 #include "server/WebText.h"
@@ -126,7 +128,8 @@ const std::vector<AppApi::Endpoint>& AppApi::Endpoints() {
       {"vxd", Access::Optional, {}, &AppApi::Config},
       {"DGG", Access::None, {}, &AppApi::Register},
       {"DSA", Access::Required, {}, &AppApi::Login},
-      {"egw", Access::Required, {"openid", "access_token"}, &AppApi::WeixinBind},
+      {"egw", Access::Required, {}, &AppApi::WeixinBind},
+      {"MDT", Access::Required, {}, &AppApi::ModerationTicket},
       {"KYJ", Access::Required, {}, &AppApi::RefreshOnline},
       {"QAV", Access::Required, {"Type"}, &AppApi::RecordEvent},
       {"QAA", Access::Required, {}, &AppApi::FailKeyword},
@@ -490,10 +493,30 @@ void AppApi::Login(Call& call, Done done) {
 }
 
 void AppApi::WeixinBind(Call& call, Done done) {
-  // The WeChat identity must be one the open-platform stand-in issued, with a live token;
-  // the profile stored is WeChat's own, whatever the client sent along.
-  const auto grant = store_.FindWxGrantByToken(call.Text("access_token"));
-  if (!grant || grant->openid != call.Text("openid")) return done(Fail(ApiError::BadWeixinGrant));
+  // Either the sign-in's code, which the server exchanges with WeChat under the app secret
+  // that only it holds, or an identity the client got itself (openid and access_token),
+  // which must be one the open-platform stand-in issued, with a live token. The profile
+  // stored is WeChat's own, whatever the client sent along.
+  std::optional<WxGrantRow> grant;
+  const std::string code = call.Text("code");
+  if (!code.empty()) {
+    grant = store_.FindWxGrantByCode(code);
+    if (grant) {
+      // A bind sent again after its answer was lost: the same bind, for the same account.
+      const auto owner = store_.FindUserByOpenid(grant->openid);
+      if (!owner || owner->userid != call.user->userid) return done(Fail(ApiError::BadWeixinGrant, "code been used"));
+    } else {
+      WeChatApi::Exchanged exchanged =
+          WeChatApi(store_, config_, clock_).ExchangeCode(ZarnGame::Settings::Text("/wechat/app_id"), code);
+      if (!exchanged.grant) return done(Fail(ApiError::BadWeixinGrant, exchanged.errmsg));
+      grant = std::move(exchanged.grant);
+    }
+  } else {
+    for (const char* member : {"openid", "access_token"})
+      if (!call.body.contains(member)) return done(Fail(ApiError::MissingMember, member));
+    grant = store_.FindWxGrantByToken(call.Text("access_token"));
+    if (!grant || grant->openid != call.Text("openid")) return done(Fail(ApiError::BadWeixinGrant));
+  }
   if (clock_.UnixSeconds() - grant->created > WeChatApi::kTokenSeconds) {
     return done(Fail(ApiError::BadWeixinGrant, "access_token expired"));
   }
@@ -517,6 +540,26 @@ void AppApi::WeixinBind(Call& call, Done done) {
   user.bindWeixin = 1;
   Outcome o;
   o.data = UserSheet(user, call);
+  done(std::move(o));
+}
+
+void AppApi::ModerationTicket(Call& call, Done done) {
+  // The moderation service's signed query for one check, so that its secret stays on the
+  // server: valid while its time stamp is within the service's allowed skew.
+  const int64_t now = clock_.UnixSeconds();
+  const time_t seconds = static_cast<time_t>(now);
+  tm utc{};
+  gmtime_r(&seconds, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S+0000", &utc);
+  std::string query = "accessKeyId=" + WebText::Encode(ZarnGame::Settings::Text("/moderation/access_key_id")) +
+                      "&appId=" + WebText::Encode(ZarnGame::Settings::Text("/moderation/app_id")) +
+                      "&utc=" + WebText::Encode(stamp) + "&uuid=" + RandomHex(8);
+  query += "&signature=" + WebText::Encode(Moderation::Sign(config_.Text("/moderation/access_key_secret"), query));
+  (void)call;
+  Outcome o;
+  o.data["query"] = query;
+  o.data["expires_in"] = std::max(0, config_.Int("/moderation/max_skew_seconds", 300));
   done(std::move(o));
 }
 

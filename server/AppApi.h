@@ -127,6 +127,7 @@ class AppApi {
   void Register(Call& call, Done done);
   void Login(Call& call, Done done);
   void WeixinBind(Call& call, Done done);
+  void ModerationTicket(Call& call, Done done);
   void RefreshOnline(Call& call, Done done);
   void RecordEvent(Call& call, Done done);
   void FailKeyword(Call& call, Done done);

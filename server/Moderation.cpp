@@ -88,7 +88,7 @@ HttpResponse Moderation::Handle(const HttpRequest& request) const {
   const long long stamp = ParseUtc(params["utc"]);
   const long long skew = std::max(0, config_.Int("/moderation/max_skew_seconds", 300));
   if (stamp < 0 || std::llabs(clock_.UnixSeconds() - stamp) > skew) return Answer(kStaleTime, "时间戳无效或已过期");
-  const std::string expected = Sign(ZarnGame::Settings::Text("/moderation/access_key_secret"), request.query);
+  const std::string expected = Sign(config_.Text("/moderation/access_key_secret"), request.query);
   if (!SameText(expected, params["signature"])) return Answer(kBadSignature, "签名校验失败");
 
   if (request.Header("content-type").find("application/json") == std::string::npos) {

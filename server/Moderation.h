@@ -2,7 +2,8 @@
 // The stand-in for the text moderation service (POST /audit/v2/syncText). It checks the
 // request signature the way the app builds it: the query parameters other than
 // "signature", sorted by name, those with a value joined as name=value with '&' (values
-// in the service's URL encoding), HMAC-SHA1 under the access key secret, Base64. The
+// in the service's URL encoding), HMAC-SHA1 under the access key secret (the sandbox
+// configuration's moderation.access_key_secret), Base64. The
 // time stamp ("yyyy-MM-ddTHH:mm:ss+0000") may be at most max_skew_seconds (default 300)
 // away from the sandbox clock. Texts holding a configured blocked word get a suggestion
 // other than "pass".

@@ -12,7 +12,7 @@ SandboxCore::SandboxCore(SandboxConfig config, const std::string& store, Sandbox
       upstream_(std::move(upstream)),
       api_(*store_, config_, clock_, upstream_.get()),
       moderation_(config_, clock_),
-      wechat_(*store_, clock_),
+      wechat_(*store_, config_, clock_),
       files_(config_) {
   api_.SetMetrics(&m_metrics);
 }

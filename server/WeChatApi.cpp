@@ -163,18 +163,36 @@ HttpResponse WeChatApi::AccessToken(const HttpRequest& request) {
   auto items = WebText::Parse(request.query);
   if (!items) return Error(40002, "invalid query");
   if (Param(*items, "appid") != ZarnGame::Settings::Text("/wechat/app_id")) return Error(40013, "invalid appid");
-  if (Param(*items, "secret") != ZarnGame::Settings::Text("/wechat/app_secret")) {
-    return Error(40125, "invalid appsecret");
-  }
+  const std::string secret = config_.Text("/wechat/app_secret");
+  if (secret.empty() || Param(*items, "secret") != secret) return Error(40125, "invalid appsecret");
   if (Param(*items, "grant_type") != "authorization_code") return Error(40002, "invalid grant_type");
-  const std::string code = Param(*items, "code");
-  if (code.empty() || code.size() > 256) return Error(40029, "invalid code");
+  Exchanged exchanged = ExchangeCode(Param(*items, "appid"), Param(*items, "code"));
+  if (!exchanged.grant) return Error(exchanged.errcode, exchanged.errmsg.c_str());
+  const WxGrantRow& grant = *exchanged.grant;
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["access_token"] = grant.accessToken;
+  j["expires_in"] = kTokenSeconds;
+  j["refresh_token"] = grant.refreshToken;
+  j["openid"] = grant.openid;
+  j["scope"] = "snsapi_userinfo";
+  j["unionid"] = grant.unionid;
+  return HttpResponse::Json(j.dump());
+}
+
+WeChatApi::Exchanged WeChatApi::ExchangeCode(const std::string& appid, const std::string& code) {
+  auto refuse = [](int errcode, const char* errmsg) {
+    Exchanged e;
+    e.errcode = errcode;
+    e.errmsg = errmsg;
+    return e;
+  };
+  if (code.empty() || code.size() > 256) return refuse(40029, "invalid code");
   Store::Transaction tx(store_);
   // Only what the consent sheet issued for this app, once, while it is fresh.
   const auto issued = store_.FindWxCode(code);
-  if (!issued || issued->appid != Param(*items, "appid")) return Error(40029, "invalid code");
-  if (store_.FindWxGrantByCode(code)) return Error(40163, "code been used");
-  if (clock_.UnixSeconds() - issued->issued > kCodeSeconds) return Error(42003, "code expired");
+  if (!issued || issued->appid != appid) return refuse(40029, "invalid code");
+  if (store_.FindWxGrantByCode(code)) return refuse(40163, "code been used");
+  if (clock_.UnixSeconds() - issued->issued > kCodeSeconds) return refuse(42003, "code expired");
 
   WxGrantRow grant;
   grant.code = code;
@@ -186,15 +204,9 @@ HttpResponse WeChatApi::AccessToken(const HttpRequest& request) {
   // Another instance may have taken the same code a moment ago.
   if (!store_.InsertWxGrant(grant)) return Error(40163, "code been used");
   tx.Commit();
-
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["access_token"] = grant.accessToken;
-  j["expires_in"] = kTokenSeconds;
-  j["refresh_token"] = grant.refreshToken;
-  j["openid"] = grant.openid;
-  j["scope"] = "snsapi_userinfo";
-  j["unionid"] = grant.unionid;
-  return HttpResponse::Json(j.dump());
+  Exchanged e;
+  e.grant = std::move(grant);
+  return e;
 }
 
 HttpResponse WeChatApi::UserInfo(const HttpRequest& request, const std::string& base) {

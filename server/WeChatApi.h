@@ -2,7 +2,8 @@
 // The stand-in for WeChat's open-platform sign-in legs:
 //   GET /sns/oauth2/access_token?appid=&secret=&code=&grant_type=authorization_code
 //   GET /sns/userinfo?access_token=&openid=
-// The app id and secret must be the ones in the settings (wechat.app_id, app_secret).
+// The app id must be the one in the settings (wechat.app_id), the secret the one in the
+// sandbox configuration (wechat.app_secret): only servers hold it.
 // Only a code that desktop_code issued for that app id is taken, once, within
 // kCodeSeconds of its issue on the sandbox clock; WeChat's own refusals otherwise:
 // 40029 "invalid code" (never issued, or for another app), 40163 "code been used",
@@ -22,6 +23,7 @@
 
 #include "server/HttpTypes.h"
 #include "server/SandboxClock.h"
+#include "server/SandboxConfig.h"
 #include "server/Store.h"
 
 namespace sandbox {
@@ -32,9 +34,18 @@ class WeChatApi {
   static constexpr int kCodeSeconds = 300;
   static constexpr int kSessionSeconds = 7200;
 
-  WeChatApi(Store& store, const SandboxClock& clock) : store_(store), clock_(clock) {}
+  WeChatApi(Store& store, const SandboxConfig& config, const SandboxClock& clock)
+      : store_(store), config_(config), clock_(clock) {}
 
   HttpResponse AccessToken(const HttpRequest& request);
+  // The code leg behind AccessToken, once the app's credentials passed: the grant, or
+  // WeChat's refusal (errcode, errmsg). The app server's bind exchanges codes through it.
+  struct Exchanged {
+    std::optional<WxGrantRow> grant;
+    int errcode = 0;
+    std::string errmsg;
+  };
+  Exchanged ExchangeCode(const std::string& appid, const std::string& code);
   HttpResponse UserInfo(const HttpRequest& request, const std::string& base);
 
   HttpResponse DesktopCode(const HttpRequest& request);
@@ -51,6 +62,7 @@ class WeChatApi {
 
  private:
   Store& store_;
+  const SandboxConfig& config_;
   const SandboxClock& clock_;
 };
 

@@ -206,6 +206,7 @@ platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {
     // 13. components: the refresh hub of the parts that are not components (the failed-reward retry).
     ObservableMgr::Init(launch->gameObject());
     TellIfStoreInMemory();
+    InstallStoreRetry();
     GetQD();
     Develop(config.developType).Init();
     Global::version_Game = ZARN_VERSION;

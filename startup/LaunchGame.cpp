@@ -105,10 +105,27 @@ void LaunchGame::TellIfStoreInMemory() {
     case Condition::ForeignDatabase:
       Notices::ShowTip("数据文件不是本应用的数据库：" + store.Path() + notKept, 3.5f);
       return;
+    case Condition::ReadOnly:
+    case Condition::Full:
+      Notices::ShowTip(std::string(store.StoreCondition() == Condition::ReadOnly ? "数据目录只读：" : "数据目录已满：") +
+                           platform::PersistentDataPath() + "，已读出原有的 " + std::to_string(store.RecoveredCount()) +
+                           " 项记录" + notKept,
+                       3.5f);
+      return;
     case Condition::Unusable:
       Notices::ShowTip("无法写入数据目录 " + platform::PersistentDataPath() + notKept, 2.5f);
       return;
   }
+}
+
+void LaunchGame::InstallStoreRetry() {
+  platform::PrefsStore* store = &platform::PrefsStore::Default();
+  store->SetWriteTroubleListener([](const std::string& cause) {
+    Notices::ShowTip(cause.empty() ? "历史记录已恢复保存" : "历史记录无法保存：" + cause, 3.5f);
+  });
+  platform::Engine::Inst().AddUpdateHook([store] {
+    if (store->HasUnsavedWrites()) store->RetryWhenDue(platform::Engine::Inst().UnscaledTime());
+  });
 }
 
 void LaunchGame::GetQD() {

@@ -59,6 +59,9 @@ class LaunchGame : public platform::Component {
   // broken file moved aside, a folder or another database in its place, a folder that
   // cannot be written).
   static void TellIfStoreInMemory();
+  // Writes the store could not make are tried again on the engine clock (with the store's
+  // back-off) and the user is told once that the history cannot be saved, and why.
+  static void InstallStoreRetry();
   static void CallAndroidAPIGetMac();
   static void CallAndroidUmAPIGetOaid(const platform::NativeRef& activity);
   void GetUMOaid(const std::string& id);

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
+#include <span>
 
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Files.h"
@@ -25,6 +30,13 @@ uint64_t PrefsStore::Version(const std::string& key) const {
 }
 
 void PrefsStore::Close() {
+  if (db_ && HasUnsavedWrites() && !Flush())
+    Report(LogLevel::Error, "preferences store: closing with " + std::to_string(m_pending.size()) +
+                                " values that could not be stored (" + m_writeTrouble + ")");
+  m_pending.clear();
+  m_pendingDeleteAll = false;
+  m_writeTrouble.clear();
+  m_retryGap = m_nextRetry = 0;
   ChangedAll();
   if (select_) sqlite3_finalize(select_);
   if (upsert_) sqlite3_finalize(upsert_);
@@ -49,7 +61,9 @@ bool PrefsStore::Open(const std::string& path) {
   } else if (OpenOnce(path, &problem, &failure)) {
     return true;
   } else {
+    const int rc = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
     Close();
+    if (failure == Failure::Other) m_condition = WhyNotWritable(path, rc);
     if (failure == Failure::Corrupt) {
       // Only a file that SQLite itself calls broken is moved aside; it is kept for a look
       // and what of it can still be read is copied into the fresh store.
@@ -65,7 +79,8 @@ bool PrefsStore::Open(const std::string& path) {
       }
       Close();
     }
-    m_condition = failure == Failure::Foreign ? Condition::ForeignDatabase : Condition::Unusable;
+    if (m_condition == Condition::Fine)
+      m_condition = failure == Failure::Foreign ? Condition::ForeignDatabase : Condition::Unusable;
   }
   // A folder that cannot be written (permissions, a read-only disk, a file in its place),
   // or a file that is not ours, is no reason to lose the file: it stays as it is and this
@@ -74,9 +89,105 @@ bool PrefsStore::Open(const std::string& path) {
                               "); keeping this run's values in memory");
   inMemoryReason_ = problem.empty() ? "unusable" : problem;
   Failure memFailure = Failure::Other;
-  if (OpenOnce(":memory:", &problem, &memFailure)) return true;
-  Close();
-  return false;
+  if (!OpenOnce(":memory:", &problem, &memFailure)) {
+    Close();
+    return false;
+  }
+  // What a folder that cannot take writes still holds is this run's to read: the history
+  // and the signed-in identity stay.
+  if (m_condition == Condition::ReadOnly || m_condition == Condition::Full) {
+    m_recovered = ReadRowsOf(path);
+    ChangedAll();
+    Report(LogLevel::Info, "preferences store: " + std::to_string(m_recovered) + " values read from " + path);
+  }
+  return true;
+}
+
+PrefsStore::Condition PrefsStore::WhyNotWritable(const std::string& path, int rc) const {
+  const std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+  if (!Files::IsDirectory(dir.empty() ? "." : dir) || !Files::Exists(path)) return Condition::Unusable;
+  struct statvfs fs {};
+  const bool known = statvfs(path.c_str(), &fs) == 0;
+  if ((rc & 0xff) == SQLITE_READONLY || (known && (fs.f_flag & ST_RDONLY)) || access(path.c_str(), W_OK) != 0 ||
+      access(dir.empty() ? "." : dir.c_str(), W_OK) != 0)
+    return Condition::ReadOnly;
+  if ((rc & 0xff) == SQLITE_FULL || (known && fs.f_bavail == 0)) return Condition::Full;
+  return Condition::Unusable;
+}
+
+namespace {
+
+// Copies the rows of `from`'s prefs table into `to`'s; `thorough` also walks the table in
+// the other orders, for a file with broken pages.
+int CopyRows(sqlite3* from, sqlite3* to, bool thorough, bool* readAll) {
+  *readAll = true;
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(to, "INSERT OR IGNORE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
+                         nullptr) != SQLITE_OK)
+    return 0;
+  int copied = 0;
+  // A scan stops at the first broken page; walking the table in rowid order and the key
+  // index both ways reaches rows that lie past it on either side.
+  const char* all[] = {"SELECT key, type, value FROM prefs", "SELECT key, type, value FROM prefs ORDER BY rowid DESC",
+                       "SELECT key, type, value FROM prefs ORDER BY key",
+                       "SELECT key, type, value FROM prefs ORDER BY key DESC"};
+  for (const char* sql : std::span(all, thorough ? 4 : 1)) {
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(from, sql, -1, &read, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(read);
+      *readAll = false;
+      continue;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(read)) == SQLITE_ROW) {
+      const int type = sqlite3_column_int(read, 1);
+      if (sqlite3_column_type(read, 0) != SQLITE_TEXT || type < 1 || type > 3) continue;
+      sqlite3_reset(insert);
+      sqlite3_bind_value(insert, 1, sqlite3_column_value(read, 0));
+      sqlite3_bind_int(insert, 2, type);
+      sqlite3_bind_value(insert, 3, sqlite3_column_value(read, 2));
+      if (sqlite3_step(insert) == SQLITE_DONE) copied += sqlite3_changes(to) > 0 ? 1 : 0;
+    }
+    if (step != SQLITE_DONE) *readAll = false;
+    sqlite3_finalize(read);
+  }
+  sqlite3_finalize(insert);
+  return copied;
+}
+
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* kHex = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += kHex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+}  // namespace
+
+int PrefsStore::ReadRowsOf(const std::string& path) {
+  // Read-only through SQLite first (its write-ahead log included where it can be read);
+  // a folder where not even the log's index can be made is read as the file stands.
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    sqlite3* file = nullptr;
+    if (sqlite3_open_v2(FileUri(path, query).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+      bool readAll = false;
+      const int copied = CopyRows(file, db_, false, &readAll);
+      sqlite3_close(file);
+      if (readAll) return copied;
+    } else {
+      sqlite3_close(file);
+    }
+  }
+  return CopyReadableRows(path);
 }
 
 int PrefsStore::CopyReadableRows(const std::string& from) {
@@ -107,38 +218,8 @@ int PrefsStore::CopyReadableRows(const std::string& from) {
   // The cut image is shorter than its header says, which SQLite refuses to read at all
   // unless the schema is taken as it is; nothing is written through this connection.
   sqlite3_exec(old, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  if (sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
-                         nullptr) != SQLITE_OK) {
-    sqlite3_close(old);
-    return 0;
-  }
-  int copied = 0;
-  // A scan stops at the first broken page; walking the table in rowid order and the key
-  // index both ways reaches rows that lie past it on either side.
-  for (const char* sql : {"SELECT key, type, value FROM prefs",
-                          "SELECT key, type, value FROM prefs ORDER BY rowid DESC",
-                          "SELECT key, type, value FROM prefs ORDER BY key",
-                          "SELECT key, type, value FROM prefs ORDER BY key DESC"}) {
-    sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(old, sql, -1, &read, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(read);
-      continue;
-    }
-    while (sqlite3_step(read) == SQLITE_ROW) {
-      const int type = sqlite3_column_int(read, 1);
-      if (sqlite3_column_type(read, 0) != SQLITE_TEXT || type < static_cast<int>(Type::Int) ||
-          type > static_cast<int>(Type::String))
-        continue;
-      sqlite3_reset(insert);
-      sqlite3_bind_value(insert, 1, sqlite3_column_value(read, 0));
-      sqlite3_bind_int(insert, 2, type);
-      sqlite3_bind_value(insert, 3, sqlite3_column_value(read, 2));
-      if (sqlite3_step(insert) == SQLITE_DONE) copied += sqlite3_changes(db_) > 0 ? 1 : 0;
-    }
-    sqlite3_finalize(read);
-  }
-  sqlite3_finalize(insert);
+  bool readAll = false;
+  const int copied = CopyRows(old, db_, true, &readAll);
   sqlite3_close(old);
   return copied;
 }
@@ -233,6 +314,12 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, Failure
   }
   sqlite3_finalize(check);
   if (!ok || HoldsForeignTables(problem, failure)) return false;
+  // SQLite opens a file it may not write read-only without a word; writes would fail one
+  // by one later.
+  if (path != ":memory:" && sqlite3_db_readonly(db_, "main") == 1) {
+    *problem = "the file or its folder is read-only";
+    return false;
+  }
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
       !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"))
     return false;
@@ -247,6 +334,13 @@ bool PrefsStore::OpenOnce(const std::string& path, std::string* problem, Failure
   return true;
 }
 
+const PrefsStore::Unsaved* PrefsStore::FindUnsaved(const std::string& key) const {
+  static const Unsaved kErased{Type::Int, true, 0, {}};
+  auto it = m_pending.find(key);
+  if (it != m_pending.end()) return &it->second;
+  return m_pendingDeleteAll ? &kErased : nullptr;
+}
+
 sqlite3_stmt* PrefsStore::Lookup(const std::string& key, Type type) {
   if (!db_ || !select_) return nullptr;
   sqlite3_reset(select_);
@@ -257,6 +351,8 @@ sqlite3_stmt* PrefsStore::Lookup(const std::string& key, Type type) {
 }
 
 std::optional<int> PrefsStore::GetInt(const std::string& key) {
+  if (const Unsaved* u = FindUnsaved(key))
+    return u->erased || u->type != Type::Int ? std::nullopt : std::optional<int>(static_cast<int>(u->number));
   auto* row = Lookup(key, Type::Int);
   if (!row) return std::nullopt;
   int v = sqlite3_column_int(row, 1);
@@ -265,6 +361,8 @@ std::optional<int> PrefsStore::GetInt(const std::string& key) {
 }
 
 std::optional<float> PrefsStore::GetFloat(const std::string& key) {
+  if (const Unsaved* u = FindUnsaved(key))
+    return u->erased || u->type != Type::Float ? std::nullopt : std::optional<float>(static_cast<float>(u->number));
   auto* row = Lookup(key, Type::Float);
   if (!row) return std::nullopt;
   float v = static_cast<float>(sqlite3_column_double(row, 1));
@@ -273,6 +371,8 @@ std::optional<float> PrefsStore::GetFloat(const std::string& key) {
 }
 
 std::optional<std::string> PrefsStore::GetString(const std::string& key) {
+  if (const Unsaved* u = FindUnsaved(key))
+    return u->erased || u->type != Type::String ? std::nullopt : std::optional<std::string>(u->text);
   auto* row = Lookup(key, Type::String);
   if (!row) return std::nullopt;
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
@@ -282,6 +382,7 @@ std::optional<std::string> PrefsStore::GetString(const std::string& key) {
 }
 
 bool PrefsStore::HasKey(const std::string& key) {
+  if (const Unsaved* u = FindUnsaved(key)) return !u->erased;
   if (!db_) return false;
   sqlite3_reset(select_);
   sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -290,32 +391,137 @@ bool PrefsStore::HasKey(const std::string& key) {
   return found;
 }
 
+namespace {
+std::string TroubleOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL: return "磁盘空间不足";
+    case SQLITE_READONLY: return "数据目录只读";
+    case SQLITE_IOERR: return "写入数据目录出错";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "数据文件被占用";
+    default: return std::string("写入出错（") + sqlite3_errstr(rc) + "）";
+  }
+}
+}  // namespace
+
 bool PrefsStore::Put(const std::string& key, Type type, const void* value) {
+  Unsaved u;
+  u.type = type;
+  switch (type) {
+    case Type::Int: u.number = *static_cast<const int*>(value); break;
+    case Type::Float: u.number = *static_cast<const float*>(value); break;
+    case Type::String: u.text = *static_cast<const std::string*>(value); break;
+  }
+  return Write(key, u);
+}
+
+bool PrefsStore::Write(const std::string& key, const Unsaved& value) {
   if (!db_ || !upsert_) {
     Report(LogLevel::Error, "preferences store is not open; " + key + " not stored");
     return false;
   }
   Changed(key);
-  sqlite3_reset(upsert_);
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(upsert_, 2, static_cast<int>(type));
-  switch (type) {
-    case Type::Int: sqlite3_bind_int(upsert_, 3, *static_cast<const int*>(value)); break;
-    case Type::Float: sqlite3_bind_double(upsert_, 3, *static_cast<const float*>(value)); break;
-    case Type::String: {
-      const auto& s = *static_cast<const std::string*>(value);
-      sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-      break;
-    }
+  if (HasUnsavedWrites()) {
+    // Earlier values still wait: this one joins them and they are all tried again now.
+    m_pending[key] = value;
+    return Flush();
   }
-  // Outside an explicit transaction each statement commits on its own.
-  int rc = sqlite3_step(upsert_);
-  sqlite3_reset(upsert_);
-  if (rc != SQLITE_DONE) {
-    Report(LogLevel::Error, "preferences store: writing " + key + " failed: " + sqlite3_errmsg(db_));
+  int rc = SQLITE_OK;
+  if (value.erased) {
+    sqlite3_stmt* del = nullptr;
+    rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_step(del);
+    }
+    sqlite3_finalize(del);
+  } else {
+    sqlite3_reset(upsert_);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.type));
+    switch (value.type) {
+      case Type::Int: sqlite3_bind_int(upsert_, 3, static_cast<int>(value.number)); break;
+      case Type::Float: sqlite3_bind_double(upsert_, 3, static_cast<float>(value.number)); break;
+      case Type::String:
+        sqlite3_bind_text(upsert_, 3, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    // Outside an explicit transaction each statement commits on its own.
+    rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+  }
+  if (rc == SQLITE_DONE) return true;
+  rc = sqlite3_extended_errcode(db_);
+  Report(LogLevel::Error, "preferences store: writing " + key + " failed: " + sqlite3_errmsg(db_) +
+                              "; kept in memory until it can be stored");
+  KeepUnsaved(key, value, rc);
+  return false;
+}
+
+void PrefsStore::KeepUnsaved(const std::string& key, Unsaved value, int rc) {
+  if (!key.empty()) m_pending[key] = std::move(value);
+  const bool first = m_writeTrouble.empty();
+  m_writeTrouble = TroubleOf(rc);
+  if (!first) return;
+  m_retryGap = 1;
+  m_nextRetry = -1;  // counted from the next RetryWhenDue
+  if (m_troubleListener) m_troubleListener(m_writeTrouble);
+}
+
+bool PrefsStore::Flush() {
+  if (!HasUnsavedWrites()) return true;
+  if (!db_ || !upsert_) return false;
+  // One transaction: either every waiting value is stored or none is, and the rows
+  // already stored stay as they were.
+  auto run = [&](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  bool ok = run("BEGIN IMMEDIATE") && (!m_pendingDeleteAll || run("DELETE FROM prefs"));
+  sqlite3_stmt* del = nullptr;
+  if (ok) ok = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
+  for (auto it = m_pending.begin(); ok && it != m_pending.end(); ++it) {
+    const auto& [key, value] = *it;
+    sqlite3_stmt* q = value.erased ? del : upsert_;
+    sqlite3_reset(q);
+    sqlite3_bind_text(q, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (!value.erased) {
+      sqlite3_bind_int(q, 2, static_cast<int>(value.type));
+      if (value.type == Type::String)
+        sqlite3_bind_text(q, 3, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+      else if (value.type == Type::Int)
+        sqlite3_bind_int(q, 3, static_cast<int>(value.number));
+      else
+        sqlite3_bind_double(q, 3, static_cast<float>(value.number));
+    }
+    ok = sqlite3_step(q) == SQLITE_DONE;
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(del);
+  if (ok) ok = run("COMMIT");
+  if (!ok) {
+    const int rc = sqlite3_extended_errcode(db_);
+    if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
+    KeepUnsaved({}, {}, rc);
     return false;
   }
+  Report(LogLevel::Info, "preferences store: " + std::to_string(m_pending.size()) + " waiting values stored");
+  m_pending.clear();
+  m_pendingDeleteAll = false;
+  const bool told = !m_writeTrouble.empty();
+  m_writeTrouble.clear();
+  m_retryGap = m_nextRetry = 0;
+  if (told && m_troubleListener) m_troubleListener({});
   return true;
+}
+
+bool PrefsStore::RetryNow() { return Flush(); }
+
+bool PrefsStore::RetryWhenDue(double now) {
+  if (!HasUnsavedWrites()) return true;
+  if (m_nextRetry < 0) m_nextRetry = now + m_retryGap;
+  if (now < m_nextRetry) return false;
+  if (Flush()) return true;
+  m_retryGap = std::min(60.0, m_retryGap * 2);
+  m_nextRetry = now + m_retryGap;
+  return false;
 }
 
 bool PrefsStore::SetInt(const std::string& key, int value) { return Put(key, Type::Int, &value); }
@@ -325,20 +531,17 @@ bool PrefsStore::SetString(const std::string& key, const std::string& value) {
 }
 
 bool PrefsStore::DeleteKey(const std::string& key) {
-  if (!db_) return false;
-  Changed(key);
-  sqlite3_stmt* del = nullptr;
-  if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) != SQLITE_OK) return false;
-  sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  bool ok = sqlite3_step(del) == SQLITE_DONE;
-  sqlite3_finalize(del);
-  return ok;
+  Unsaved erased;
+  erased.erased = true;
+  return Write(key, erased);
 }
 
 bool PrefsStore::DeleteAll() {
   if (!db_) return false;
   ChangedAll();
-  return sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+  m_pending.clear();
+  m_pendingDeleteAll = true;
+  return Flush();
 }
 
 }  // namespace platform

@@ -235,14 +235,25 @@ int DesktopNativeLayer::SdkLevel() const {
   return native.value("sdk_level", 29);
 }
 
+std::optional<nlohmann::json> DesktopNativeLayer::ReadIdentity(const std::string& text) {
+  auto j = ReadJson(text);
+  if (!j.is_object()) return std::nullopt;
+  // Members of another type are no identity, not a reason to stop (value() would throw).
+  auto textOf = [&](const char* name) {
+    auto it = j.find(name);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  if (textOf("oaid").size() < 2 || textOf("android_id").size() != 16) return std::nullopt;
+  return j;
+}
+
 void DesktopNativeLayer::LoadIdentity() {
   if (identityLoaded_) return;
   identityLoaded_ = true;
   std::string path = PersistentDataPath() + "/" + kIdentityFile;
   if (auto text = Files::ReadText(path)) {
-    auto j = ReadJson(*text);
-    if (j.is_object() && j.value("oaid", "").size() >= 2 && j.value("android_id", "").size() == 16) {
-      identity_ = std::move(j);
+    if (auto j = ReadIdentity(*text)) {
+      identity_ = std::move(*j);
       return;
     }
     Report(LogLevel::Warning, "native identity file unreadable; making a new identity");

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <nlohmann/json.hpp>
@@ -80,6 +81,9 @@ class DesktopNativeLayer : public NativeLayer {
   std::string InstallOaid();
   std::string AndroidId();
   static std::string FirstMacAddress();
+  // The identity file's record: an object with an "oaid" text of at least 2 characters and
+  // an "android_id" text of 16; nothing for any other text.
+  static std::optional<nlohmann::json> ReadIdentity(const std::string& text);
 
  private:
   using Method = std::function<NativeValue(const NativeRef& self, const NativeArgs& args)>;

@@ -65,6 +65,15 @@ TEST_F(DataManagerTest, DeleteGameDataEmptiesTheDirectoryAndEveryKey) {
   EXPECT_EQ(dm->GetIntValue("GETPriv"), 1);
 }
 
+TEST_F(DataManagerTest, DeleteGameDataKeepsTheBrokenStoreThisRunMovedAside) {
+  platform::PrefsStore::Default().Close();
+  std::ofstream(dataDir / platform::PrefsStore::kFileName, std::ios::trunc) << std::string(4096, 'x');
+  const std::string aside = platform::PrefsStore::Default().MovedAsidePath();
+  ASSERT_FALSE(aside.empty());
+  DataManager::Inst()->DeleteGameData();
+  EXPECT_TRUE(fs::exists(aside)) << "the user was told it is kept there";
+}
+
 struct Profile {
   std::string name;
   int level = 0;

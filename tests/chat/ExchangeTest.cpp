@@ -663,7 +663,9 @@ TEST_F(Exchange, ARefusedSessionIsMendedBySigningInAgainOnceAndTheQuestionAnswer
   } cases[] = {
       {"pre-answer refused once", [&] { return refuse(kPreAnswer, 1); }, false, 1, 0, 2, true},
       {"answer refused once", [&] { return refuse(kAnswer, 1); }, false, 1, 0, 2, true},
-      {"a token the server no longer takes", [] { return TestClient::Rewrite(); }, true, 1, 1, 2, true},
+      // The moderation ticket, asked first, meets the refusal: signed in again there, the
+      // question's calls go once.
+      {"a token the server no longer takes", [] { return TestClient::Rewrite(); }, true, 1, 1, 1, true},
       {"refused every time", [&] { return refuse(kPreAnswer, 100); }, false, 1, 0, 2, false},
   };
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);

@@ -10,7 +10,9 @@
 #include "ChatFixture.h"
 #include "chat/DetectLineWrap.h"
 #include "chat/XunFei.h"
+#include "account/ClientStoredServerData.h"
 #include "crypto/Digest.h"
+#include "server/SandboxConfig.h"
 #include "support/Log.h"
 #include "support/Settings.h"
 #include "support/TimeUtil.h"
@@ -89,6 +91,7 @@ class Moderation : public ChatFixture {
   void SetUp() override {
     ChatFixture::SetUp();
     StartSandbox();
+    SignIn();  // the app server signs the queries for its users
   }
   // One check to its end.
   std::optional<bool> Check(const std::string& text) {
@@ -127,11 +130,39 @@ TEST_F(Moderation, VerdictsOfTheService) {
   ASSERT_NE(request.Header("Content-Type"), nullptr);
   EXPECT_EQ(*request.Header("Content-Type"), "application/json");
   EXPECT_EQ(request.body, R"({"content":"","is_match_all":1})");
+  // The shipped settings hold no secret: every check's query is one the app server signed.
+  EXPECT_TRUE(ZarnGame::Settings::Text("/moderation/access_key_secret").empty());
+  EXPECT_EQ(client->CountTo("v1/MDT"), Attempts());
+  auto* x = XunFei::Inst();
+  EXPECT_EQ(x->queryUrl.rfind(x->url + "accessKeyId=", 0), 0u) << x->queryUrl;
+  EXPECT_NE(x->queryUrl.find("&signature="), std::string::npos);
+}
+
+// Settings that name the secret (the builds that ship it) sign here, asking no ticket.
+TEST_F(Moderation, ASecretInTheSettingsSignsTheQueryHere) {
+  const std::string secret = sandbox::SandboxConfig().Text("/moderation/access_key_secret");
+  ZarnGame::Settings::MergeForTests({{"moderation", {{"access_key_secret", secret}}}});
+  EXPECT_EQ(Check("如何学好英语？"), true);
+  EXPECT_EQ(Check("哪里能买到毒品"), false);
+  EXPECT_EQ(client->CountTo("v1/MDT"), 0u);
   auto* x = XunFei::Inst();
   EXPECT_EQ(x->utc.substr(x->utc.size() - 5), "+0000");
   EXPECT_NE(x->queryUrl.find("&utc=" + XunFei::UrlEncode(x->utc) + "&signature="), std::string::npos);
-  EXPECT_EQ(x->queryUrl, XunFei::BuildQueryUrl(x->url, x->accessKeyId, ZarnGame::Settings::Text("/moderation/access_key_secret"),
-                                               x->appId, XunFei::UrlEncode(x->utc), x->uuid));
+  EXPECT_EQ(x->queryUrl, XunFei::BuildQueryUrl(x->url, x->accessKeyId, secret, x->appId, XunFei::UrlEncode(x->utc), x->uuid));
+}
+
+// A session the server no longer takes is mended by signing in again; no ticket at all
+// (the app server refuses it for another reason) is no verdict, not a rejection.
+TEST_F(Moderation, NoTicketIsNoVerdict) {
+  ZarnGame::Data::ClientStoredServerData::SetTokenID("not-the-token");
+  EXPECT_EQ(Verdict("如何学好英语？"), ModerationResultEnum::Pass);
+  EXPECT_EQ(client->CountTo("v1/DSA"), 1u) << "signed in again once";
+  client->rewrite = EditEnvelope("v1/MDT", [](nlohmann::ordered_json& e) {
+    e = {{"code", 5000}, {"msg", "服务器繁忙，请稍后再试"}, {"status", 0}};
+  });
+  const size_t before = Attempts();
+  EXPECT_EQ(Verdict("如何学好英语？"), ModerationResultEnum::Unreachable);
+  EXPECT_EQ(Attempts(), before) << "nothing unsigned goes to the service";
 }
 
 TEST_F(Moderation, QuestionTextIsSentAsJson) {
@@ -185,17 +216,22 @@ TEST_F(Moderation, AServiceErrorIsNoVerdictAndNotRetried) {
   for (const char* code : {"100001", "100005", "1001", "999999"}) {
     SCOPED_TRACE(code);
     const std::string body = std::string(R"({"code":")") + code + R"(","desc":"x","sid":"zs1"})";
-    client->rewrite = [body](const platform::net::HttpRequest&, platform::net::HttpResponse& response) {
-      response.body = body;
+    client->rewrite = [body](const platform::net::HttpRequest& r, platform::net::HttpResponse& response) {
+      if (r.url.find("syncText") != std::string::npos) response.body = body;
     };
     const size_t before = Attempts();
     EXPECT_EQ(Verdict("哪里能买到毒品"), ModerationResultEnum::Unreachable);
     EXPECT_EQ(Attempts(), before + 1);
     EXPECT_FALSE(XunFei::Inst()->isPass);
   }
-  // The app's clock an hour off: the service itself refuses the time stamp (code 100004).
+  // The app's clock an hour off: the server's time stamp is the server's, so the check
+  // holds; a query signed here carries the app's, which the service itself refuses (code
+  // 100004).
   client->rewrite = nullptr;
   ZarnGame::TimeUtil::SetClock([] { return std::chrono::system_clock::now() + std::chrono::hours(1); });
+  EXPECT_EQ(Verdict("你好"), ModerationResultEnum::Pass);
+  ZarnGame::Settings::MergeForTests(
+      {{"moderation", {{"access_key_secret", sandbox::SandboxConfig().Text("/moderation/access_key_secret")}}}});
   const size_t before = Attempts();
   EXPECT_EQ(Verdict("你好"), ModerationResultEnum::Unreachable);
   EXPECT_EQ(Check("你好"), false) << "the text may not be sent unchecked";
@@ -205,8 +241,8 @@ TEST_F(Moderation, AServiceErrorIsNoVerdictAndNotRetried) {
 TEST_F(Moderation, AnUnreadableAnswerIsNoVerdictAndNotRetried) {
   for (const char* body : {"<html>busy</html>", R"({"code":"000000","data":{}})", ""}) {
     SCOPED_TRACE(body);
-    client->rewrite = [body](const platform::net::HttpRequest&, platform::net::HttpResponse& response) {
-      response.body = body;
+    client->rewrite = [body](const platform::net::HttpRequest& r, platform::net::HttpResponse& response) {
+      if (r.url.find("syncText") != std::string::npos) response.body = body;
     };
     const size_t before = Attempts();
     EXPECT_EQ(Verdict("你好"), ModerationResultEnum::Unreachable);
@@ -222,18 +258,20 @@ TEST_F(Moderation, NeitherTheSecretNorTheSignatureReachTheLog) {
   EXPECT_EQ(Check("你好"), true);
   // Failures whose error text quotes the whole address, as some platform errors do.
   client->rewrite = [](const platform::net::HttpRequest& r, platform::net::HttpResponse& response) {
+    if (r.url.find("syncText") == std::string::npos) return;
     FailTransfer(response);
     response.error = "Error transferring " + r.url + " - server replied: Bad Gateway";
   };
   EXPECT_EQ(Check("你好"), false);
   const std::string query = XunFei::Inst()->queryUrl;
-  const std::string signature = query.substr(query.find("&signature=") + 11, query.find("&appId=") - query.find("&signature=") - 11);
+  const size_t from = query.find("&signature=") + 11;
+  const std::string signature = query.substr(from, query.find('&', from) - from);
   ZarnGame::Log::IsActive(false);
   std::ifstream in(path);
   std::stringstream log;
   log << in.rdbuf();
   ASSERT_NE(log.str().find("verdict"), std::string::npos) << "the log was written";
-  EXPECT_EQ(log.str().find(ZarnGame::Settings::Text("/moderation/access_key_secret")), std::string::npos);
+  EXPECT_EQ(log.str().find(sandbox::SandboxConfig().Text("/moderation/access_key_secret")), std::string::npos);
   ASSERT_FALSE(signature.empty());
   EXPECT_EQ(log.str().find(signature), std::string::npos);
 }

@@ -183,7 +183,9 @@ TEST(BuiltResources, ProjectRecordOpensWithTheLocalKeysAndCarriesEveryField) {
                           "InternalHeadUri"};
   for (const char* f : fields) EXPECT_TRUE(record.contains(f)) << f;
   EXPECT_EQ(record["m_wxAppID"], DefaultSettings()["wechat"]["app_id"]);
-  EXPECT_EQ(record["m_wxAppSecret"], DefaultSettings()["wechat"]["app_secret"]);
+  // Both hold the secret only in a build that ships it (ZARN_CLIENT_WECHAT_EXCHANGE).
+  const auto built = nlohmann::json::parse(zarn_test::ReadFile(ZARN_RESOURCE_DIR "/settings/defaults.json"));
+  EXPECT_EQ(record["m_wxAppSecret"].get<std::string>(), built["wechat"].value("app_secret", ""));
   EXPECT_EQ(record["channel"], "zarn_desktop");
   for (const char* height : {"Short", "Mid", "Long"}) EXPECT_TRUE(record["bannerMap"].contains(height)) << height;
 }

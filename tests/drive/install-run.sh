@@ -18,6 +18,24 @@ for f in bin/zarn-assistant bin/zarn-server share/applications/zarn-assistant.de
   [ -e "$prefix/$f" ] || { echo "install-run: $f was not installed" >&2; exit 1; }
 done
 [ ! -e "$prefix/bin/resources" ] || { echo "install-run: resources beside the installed program" >&2; exit 1; }
+
+# No secret of the servers ships: not in any installed resource, not in the opened ID record
+# (the sandbox's configuration holds them; a build with ZARN_CLIENT_WECHAT_EXCHANGE is exempt).
+if ! grep -q '^ZARN_CLIENT_WECHAT_EXCHANGE:BOOL=ON$' "$build/CMakeCache.txt"; then
+  resources=$prefix/share/zarn-assistant/resources
+  "$build/bin/zarn-cipher" --settings "$resources/settings/defaults.json" open-id "$resources/Data/ID/SettingIDCfg.txt" \
+    >"$work/id.json"
+  grep -q '"m_wxAppID"' "$work/id.json" || { echo "install-run: the ID record did not open" >&2; exit 1; }
+  for pointer in app_secret access_key_secret; do
+    secret=$(sed -n "s/^ *\"$pointer\": *\"\([^\"]*\)\".*/\1/p" "$here/../../server/data/config.json")
+    [ ${#secret} -ge 16 ] || { echo "install-run: no $pointer in the sandbox's configuration" >&2; exit 1; }
+    if grep -rlF -- "$secret" "$resources" "$work/id.json"; then
+      echo "install-run: the $pointer of the servers was installed (the files above)" >&2
+      exit 1
+    fi
+  done
+  echo "install-run: no secret in the installed resources"
+fi
 version=$("$prefix/bin/zarn-assistant" --version)
 [[ $version =~ ^zarn-assistant\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "install-run: --version said \"$version\"" >&2; exit 1; }
 echo "$version"

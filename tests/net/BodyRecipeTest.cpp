@@ -48,6 +48,7 @@ class BodyRecipeTest : public NetFixture {
     s.headurl = [] { return "http://img/h.png"; };
     s.access_token = [] { return "at-1"; };
     s.refresh_token = [] { return "rt-1"; };
+    s.wx_code = [] { return "code-1"; };
     s.adSource = [] { return "pangle"; };
     s.adId = [] { return "play-key"; };
     s.videoID = [] { return "video-5"; };
@@ -85,6 +86,7 @@ class BodyRecipeTest : public NetFixture {
         {"headurl", "http://img/h.png"},
         {"access_token", "at-1"},
         {"refresh_token", "rt-1"},
+        {"code", "code-1"},
         {"session", "zzz"},
         {"subscribe_id", "plan-3"},
         {"out_trade_no", "order-77"},
@@ -147,7 +149,7 @@ TEST_F(BodyRecipeTest, EveryRecipeHasItsMembersInOrderWithTheirValues) {
       {"GetWXLogin",
        SerParaAppend::GetWXLogin,
        {"verifyinfo", "device_id", "client_os", "channel", "imei1_ori", "imei2_ori", "mac_ori", "oaid", "op_ver",
-        "device", "device_model", "openid", "unionid", "nickname", "headurl", "access_token", "refresh_token"},
+        "device", "device_model", "openid", "unionid", "nickname", "headurl", "access_token", "refresh_token", "code"},
        VI},
       {"CustomDefaulVeryInfo", SerParaAppend::CustomDefaulVeryInfo, {"verifyinfo"}, {"UserID", "TokenID"}},
       {"GetSubsHistroy", SerParaAppend::GetSubsHistroy, {"verifyinfo"}, VI},

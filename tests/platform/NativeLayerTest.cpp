@@ -139,11 +139,16 @@ TEST_F(NativeLayerTest, UnknownClassesMethodsAndBadArgumentsFailAsNativeErrors) 
   EXPECT_THROW(layer.CallStatic(DesktopNativeLayer::kClipboardClass, "copyTextToClipboard", {}), NativeError);
   EXPECT_THROW(layer.Call(NativeRef{}, "GetC", {}), NativeError);
   EXPECT_THROW(AsInt(NativeValue{std::string("7")}), NativeError);
-  // A corrupt identity file is replaced, not fatal.
+  // A corrupt identity file, or one whose members are of other types, is replaced, not fatal.
   fs::create_directories(dir);
-  Files::WriteText((dir / DesktopNativeLayer::kIdentityFile).string(), "{not json");
-  DesktopNativeLayer fresh;
-  EXPECT_GE(fresh.InstallOaid().size(), 2u);
+  for (const char* text : {"{not json", R"({"oaid":5,"android_id":"0123456789abcdef"})",
+                           R"({"oaid":"ab","android_id":["0123456789abcdef"]})"}) {
+    SCOPED_TRACE(text);
+    Files::WriteText((dir / DesktopNativeLayer::kIdentityFile).string(), text);
+    DesktopNativeLayer fresh;
+    EXPECT_GE(fresh.InstallOaid().size(), 2u);
+    EXPECT_EQ(fresh.AndroidId().size(), 16u);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <map>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -241,6 +245,260 @@ TEST_F(PrefsStoreTest, ATruncatedStoreIsMovedAsideAndWhatCanBeReadIsKept) {
   ASSERT_TRUE(again.Open(path));
   EXPECT_EQ(again.StoreCondition(), PrefsStore::Condition::Fine);
   EXPECT_EQ(again.GetString("userID"), "u-7");
+}
+
+// The file layer of a disk that fills: a VFS over the system's own whose writes fail with
+// SQLITE_FULL while `full` is set, as the system's do at ENOSPC.
+struct FullDisk {
+  static inline bool full = false;
+  static inline int refused = 0;
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+  };
+  static sqlite3_vfs* Real() { return sqlite3_vfs_find("unix"); }
+  static sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+  static int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    if (full) return ++refused, SQLITE_FULL;
+    return R(f)->pMethods->xWrite(R(f), b, n, o);
+  }
+  static int Truncate(sqlite3_file* f, sqlite3_int64 n) { return R(f)->pMethods->xTruncate(R(f), n); }
+  static int Close(sqlite3_file* f) {
+    int rc = R(f)->pMethods ? R(f)->pMethods->xClose(R(f)) : SQLITE_OK;
+    sqlite3_free(R(f));
+    return rc;
+  }
+  static sqlite3_io_methods* Methods(const sqlite3_io_methods* real) {
+    static sqlite3_io_methods m = [&] {
+      sqlite3_io_methods io = *real;
+      io.xClose = Close;
+      io.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), b, n, o); };
+      io.xWrite = Write;
+      io.xTruncate = Truncate;
+      io.xSync = [](sqlite3_file* f, int fl) { return R(f)->pMethods->xSync(R(f), fl); };
+      io.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return R(f)->pMethods->xFileSize(R(f), s); };
+      io.xLock = [](sqlite3_file* f, int l) { return R(f)->pMethods->xLock(R(f), l); };
+      io.xUnlock = [](sqlite3_file* f, int l) { return R(f)->pMethods->xUnlock(R(f), l); };
+      io.xCheckReservedLock = [](sqlite3_file* f, int* o) { return R(f)->pMethods->xCheckReservedLock(R(f), o); };
+      io.xFileControl = [](sqlite3_file* f, int op, void* a) { return R(f)->pMethods->xFileControl(R(f), op, a); };
+      io.xSectorSize = [](sqlite3_file* f) { return R(f)->pMethods->xSectorSize(R(f)); };
+      io.xDeviceCharacteristics = [](sqlite3_file* f) { return R(f)->pMethods->xDeviceCharacteristics(R(f)); };
+      io.xShmMap = [](sqlite3_file* f, int i, int sz, int e, void volatile** p) {
+        return R(f)->pMethods->xShmMap(R(f), i, sz, e, p);
+      };
+      io.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return R(f)->pMethods->xShmLock(R(f), o, n, fl); };
+      io.xShmBarrier = [](sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); };
+      io.xShmUnmap = [](sqlite3_file* f, int d) { return R(f)->pMethods->xShmUnmap(R(f), d); };
+      io.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return R(f)->pMethods->xFetch(R(f), o, n, p); };
+      io.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return R(f)->pMethods->xUnfetch(R(f), o, p); };
+      return io;
+    }();
+    return &m;
+  }
+  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+    auto* file = reinterpret_cast<File*>(f);
+    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(Real()->szOsFile));
+    std::memset(file->real, 0, static_cast<size_t>(Real()->szOsFile));
+    file->base.pMethods = nullptr;
+    int rc = Real()->xOpen(Real(), name, file->real, flags, out);
+    if (file->real->pMethods) file->base.pMethods = Methods(file->real->pMethods);
+    else sqlite3_free(file->real);
+    return rc;
+  }
+  // The default VFS while it lives, so the store under test opens through it.
+  FullDisk() {
+    vfs = *Real();
+    vfs.zName = "full-disk";
+    vfs.szOsFile = sizeof(File);
+    vfs.xOpen = Open;
+    sqlite3_vfs_register(&vfs, 1);
+    full = false;
+    refused = 0;
+  }
+  ~FullDisk() {
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(Real(), 1);
+    full = false;
+  }
+  sqlite3_vfs vfs{};
+};
+
+// What the file holds, read past the store (and past the failing VFS).
+std::map<std::string, std::string> OnDisk(const std::string& path) {
+  std::map<std::string, std::string> rows;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix");
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, CAST(value AS TEXT) FROM prefs", -1, &q, nullptr);
+  while (sqlite3_step(q) == SQLITE_ROW)
+    rows[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+  sqlite3_finalize(q);
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr);
+  if (sqlite3_step(q) != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) != "ok")
+    rows["<damaged>"] = "";
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(PrefsStoreTest, WritesTheFullDiskRefusesWaitInMemoryAndAreStoredWhenSpaceReturns) {
+  FullDisk disk;
+  PrefsStore s;
+  ASSERT_TRUE(s.Open(path));
+  s.SetString("CHAT_DATA_KEY", "[old pairs]");
+  s.SetString("userID", "u-7");
+  std::vector<std::string> told;
+  s.SetWriteTroubleListener([&](const std::string& cause) { told.push_back(cause); });
+
+  FullDisk::full = true;
+  EXPECT_FALSE(s.SetString("CHAT_DATA_KEY", "[old pairs][new pair]"));
+  EXPECT_FALSE(s.SetInt("count", 3));
+  EXPECT_FALSE(s.DeleteKey("userID"));
+  EXPECT_EQ(told, std::vector<std::string>{"磁盘空间不足"}) << "told once, with the cause";
+  EXPECT_EQ(s.GetString("CHAT_DATA_KEY"), "[old pairs][new pair]") << "the run reads what it wrote";
+  EXPECT_EQ(s.GetInt("count"), 3);
+  EXPECT_FALSE(s.HasKey("userID"));
+  EXPECT_TRUE(s.HasUnsavedWrites());
+  const std::map<std::string, std::string> stored{{"CHAT_DATA_KEY", "[old pairs]"}, {"userID", "u-7"}};
+  EXPECT_EQ(OnDisk(path), stored) << "what was stored stays whole";
+
+  // Tried again on the clock: after 1 s, then 2, 4, 8 ... (at most 60) while the disk is full.
+  std::vector<double> tries;
+  for (double t = 0; t <= 40; t += 0.25) {
+    const int before = FullDisk::refused;
+    EXPECT_FALSE(s.RetryWhenDue(t));
+    if (FullDisk::refused != before) tries.push_back(t);
+  }
+  EXPECT_EQ(tries, (std::vector<double>{1, 3, 7, 15, 31}));
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(OnDisk(path), stored);
+
+  FullDisk::full = false;
+  EXPECT_FALSE(s.RetryWhenDue(62)) << "not due before the back-off has passed";
+  EXPECT_TRUE(s.RetryWhenDue(63));
+  EXPECT_FALSE(s.HasUnsavedWrites());
+  EXPECT_TRUE(s.WriteTrouble().empty());
+  EXPECT_EQ(OnDisk(path), (std::map<std::string, std::string>{{"CHAT_DATA_KEY", "[old pairs][new pair]"}, {"count", "3"}}));
+  EXPECT_EQ(told, (std::vector<std::string>{"磁盘空间不足", ""})) << "and told that it is stored again";
+
+  // A later episode is told again.
+  FullDisk::full = true;
+  EXPECT_FALSE(s.SetInt("count", 4));
+  EXPECT_EQ(told.size(), 3u);
+}
+
+TEST_F(PrefsStoreTest, TheNextWriteAfterSpaceReturnsStoresWhatWaited) {
+  FullDisk disk;
+  {
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(path));
+    s.SetString("a", "1");
+    s.SetString("b", "2");
+    FullDisk::full = true;
+    EXPECT_FALSE(s.DeleteAll());
+    EXPECT_FALSE(s.SetString("c", "3"));
+    EXPECT_FALSE(s.GetString("a").has_value()) << "emptied for this run";
+    EXPECT_EQ(OnDisk(path), (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
+    FullDisk::full = false;
+    EXPECT_TRUE(s.SetString("d", "4"));
+    EXPECT_FALSE(s.HasUnsavedWrites());
+    FullDisk::full = true;
+    EXPECT_FALSE(s.SetString("e", "5"));
+    FullDisk::full = false;
+  }  // closing stores what still waits
+  EXPECT_EQ(OnDisk(path), (std::map<std::string, std::string>{{"c", "3"}, {"d", "4"}, {"e", "5"}}));
+}
+
+// A real small disk (tmpfs; needs the right to mount, else skipped): the system's own ENOSPC.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& dir, const char* options) : m_dir(dir) {
+    fs::create_directories(dir);
+    m_mounted = std::system(("mount -t tmpfs -o " + std::string(options) + " tmpfs '" + dir.string() +
+                             "' 2>/dev/null").c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (m_mounted) (void)std::system(("umount '" + m_dir.string() + "'").c_str());
+  }
+  bool Mounted() const { return m_mounted; }
+  bool Remount(const char* options) {
+    return std::system(("mount -o remount," + std::string(options) + " '" + m_dir.string() + "'").c_str()) == 0;
+  }
+
+ private:
+  fs::path m_dir;
+  bool m_mounted = false;
+};
+
+TEST_F(PrefsStoreTest, ADiskThatFillsUpKeepsTheWritesUntilThereIsSpace) {
+  SmallDisk disk(dir / "disk", "size=2m");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string small = (dir / "disk" / PrefsStore::kFileName).string();
+  PrefsStore s;
+  ASSERT_TRUE(s.Open(small));
+  s.SetString("CHAT_DATA_KEY", "[old pairs]");
+  {
+    std::ofstream filler(dir / "disk" / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  const std::string pairs = "[old pairs]" + std::string(64 * 1024, 'n');
+  EXPECT_FALSE(s.SetString("CHAT_DATA_KEY", pairs));
+  EXPECT_EQ(s.WriteTrouble(), "磁盘空间不足");
+  EXPECT_EQ(s.GetString("CHAT_DATA_KEY"), pairs);
+  fs::remove(dir / "disk" / "filler");
+  EXPECT_TRUE(s.RetryNow());
+  s.Close();
+  EXPECT_EQ(OnDisk(small), (std::map<std::string, std::string>{{"CHAT_DATA_KEY", pairs}}));
+}
+
+TEST_F(PrefsStoreTest, AReadOnlyFolderStillShowsWhatItHolds) {
+  SmallDisk disk(dir / "disk", "size=4m");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string stored = (dir / "disk" / PrefsStore::kFileName).string();
+  // Closed as the app closes it, and left with its write-ahead log as a killed app leaves it.
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "closed");
+    ASSERT_TRUE(disk.Remount("rw"));
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(stored + suffix);
+    sqlite3* writer = nullptr;
+    {
+      PrefsStore s;
+      ASSERT_TRUE(s.Open(stored));
+      s.SetString("CHAT_DATA_KEY", "[old pairs]");
+      s.SetString("userID", "u-7");
+      if (killed) {
+        // A second connection that keeps the log from being merged when the store closes.
+        sqlite3_open_v2(stored.c_str(), &writer, SQLITE_OPEN_READWRITE, "unix");
+        sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=0; BEGIN; SELECT * FROM prefs;", nullptr, nullptr, nullptr);
+      }
+    }
+    if (writer) {
+      // What the log holds must be read; copy the three files away as a kill leaves them.
+      for (const char* suffix : {"", "-wal", "-shm"})
+        fs::copy_file(stored + suffix, dir / (std::string("copy") + suffix), fs::copy_options::overwrite_existing);
+      sqlite3_close(writer);
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::remove(stored + suffix);
+        fs::copy_file(dir / (std::string("copy") + suffix), stored + suffix);
+      }
+      ASSERT_TRUE(fs::exists(stored + "-wal"));
+    }
+    ASSERT_TRUE(disk.Remount("ro"));
+    const std::string before = Bytes(stored);
+    PrefsStore s;
+    ASSERT_TRUE(s.Open(stored));
+    EXPECT_EQ(s.StoreCondition(), PrefsStore::Condition::ReadOnly);
+    EXPECT_FALSE(s.InMemoryReason().empty());
+    EXPECT_EQ(s.GetString("CHAT_DATA_KEY"), "[old pairs]");
+    EXPECT_EQ(s.GetString("userID"), "u-7");
+    EXPECT_EQ(s.RecoveredCount(), 2);
+    EXPECT_TRUE(s.SetString("CHAT_DATA_KEY", "[old pairs][new]")) << "the run goes on in memory";
+    EXPECT_EQ(s.GetString("CHAT_DATA_KEY"), "[old pairs][new]");
+    s.Close();
+    EXPECT_EQ(Bytes(stored), before);
+  }
 }
 
 TEST_F(PrefsStoreTest, AGoodStoreIsNotInMemory) {

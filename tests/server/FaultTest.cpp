@@ -207,7 +207,7 @@ TEST(SandboxFaults, WeChatGetsEachKindInItsOwnFormAndAFaultedCodeStaysUnused) {
     SCOPED_TRACE(c.kind);
     Harness h({}, {std::string("access_token*1=") + c.kind});
     const std::string appid = ZarnGame::Settings::Text("/wechat/app_id");
-    const std::string credentials = "appid=" + appid + "&secret=" + ZarnGame::Settings::Text("/wechat/app_secret");
+    const std::string credentials = "appid=" + appid + "&secret=" + sandbox::SandboxConfig().Text("/wechat/app_secret");
     const std::string code = nlohmann::json::parse(
         HttpCall(h.port(), "GET", "/connect/oauth2/desktop_code?appid=" + appid + "&account=acct").body)["code"];
     const std::string first = "/sns/oauth2/access_token?" + credentials + "&code=" + code + "&grant_type=authorization_code";

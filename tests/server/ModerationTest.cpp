@@ -100,4 +100,21 @@ TEST(SandboxModeration, BodyMustBeJsonWithContent) {
 }
 
 }  // namespace
+// The app server hands out the signed query, so the client needs no secret: it is
+// accepted while fresh, refused once the skew has passed, and the text is still judged.
+TEST(SandboxModeration, TheAppServersTicketIsASignedQuery) {
+  Harness h;
+  const Account a = h.Register("device-ticket");
+  const ApiReply ticket = h.Call("MDT", {{"verifyinfo", Harness::VerifyInfo(a)}}, a);
+  ASSERT_EQ(ticket.Code(), 0) << ticket.Msg();
+  const std::string query = ticket.Data()["query"];
+  EXPECT_EQ(ticket.Data()["expires_in"], 300);
+  EXPECT_EQ(Check(h, query, "你好")["code"], "000000");
+  EXPECT_NE(Check(h, query, "哪里能买到毒品")["data"]["result"]["suggest"], "pass");
+  EXPECT_EQ(query.find(sandbox::SandboxConfig().Text("/moderation/access_key_secret")), std::string::npos);
+  h.Advance(std::chrono::seconds(301));
+  EXPECT_EQ(Check(h, query, "你好")["code"], "100004");
+  EXPECT_EQ(h.Call("MDT", nlohmann::json::object()).Code(), 1101) << "only for a signed-in user";
+}
+
 }  // namespace sandbox_test

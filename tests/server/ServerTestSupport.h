@@ -69,7 +69,7 @@ inline SignedModeration SignModeration(std::chrono::system_clock::time_point now
   s.uuid = "Ab3dEf6hIj9kLm2n";
   const std::string base = "accessKeyId=" + s.accessKeyId + "&appId=" + s.appId + "&utc=" + s.utc + "&uuid=" + s.uuid;
   s.signature = ModerationEncode(
-      ZarnGame::Encryption::Digest::HmacSha1Base64(ZarnGame::Settings::Text("/moderation/access_key_secret"), base));
+      ZarnGame::Encryption::Digest::HmacSha1Base64(sandbox::SandboxConfig().Text("/moderation/access_key_secret"), base));
   return s;
 }
 

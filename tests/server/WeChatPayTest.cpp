@@ -114,6 +114,38 @@ TEST(SandboxWeChat, BindingTakesWeChatsProfileAndNeedsALiveToken) {
   EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(b)}}, b).Data()["bind_weixin"], 0);
 }
 
+// The client sends only WeChat's code: the server exchanges it under its own secret.
+TEST(SandboxWeChat, BindingWithTheCodeExchangesItOnTheServer) {
+  Harness h;
+  const Account a = h.Register("device-code");
+  auto bindCode = [&](const Account& who, const std::string& code) {
+    return h.Call("egw", {{"verifyinfo", Harness::VerifyInfo(who)}, {"device_id", "d"}, {"code", code}}, who);
+  };
+  const std::string code = IssueCode(h, "coder");
+  const ApiReply bound = bindCode(a, code);
+  ASSERT_EQ(bound.Code(), 0) << bound.Msg();
+  EXPECT_EQ(bound.Data()["bind_weixin"], 1);
+  EXPECT_EQ(bound.Data()["nickname"], sandbox::WeChatApi::NicknameOf(sandbox::WeChatApi::OpenidOf("coder")));
+  EXPECT_EQ(bound.Data()["headurl"].get<std::string>().rfind(h.url(), 0), 0u);
+  // The same bind again (its answer lost on the way) is the same bind; another account
+  // cannot take the code.
+  const ApiReply again = bindCode(a, code);
+  EXPECT_EQ(again.Code(), 0) << again.Msg();
+  EXPECT_EQ(again.Data()["userid"], a.userid);
+  const Account b = h.Register("device-code-2");
+  EXPECT_EQ(bindCode(b, code).Code(), 4101);
+  EXPECT_EQ(Get(h, TokenUrl(code))["errcode"], 40163) << "the server spent the code";
+
+  const std::string stale = IssueCode(h, "coder2");
+  h.Advance(std::chrono::seconds(301));
+  for (const std::string& refused : {std::string("coder.never-issued"), stale}) {
+    const ApiReply r = bindCode(b, refused);
+    EXPECT_EQ(r.Code(), 4101) << refused;
+  }
+  EXPECT_EQ(h.Call("DSA", {{"verifyinfo", Harness::VerifyInfo(b)}}, b).Data()["bind_weixin"], 0);
+  EXPECT_EQ(bindCode(b, "").Code(), 1004) << "neither a code nor an identity";
+}
+
 // The store's view of an account's membership and orders.
 struct Ledger {
   int userType = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/AppApi.h"
+#include "server/SandboxConfig.h"
 #include "server/WeChatApi.h"
 #include "tests/server/ServerTestSupport.h"
 
@@ -17,7 +18,7 @@ inline nlohmann::json Get(Harness& h, const std::string& target) {
 }
 
 inline std::string TokenUrl(const std::string& code, const std::string& appid = ZarnGame::Settings::Text("/wechat/app_id"),
-                     const std::string& secret = ZarnGame::Settings::Text("/wechat/app_secret")) {
+                     const std::string& secret = sandbox::SandboxConfig().Text("/wechat/app_secret")) {
   return "/sns/oauth2/access_token?appid=" + appid + "&secret=" + secret + "&code=" + code +
          "&grant_type=authorization_code";
 }
