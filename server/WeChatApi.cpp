@@ -202,7 +202,7 @@ WeChatApi::Exchanged WeChatApi::ExchangeCode(const std::string& appid, const std
   grant.refreshToken = RandomHex(24);
   grant.created = clock_.UnixSeconds();
   // Another instance may have taken the same code a moment ago.
-  if (!store_.InsertWxGrant(grant)) return Error(40163, "code been used");
+  if (!store_.InsertWxGrant(grant)) return refuse(40163, "code been used");
   tx.Commit();
   Exchanged e;
   e.grant = std::move(grant);
