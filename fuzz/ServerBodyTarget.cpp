@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zarn_fuzz::ApplyDefaultSettingsOnce();
   if (size == 0) return 0;
-  static sandbox::Store store(":memory:");
+  static sandbox::SqliteStore store(":memory:");
   static const sandbox::SandboxConfig config;
   static const sandbox::SandboxClock clock;
   static sandbox::AppApi api(store, config, clock, nullptr);
