@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/ConversationStore.h"
 #include "platform/core/PrefsStore.h"
 #include "support/Log.h"
 #include "support/Settings.h"
@@ -94,8 +95,12 @@ void DataManager::DeleteGameData() {
   // The store's files and the running app's lock stay: a lock file removed while held
   // would let a second start make a new one and share the store.
   const std::string lockPath = root + "/" + platform::InstanceLock::kFileName;
+  platform::ConversationStore& conversations = platform::ConversationStore::Default();
+  const std::string conversationsPath = conversations.Path();
   auto isStoreFile = [&](const std::string& path) {
-    return path == storePath || path == storePath + "-wal" || path == storePath + "-shm" || path == lockPath;
+    for (const std::string* db : {&storePath, &conversationsPath})
+      if (path == *db || path == *db + "-wal" || path == *db + "-shm") return true;
+    return path == lockPath;
   };
   auto dirs = F::ListDirectories(root);
   auto files = F::ListFiles(root);
@@ -115,6 +120,7 @@ void DataManager::DeleteGameData() {
   std::erase_if(filesAfter, isStoreFile);
   Log::I("Length::: " + std::to_string(dirsAfter.size()) + " " + std::to_string(filesAfter.size()));
   store.DeleteAll();
+  conversations.DeleteAll();
   Log::I("DEL OVER *************** ");
 }
 

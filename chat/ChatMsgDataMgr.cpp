@@ -80,14 +80,26 @@ void ChatMsgDataMgr::AddLocalData() {
   else if (mQuestionPostionEnum == QuestionPostionEnum::chat)
     history = QuestionAllData::Inst()->GetChatQuestion();
   mHistoryStart = TotalItemCount();
+  mStoredDone = false;
   // Only the newest page becomes messages now; the older pairs wait for the user to scroll up.
   const size_t first = history.size() > static_cast<size_t>(kHistoryPage) ? history.size() - kHistoryPage : 0;
   mOlderPairs.assign(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(first));
   for (size_t k = first; k < history.size(); ++k) AddOneQe_Answer(history[k]);
 }
 
+int ChatMsgDataMgr::OlderPairCount() const {
+  return static_cast<int>(mOlderPairs.size()) +
+         (KeepsContext() ? QuestionAllData::Inst()->StoredOlderCount(mQuestionPostionEnum, ContextKey()) : 0);
+}
+
 int ChatMsgDataMgr::AddOlderPairs() {
-  if (mOlderPairs.empty() || isAnswer) return 0;
+  if (isAnswer) return 0;
+  // The pairs loaded at start-up are all shown: the next page comes from the store.
+  if (mOlderPairs.empty() && KeepsContext() && !mStoredDone) {
+    mOlderPairs = QuestionAllData::Inst()->LoadOlder(mQuestionPostionEnum, ContextKey(), kHistoryPage);
+    mStoredDone = mOlderPairs.size() < static_cast<size_t>(kHistoryPage);
+  }
+  if (mOlderPairs.empty()) return 0;
   const size_t first = mOlderPairs.size() > static_cast<size_t>(kHistoryPage) ? mOlderPairs.size() - kHistoryPage : 0;
   std::vector<ChatMsgPtr> page;
   for (size_t k = first; k < mOlderPairs.size(); ++k) AddPairMessages(mOlderPairs[k], page);
@@ -102,7 +114,7 @@ void ChatMsgDataMgr::ShowOlderPairsNearTop(float scrollY) {
   // passes the top on the way down.
   const bool up = scrollY < mLastScrollY;
   mLastScrollY = scrollY;
-  if (!up || mAddingOlder || mOlderPairs.empty() || !mListView) return;
+  if (!up || mAddingOlder || !mListView || (mOlderPairs.empty() && mStoredDone)) return;
   platform::ui::ScrollArea scroll = mListView.Scroll();
   const float reach = scroll ? scroll.ViewportHeight() / 2 : 0;
   if (scrollY > mListView.ItemTop(mHistoryStart) + reach) return;

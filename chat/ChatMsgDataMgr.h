@@ -17,6 +17,7 @@
 #include "chat/ChatEnums.h"
 #include "chat/ChatMsg.h"
 #include "chat/ProItemData.h"
+#include "chat/QuestionAllData.h"
 #include "chat/QuestionAppend.h"
 #include "platform/core/Task.h"
 #include "platform/ui/ListView.h"
@@ -57,9 +58,9 @@ class ChatMsgDataMgr {
 
   // ---- the saved history a page at a time: the list gets the newest kHistoryPage pairs at
   // first and the next older page each time the user scrolls to its top.
-  static constexpr int kHistoryPage = 20;
+  static constexpr int kHistoryPage = QuestionAllData::kPagePairs;
   // Saved pairs not in the list yet (all older than those it shows).
-  int OlderPairCount() const { return static_cast<int>(mOlderPairs.size()); }
+  int OlderPairCount() const;
   // Index of the first saved message in the list (after the preset cards).
   int HistoryStart() const { return mHistoryStart; }
   // Puts the next older page before the saved messages shown and returns how many messages
@@ -135,5 +136,6 @@ class ChatMsgDataMgr {
   QuestionAppend::QueueList mOlderPairs;  // oldest first
   int mHistoryStart = 0;
   bool mAddingOlder = false;
+  bool mStoredDone = false;  // the store has no pair older than those loaded
   float mLastScrollY = std::numeric_limits<float>::lowest();
 };

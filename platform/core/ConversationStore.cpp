@@ -213,6 +213,7 @@ bool ConversationStore::OpenAt(const std::string& path) {
 
 bool ConversationStore::Open(const std::string& path) {
   Close();
+  ++m_generation;
   m_path = path;
   m_inMemory = false;
   if (!Files::IsDirectory(path) && OpenAt(path)) return true;
@@ -232,7 +233,7 @@ bool ConversationStore::MigrateOnce(PrefsStore& prefs, const std::function<void(
   if (Migrated()) return true;
   // Parsed before the transaction: the old texts are read only.
   auto readPairs = [](const nlohmann::json& array) {
-    Pairs pairs;
+    LegacyPairs pairs;
     if (!array.is_array()) return pairs;
     for (const auto& entry : array) {
       if (!entry.is_object()) continue;
@@ -249,7 +250,7 @@ bool ConversationStore::MigrateOnce(PrefsStore& prefs, const std::function<void(
     if (!text || text->empty()) return nlohmann::json();
     return nlohmann::json::parse(*text, nullptr, false);
   };
-  std::vector<std::pair<std::string, Pairs>> histories;  // subject ("" the main chat), pairs
+  std::vector<std::pair<std::string, LegacyPairs>> histories;  // subject ("" the main chat), pairs
   const nlohmann::json chat = parse(prefs.GetString("CHAT_DATA_KEY"));
   if (!chat.is_discarded()) histories.emplace_back(std::string(), readPairs(chat));
   const nlohmann::json pro = parse(prefs.GetString("PRO_DATA_KEY"));
@@ -332,10 +333,9 @@ std::optional<ConversationStore::Conversation> ConversationStore::FindByUid(cons
   return ConversationOf(q);
 }
 
-int64_t ConversationStore::Current(const std::string& kind, const std::string& subject) {
+int64_t ConversationStore::Latest(const std::string& kind, const std::string& subject) {
   Stmt q(m_db, "SELECT id FROM conversations WHERE kind = ?1 AND subject = ?2 ORDER BY updated DESC, id DESC LIMIT 1");
-  if (q.Bind(1, kind).Bind(2, subject).Row()) return q.Int(0);
-  return Create(kind, subject);
+  return q.Bind(1, kind).Bind(2, subject).Row() ? q.Int(0) : 0;
 }
 
 int64_t ConversationStore::Create(const std::string& kind, const std::string& subject, const std::string& title) {
@@ -350,11 +350,13 @@ bool ConversationStore::Rename(int64_t id, const std::string& title) {
 }
 
 bool ConversationStore::Delete(int64_t id) {
+  ++m_generation;
   Stmt q(m_db, "DELETE FROM conversations WHERE id = ?1");
   return q.Bind(1, id).Done() && sqlite3_changes(m_db) == 1;
 }
 
 void ConversationStore::DeleteAll() {
+  ++m_generation;
   Transaction tx(m_db);
   Exec("DELETE FROM messages");
   Exec("DELETE FROM conversations");
@@ -415,6 +417,30 @@ std::vector<ConversationStore::Message> ConversationStore::All(int64_t conversat
   q.Bind(1, conversation);
   while (q.Row()) out.push_back(MessageOf(q));
   return out;
+}
+
+std::vector<ConversationStore::Pair> ConversationStore::Pairs(int64_t conversation, int count, int64_t before) {
+  // A question's answer is the message right after it, when that is an answer.
+  Stmt q(m_db,
+         "SELECT q.id, q.uid, q.conversation, q.role, q.text, q.reason, q.time, "
+         "a.id, a.uid, a.conversation, a.role, a.text, a.reason, a.time FROM messages q "
+         "LEFT JOIN messages a ON a.id = (SELECT min(n.id) FROM messages n WHERE n.conversation = q.conversation "
+         "AND n.id > q.id) AND a.role = 'assistant' "
+         "WHERE q.conversation = ?1 AND q.role = 'user' AND (?2 = 0 OR q.id < ?2) ORDER BY q.id DESC LIMIT ?3");
+  q.Bind(1, conversation).Bind(2, before).Bind(3, count);
+  std::vector<Pair> out;
+  while (q.Row()) {
+    Pair pair{MessageOf(q), std::nullopt};
+    if (q.Int(7) != 0)
+      pair.answer = Message{q.Int(7), q.Text(8), q.Int(9), q.Text(10), q.Text(11), q.Text(12), q.Int(13)};
+    out.push_back(std::move(pair));
+  }
+  return {out.rbegin(), out.rend()};
+}
+
+int ConversationStore::PairsBefore(int64_t conversation, int64_t before) {
+  Stmt q(m_db, "SELECT count(*) FROM messages WHERE conversation = ?1 AND role = 'user' AND (?2 = 0 OR id < ?2)");
+  return q.Bind(1, conversation).Bind(2, before).Row() ? static_cast<int>(q.Int(0)) : 0;
 }
 
 int ConversationStore::MessageCount(int64_t conversation) {
@@ -548,6 +574,7 @@ std::optional<int> ConversationStore::ImportArchive(const std::string& text, std
     Touch(id, num(c, "updated"));
   }
   if (!tx.Commit()) return fail("the store cannot be written");
+  if (added > 0) ++m_generation;
   return added;
 }
 

@@ -55,8 +55,13 @@ class ConversationStore {
     std::string title;
     std::string text;  // the text around the match, the match between kMarkOpen and kMarkClose
   };
+  // A question and the answer that followed it, if one did.
+  struct Pair {
+    Message question;
+    std::optional<Message> answer;
+  };
   // A history as the preferences held it before this store: question/answer pairs.
-  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  using LegacyPairs = std::vector<std::pair<std::string, std::string>>;
 
   ConversationStore() = default;
   ~ConversationStore();
@@ -72,6 +77,9 @@ class ConversationStore {
   bool IsOpen() const { return m_db != nullptr; }
   const std::string& Path() const { return m_path; }
   bool InMemory() const { return m_inMemory; }
+  // Changes whenever what a reader holds may be gone: reopened, a conversation deleted or
+  // everything emptied, an archive merged in. Appends and edits through this store do not.
+  uint64_t Generation() const { return m_generation; }
 
   // The histories of the preferences ("CHAT_DATA_KEY", "PRO_DATA_KEY") copied in, once,
   // in one transaction: a crash part way leaves the store as it was, and the next start
@@ -84,8 +92,8 @@ class ConversationStore {
   std::vector<Conversation> List(const std::string& kind = {}, const std::string& subject = {});
   std::optional<Conversation> Find(int64_t id);
   std::optional<Conversation> FindByUid(const std::string& uid);
-  // The newest conversation of that kind and subject, or a new one when there is none.
-  int64_t Current(const std::string& kind, const std::string& subject);
+  // The newest conversation of that kind and subject; 0 when there is none.
+  int64_t Latest(const std::string& kind, const std::string& subject);
   int64_t Create(const std::string& kind, const std::string& subject, const std::string& title = {});
   bool Rename(int64_t id, const std::string& title);
   bool Delete(int64_t id);
@@ -102,6 +110,10 @@ class ConversationStore {
   // The page of `count` messages that ends with message `at` and what follows it up to `count` more.
   std::vector<Message> Around(int64_t conversation, int64_t at, int count);
   std::vector<Message> All(int64_t conversation);
+  // Up to `count` pairs whose question is older than message `before` (0: the newest), oldest first.
+  std::vector<Pair> Pairs(int64_t conversation, int count, int64_t before = 0);
+  // How many questions are older than message `before`.
+  int PairsBefore(int64_t conversation, int64_t before);
   int MessageCount(int64_t conversation);
 
   // Hits over every conversation, best first (the index's rank; a LIKE scan: newest first).
@@ -128,6 +140,7 @@ class ConversationStore {
   sqlite3* m_db = nullptr;
   std::string m_path;
   bool m_inMemory = false;
+  uint64_t m_generation = 0;
 };
 
 }  // namespace platform

@@ -152,8 +152,21 @@ TEST_F(ConversationStoreTest, PagesWalkBackFromTheNewestWithoutGapsOrRepeats) {
   EXPECT_EQ(seen.front(), "user:问1");
   EXPECT_EQ(seen.back(), "assistant:答25");
   EXPECT_THAT(Texts(store.Page(id, 2)), ElementsAre("user:问25", "assistant:答25"));
-  EXPECT_EQ(store.Find(id)->title, "问1") << "the first question names it";
   EXPECT_EQ(store.Find(id)->pairs, 25);
+  // By pairs: a question without an answer (none came) is a pair of its own.
+  store.Append(id, "user", "问26");
+  const auto pairs = store.Pairs(id, 2);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].question.text, "问25");
+  EXPECT_EQ(pairs[0].answer->text, "答25");
+  EXPECT_EQ(pairs[1].question.text, "问26");
+  EXPECT_FALSE(pairs[1].answer);
+  EXPECT_EQ(store.PairsBefore(id, pairs[0].question.id), 24);
+  const auto older = store.Pairs(id, 30, pairs[0].question.id);
+  ASSERT_EQ(older.size(), 24u);
+  EXPECT_EQ(older.front().question.text, "问1");
+  EXPECT_EQ(older.back().answer->text, "答24");
+  EXPECT_EQ(store.Find(id)->title, "问1") << "the first question names it";
 }
 
 TEST_F(ConversationStoreTest, SearchFindsChineseWordsOfEveryLength) {
@@ -241,8 +254,8 @@ TEST_F(ConversationStoreTest, ListIsNewestActivityFirstAndRenameKeepsIt) {
   EXPECT_EQ(store.List()[0].id, older) << "an answer is activity";
   ASSERT_TRUE(store.Rename(newer, "练腿计划"));
   EXPECT_EQ(store.Find(newer)->title, "练腿计划");
-  EXPECT_EQ(store.Current("pro", "健身教练"), newer);
-  EXPECT_NE(store.Current("pro", "心理咨询师"), newer) << "another expert, another conversation";
+  EXPECT_EQ(store.Latest("pro", "健身教练"), newer);
+  EXPECT_EQ(store.Latest("pro", "心理咨询师"), 0) << "another expert, none yet";
 }
 
 TEST_F(ConversationStoreTest, ArchiveImportedTwiceAddsNothingTheSecondTime) {
