@@ -145,7 +145,9 @@ void ChatMsgDataMgr::AddPairMessages(const QuestionQueuePtr& questionQueue, std:
   answer->isGetServerMsg = true;
   // A question saved when it was sent that got no answer (a failure, or the app ended
   // while it was awaited) shows the failure, as it did when it happened.
-  answer->mSrtMsg = questionQueue->answer.empty() ? AnswerTexts::ServerFailure : questionQueue->answer;
+  answer->mSrtMsg = questionQueue->answer.empty() && questionQueue->reason != "stopped"
+                        ? AnswerTexts::ServerFailure
+                        : AnswerTexts::Shown(questionQueue->answer, questionQueue->reason);
   answer->mAnswerMsg = questionQueue->answer;
   answer->localPreAnswer->answer = questionQueue->answer;
   out.push_back(std::move(answer));
@@ -247,6 +249,15 @@ void ChatMsgDataMgr::StopAllItemPrintTask() {
 
 void ChatMsgDataMgr::StopItemPrintTask(int index) {
   if (auto msg = GetChatMsgByIndex(index)) msg->m_Stop = true;
+}
+
+void ChatMsgDataMgr::KeepStoppedAnswer(const std::string& shown) {
+  // The pair the exchange saved with the whole answer: what the user saw is what it keeps.
+  QuestionQueuePtr pair = GetLastQuestion();
+  if (!pair) return;
+  pair->answer = shown;
+  pair->reason = "stopped";
+  AddQueueQuestion(pair);
 }
 
 // ---- context

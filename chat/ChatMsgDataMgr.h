@@ -98,6 +98,9 @@ class ChatMsgDataMgr {
   // ---- typing control (the screen stops the dots on its bubbles)
   void StopAllItemPrintTask();
   void StopItemPrintTask(int index);
+  // The answer being typed was stopped by the user with `shown` on screen: the saved pair
+  // keeps that part, marked stopped, and the next question's context is that part.
+  void KeepStoppedAnswer(const std::string& shown);
 
   // ---- context of this store's mode (the creation mode keeps none)
   void AddQueueQuestion(const QuestionQueuePtr& questionQueue);

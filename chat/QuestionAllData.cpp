@@ -131,7 +131,7 @@ void QuestionAllData::StorePair(QuestionAppend::QuestionQueue& pair, const std::
     pair.questionId = pair.answerId = 0;
   }
   if (pair.questionId == 0) pair.questionId = store.Append(conversation, "user", pair.question);
-  if (pair.answer.empty()) return;
+  if (pair.answer.empty() && pair.reason.empty()) return;  // no answer yet
   if (pair.answerId == 0)
     pair.answerId = store.Append(conversation, "assistant", pair.answer, pair.reason);
   else

@@ -342,6 +342,10 @@ void StopDots(const std::shared_ptr<TypingBoard>& board, const ChatMsgPtr& messa
   if (board) board->StopDots(message);
 }
 
+void ShowTyped(const platform::Handle<ChatItem>& item, platform::ui::ListView listView,
+               const std::shared_ptr<ChatMsgDataMgr>& store, const ChatMsgPtr& itemData, int itemIndex,
+               const std::string& typed, bool last);
+
 // The screen that showed the item, told how its answer goes.
 template <class Fn>
 void Tell(const platform::Handle<ZarnGame::UI::ChatScreen>& screen, Fn fn) {
@@ -417,6 +421,7 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     if (ChatItem* shown = Showing(item, itemIndex, itemData)) shown->SetSize(answer, nullptr, false);
   } else {
     std::string typed;
+    Tell(screen, &ZarnGame::UI::ChatScreen::TypingFun);
     platform::Handle<ChatItem> typist = item;
     platform::ui::ListView list = listView;
     ChatMsgPtr message = itemData;
@@ -427,6 +432,15 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
     StopQuietly(store, board, itemIndex, itemData);
     co_return;
+  }
+  if (itemData->mUserStopped && store) {
+    const std::string shown = itemData->mSrtMsg;
+    store->KeepStoppedAnswer(shown);
+    const std::string marked = AnswerTexts::Shown(shown, "stopped");
+    itemData->mAnswerMsg = shown;
+    if (itemData->localPreAnswer) itemData->localPreAnswer->answer = shown;
+    itemData->mReason = AnswerReasonEnum::Stop;  // nothing to continue: the user ended it
+    ShowTyped(item, listView, store, itemData, itemIndex, marked, true);
   }
   const int count = store ? store->TotalItemCount() : 0;
   if (listView) {
@@ -498,6 +512,8 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
   const double speed = exchange ? exchange->m_Show_Font_Speed : 0.1;
   const size_t perStep = UnitsPerStep(ZarnGame::Utf16::CountUnits(answer), speed);
   auto stopped = [&] {
+    // Stopped by the user: what is typed stays, and the answer ends as answers do.
+    if (itemData->mUserStopped && !itemData->m_Stop && Holds(store, itemIndex, itemData)) return true;
     if (!itemData->m_Stop && Holds(store, itemIndex, itemData)) return false;
     itemData->typing = false;  // what was typed stays as it is
     StopQuietly(store, board, itemIndex, itemData);

@@ -394,7 +394,7 @@ Item {
                     width: 136
                     height: 120
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 36 }
-                    contentItem: Text { text: "发送"; color: "white"; font.pixelSize: 38; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { objectName: "SendText"; text: "发送"; color: "white"; font.pixelSize: 38; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }
