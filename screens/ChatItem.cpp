@@ -53,6 +53,7 @@ void ChatItem::WireElements() {
   mCopyBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/CopyBtn"));
   mShareBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/ShareBtn"));
   mContinueBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/ContinueBtn"));
+  mRegenBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/RegenBtn"));
   mIcon = platform::ui::ImageElement::Of(find("Icon"));
   mIndexText = platform::ui::TextElement::Of(find("IndexText"));
   mBtnBgRoot = find("BtnBgRoot");
@@ -265,6 +266,11 @@ void ChatItem::SetAnimation(const std::string& itemMsgData, bool isAni) {
 }
 
 void ChatItem::OnExpandBtnClicked(const Node& /*obj*/, const platform::ui::PointerEvent& /*clickData*/) {
+  // A question tapped goes into the input, to be changed and sent again as a new pair.
+  if (mChatMsg && mChatMsg->mPersonId == 1 && mChatMsg->mMsgType == MsgTypeEnum::Str) {
+    if (ZarnGame::UI::ChatScreen* screen = mScreen.Get()) screen->EditQuestion(mChatMsg->mSrtMsg);
+    return;
+  }
   if (mChatMsgDataMgr && mChatMsgDataMgr->isAnswer) return;
   if (!mChatMsg || IsUser() || IsCard()) return;
   mIsExpand = !mIsExpand;
@@ -298,6 +304,7 @@ void ChatItemExtend::Init(ChatItem* chatItem) {
   bind(chatItem->mCopyBtn, &ChatItemExtend::CopyMsg);
   bind(chatItem->mShareBtn, &ChatItemExtend::ShareMsg);
   bind(chatItem->mContinueBtn, &ChatItemExtend::ContinueChat);
+  bind(chatItem->mRegenBtn, &ChatItemExtend::Regenerate);
   bind(chatItem->mDesBtn, &ChatItemExtend::OnChat);
 }
 
@@ -577,6 +584,14 @@ void ChatItemExtend::ErrorFun(const std::string& errorMsg, platform::Handle<Chat
     listView.MovePanelToItemIndex(count - 1);
   }
   if (ChatItem* it = item.Get()) Tell(it->mScreen, &ZarnGame::UI::ChatScreen::CompleteFun);
+}
+
+void ChatItemExtend::Regenerate() {
+  if (!mChatItem || !mChatItem->mChatMsgDataMgr) return;
+  // The question is the message before the answer.
+  auto question = mChatItem->mChatMsgDataMgr->GetChatMsgByIndex(mChatItem->mItemIndex - 1);
+  if (!question || question->mPersonId != 1) return;
+  if (ZarnGame::UI::ChatScreen* screen = mChatItem->mScreen.Get()) screen->AskAgain(question->mSrtMsg);
 }
 
 void ChatItemExtend::CopyMsg() {

@@ -149,6 +149,18 @@ void ChatScreen::OnContinueChatFun() {
   SendChat(kContinueText);
 }
 
+void ChatScreen::AskAgain(const std::string& question) {
+  EndContinueOffer();
+  if (Busy() || question.empty()) return;
+  SendChat(question);
+}
+
+void ChatScreen::EditQuestion(const std::string& question) {
+  if (Busy() || !m_msgInput_InputField) return;
+  m_msgInput_InputField.SetText(question);
+  UIManager::Inst()->ShowTip(kEditTip, 2.5f);
+}
+
 void ChatScreen::NewChatFun() {
   mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
   EndContinueOffer();

@@ -63,6 +63,12 @@ class ChatScreen : public ViewBase, public ExchangeListener {
   void InputClickFun(const std::any& data);
   void OnContinueChatFun();
   void NewChatFun();
+  // Asks a question again as a new pair after the last (regenerating its answer); the
+  // pairs before stay as they are.
+  void AskAgain(const std::string& question);
+  // Puts a question asked before into the input, to be changed and sent as a new pair.
+  void EditQuestion(const std::string& question);
+  static constexpr const char* kEditTip = "问题已放入输入框，修改后发送";
   platform::ui::ListItem OnGetItemByIndex(platform::ui::ListView& listView, int index);
 
   // ---- the answer's reactions on the screen, called by the item that types it
