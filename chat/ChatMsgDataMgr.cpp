@@ -82,7 +82,11 @@ void ChatMsgDataMgr::AddLocalData() {
   mHistoryStart = TotalItemCount();
   mStoredDone = false;
   // Only the newest page becomes messages now; the older pairs wait for the user to scroll up.
-  const size_t first = history.size() > static_cast<size_t>(kHistoryPage) ? history.size() - kHistoryPage : 0;
+  size_t first = history.size() > static_cast<size_t>(kHistoryPage) ? history.size() - kHistoryPage : 0;
+  // Opened at an older pair (a search hit): the list starts there.
+  if (mShowFromPair >= 0) first = std::min(first, static_cast<size_t>(mShowFromPair));
+  mShowFromPair = -1;
+  mFirstShownPair = static_cast<int>(first);
   mOlderPairs.assign(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(first));
   for (size_t k = first; k < history.size(); ++k) AddOneQe_Answer(history[k]);
 }

@@ -61,6 +61,10 @@ class ChatMsgDataMgr {
   static constexpr int kHistoryPage = QuestionAllData::kPagePairs;
   // Saved pairs not in the list yet (all older than those it shows).
   int OlderPairCount() const;
+  // The next rebuild shows the saved pairs from this one on (-1: the newest page).
+  int mShowFromPair = -1;
+  // Index in the history of the first pair the list shows.
+  int FirstShownPair() const { return mFirstShownPair; }
   // Index of the first saved message in the list (after the preset cards).
   int HistoryStart() const { return mHistoryStart; }
   // Puts the next older page before the saved messages shown and returns how many messages
@@ -139,6 +143,7 @@ class ChatMsgDataMgr {
   QuestionAppend::QueueList mOlderPairs;  // oldest first
   int mHistoryStart = 0;
   bool mAddingOlder = false;
-  bool mStoredDone = false;  // the store has no pair older than those loaded
+  bool mStoredDone = false;
+  int mFirstShownPair = 0;  // the store has no pair older than those loaded
   float mLastScrollY = std::numeric_limits<float>::lowest();
 };

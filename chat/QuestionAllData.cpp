@@ -177,6 +177,24 @@ QuestionAllData::QueueList QuestionAllData::LoadOlder(QuestionPostionEnum mode, 
   return older;
 }
 
+int QuestionAllData::OpenChat(int64_t conversation, int64_t at) {
+  auto& store = Store();
+  if (!store.Find(conversation)) return -1;
+  m_chatConversation = conversation;
+  // In place: the main chat's context keeper holds this very list.
+  *chat_questionQueues = PairsOf(at == 0 ? store.Pairs(conversation, kPagePairs) : store.PairsFrom(conversation, at));
+  for (size_t i = 0; i < chat_questionQueues->size(); ++i) {
+    const auto& pair = (*chat_questionQueues)[i];
+    if (pair->questionId == at || pair->answerId == at) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void QuestionAllData::NewChat() {
+  m_chatConversation = 0;
+  chat_questionQueues->clear();
+}
+
 int QuestionAllData::StoredOlderCount(QuestionPostionEnum mode, const std::string& model) {
   QueueList* list = HistoryOf(mode, model);
   const int64_t conversation = ConversationOf(mode, model);

@@ -60,6 +60,13 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   // The conversation of the main chat or of an expert in the store; 0 before its first question.
   int64_t ConversationOf(QuestionPostionEnum mode, const std::string& model) const;
 
+  // The main chat shows another conversation: its pairs from the one holding message `at`
+  // to the newest (0: the newest page), older ones as the user scrolls. Returns the index in
+  // the history of the pair holding `at`, or -1.
+  int OpenChat(int64_t conversation, int64_t at = 0);
+  // The main chat starts a new conversation, stored with its first question.
+  void NewChat();
+
   // The conversation store, with the old histories copied into it.
   static platform::ConversationStore& Store();
 

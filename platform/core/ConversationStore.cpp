@@ -420,14 +420,20 @@ std::vector<ConversationStore::Message> ConversationStore::All(int64_t conversat
 }
 
 std::vector<ConversationStore::Pair> ConversationStore::Pairs(int64_t conversation, int count, int64_t before) {
+  return PairsBetween(conversation, 0, before, count);
+}
+
+std::vector<ConversationStore::Pair> ConversationStore::PairsBetween(int64_t conversation, int64_t from, int64_t before,
+                                                                     int count) {
   // A question's answer is the message right after it, when that is an answer.
   Stmt q(m_db,
          "SELECT q.id, q.uid, q.conversation, q.role, q.text, q.reason, q.time, "
          "a.id, a.uid, a.conversation, a.role, a.text, a.reason, a.time FROM messages q "
          "LEFT JOIN messages a ON a.id = (SELECT min(n.id) FROM messages n WHERE n.conversation = q.conversation "
          "AND n.id > q.id) AND a.role = 'assistant' "
-         "WHERE q.conversation = ?1 AND q.role = 'user' AND (?2 = 0 OR q.id < ?2) ORDER BY q.id DESC LIMIT ?3");
-  q.Bind(1, conversation).Bind(2, before).Bind(3, count);
+         "WHERE q.conversation = ?1 AND q.role = 'user' AND (?2 = 0 OR q.id < ?2) AND q.id >= ?4 "
+         "ORDER BY q.id DESC LIMIT ?3");
+  q.Bind(1, conversation).Bind(2, before).Bind(3, count).Bind(4, from);
   std::vector<Pair> out;
   while (q.Row()) {
     Pair pair{MessageOf(q), std::nullopt};
@@ -436,6 +442,12 @@ std::vector<ConversationStore::Pair> ConversationStore::Pairs(int64_t conversati
     out.push_back(std::move(pair));
   }
   return {out.rbegin(), out.rend()};
+}
+
+std::vector<ConversationStore::Pair> ConversationStore::PairsFrom(int64_t conversation, int64_t at) {
+  Stmt q(m_db, "SELECT max(id) FROM messages WHERE conversation = ?1 AND role = 'user' AND id <= ?2");
+  const int64_t first = q.Bind(1, conversation).Bind(2, at).Row() ? q.Int(0) : 0;
+  return PairsBetween(conversation, first, 0, 1 << 30);
 }
 
 int ConversationStore::PairsBefore(int64_t conversation, int64_t before) {

@@ -112,6 +112,8 @@ class ConversationStore {
   std::vector<Message> All(int64_t conversation);
   // Up to `count` pairs whose question is older than message `before` (0: the newest), oldest first.
   std::vector<Pair> Pairs(int64_t conversation, int count, int64_t before = 0);
+  // Every pair from the one holding message `at` (a question or its answer) to the newest.
+  std::vector<Pair> PairsFrom(int64_t conversation, int64_t at);
   // How many questions are older than message `before`.
   int PairsBefore(int64_t conversation, int64_t before);
   int MessageCount(int64_t conversation);
@@ -136,6 +138,7 @@ class ConversationStore {
   void Touch(int64_t conversation, int64_t time);
   int64_t InsertConversation(const Conversation& c);
   int64_t InsertMessage(int64_t conversation, const Message& m);
+  std::vector<Pair> PairsBetween(int64_t conversation, int64_t from, int64_t before, int count);
 
   sqlite3* m_db = nullptr;
   std::string m_path;

@@ -57,6 +57,17 @@ Item {
                 }
 
                 Button {
+                    objectName: "HistoryBtn"
+                    Accessible.name: "对话记录"
+                    x: 236
+                    y: 82
+                    width: 110
+                    height: 84
+                    background: Item {}
+                    contentItem: Text { text: "记录"; color: "#4A5573"; font.pixelSize: 36; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+
+                Button {
                     objectName: "SettingBtn"
                     Accessible.name: "设置"
                     x: parent.width - 136
