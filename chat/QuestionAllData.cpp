@@ -195,6 +195,12 @@ void QuestionAllData::NewChat() {
   chat_questionQueues->clear();
 }
 
+void QuestionAllData::NewProChat(const std::string& model) {
+  if (model.empty()) return;
+  m_proConversations[model] = 0;
+  (*pro_questionQueues)[model].clear();
+}
+
 int QuestionAllData::StoredOlderCount(QuestionPostionEnum mode, const std::string& model) {
   QueueList* list = HistoryOf(mode, model);
   const int64_t conversation = ConversationOf(mode, model);

@@ -66,6 +66,8 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   int OpenChat(int64_t conversation, int64_t at = 0);
   // The main chat starts a new conversation, stored with its first question.
   void NewChat();
+  // The expert of `model` starts a new conversation.
+  void NewProChat(const std::string& model);
 
   // The conversation store, with the old histories copied into it.
   static platform::ConversationStore& Store();

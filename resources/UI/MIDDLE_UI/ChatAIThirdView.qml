@@ -38,6 +38,16 @@ Item {
                     background: Item {}
                     contentItem: Text { text: "‹ 返回"; color: "#4A5573"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
+                Button {
+                    objectName: "NewConvBtn"
+                    Accessible.name: "新对话"
+                    x: parent.width - 200
+                    y: 82
+                    width: 176
+                    height: 84
+                    background: Item {}
+                    contentItem: Text { text: "新对话"; color: "#4A5573"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
                 Text {
                     objectName: "titleTex"
                     anchors.horizontalCenter: parent.horizontalCenter
