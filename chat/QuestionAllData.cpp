@@ -190,6 +190,15 @@ int QuestionAllData::OpenChat(int64_t conversation, int64_t at) {
   return -1;
 }
 
+int64_t QuestionAllData::SaveCreation(int64_t conversation, const std::string& templateId, const std::string& title,
+                                      const std::string& question, const std::string& answer) {
+  auto& store = Store();
+  if (conversation == 0 || !store.Find(conversation)) conversation = store.Create("content", templateId, title + "：" + question);
+  store.Append(conversation, "user", question);
+  store.Append(conversation, "assistant", answer, "stop");
+  return conversation;
+}
+
 void QuestionAllData::NewChat() {
   m_chatConversation = 0;
   chat_questionQueues->clear();

@@ -69,6 +69,11 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   // The expert of `model` starts a new conversation.
   void NewProChat(const std::string& model);
 
+  // A creation result kept as a pair of a conversation of its template (a new one when
+  // `conversation` is 0 or gone); returns the conversation.
+  static int64_t SaveCreation(int64_t conversation, const std::string& templateId, const std::string& title,
+                              const std::string& question, const std::string& answer);
+
   // The conversation store, with the old histories copied into it.
   static platform::ConversationStore& Store();
 

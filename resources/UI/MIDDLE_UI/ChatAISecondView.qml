@@ -204,7 +204,7 @@ Item {
                     Accessible.name: "复制"
                     x: 36
                     y: parent.height - 126
-                    width: (parent.width - 96) / 2
+                    width: (parent.width - 120) / 3
                     height: 96
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E8EEFD"; radius: 48 }
                     contentItem: Text { text: "复制全文"; color: "#4C7CF3"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -212,12 +212,22 @@ Item {
                 Button {
                     objectName: "ShareBtn"
                     Accessible.name: "分享"
-                    x: parent.width / 2 + 12
+                    x: 60 + (parent.width - 120) / 3
                     y: parent.height - 126
-                    width: (parent.width - 96) / 2
+                    width: (parent.width - 120) / 3
                     height: 96
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#E6F7EF"; radius: 48 }
                     contentItem: Text { text: "分享"; color: "#1FA971"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+                Button {
+                    objectName: "RegenBtn"
+                    Accessible.name: "重新生成"
+                    x: 84 + 2 * (parent.width - 120) / 3
+                    y: parent.height - 126
+                    width: (parent.width - 120) / 3
+                    height: 96
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#EFEAFD"; radius: 48 }
+                    contentItem: Text { text: "重新生成"; color: "#7A4CF3"; font.pixelSize: 36; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

@@ -41,9 +41,9 @@ Item {
                 Button {
                     objectName: "NewConvBtn"
                     Accessible.name: "新对话"
-                    x: parent.width - 200
+                    x: 184
                     y: 82
-                    width: 176
+                    width: 150
                     height: 84
                     background: Item {}
                     contentItem: Text { text: "新对话"; color: "#4A5573"; font.pixelSize: 38; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -52,7 +52,7 @@ Item {
                     objectName: "titleTex"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 95
-                    width: parent.width - 440
+                    width: parent.width - 700
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: ""
