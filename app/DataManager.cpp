@@ -33,6 +33,8 @@ const std::vector<StoredKey>& DataManager::KeyTable() {
         {"Current_subscribe_id", std::string()},
         {"CHAT_DATA_KEY", std::string()},
         {"PRO_DATA_KEY", std::string()},
+        // The folder the conversation list last exported to.
+        {"EXPORT_FOLDER", std::string()},
         {"ClientMoreGameUrlBtnShow", 0},
         {"ClientNoticePushContentShow", 0},
         {"DATA_KEY", 0},

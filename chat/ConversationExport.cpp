@@ -2,6 +2,7 @@
 
 #include "platform/core/AppName.h"
 #include "platform/core/ConversationStore.h"
+#include "support/StringExtends.h"
 
 namespace ZarnGame {
 
@@ -15,9 +16,7 @@ std::string ConversationExport::Markdown(platform::ConversationStore& store, int
   const auto c = store.Find(conversation);
   if (!c) return {};
   using S = platform::ConversationStore;
-  std::string title = c->title.empty() ? "新对话" : c->title;
-  for (char& ch : title)
-    if (ch == '\n' || ch == '\r') ch = ' ';
+  const std::string title = ZarnGame::StringExtends::OneLine(c->title.empty() ? "新对话" : c->title);
   std::string md = "# " + title + "\n\n";
   md += std::string(platform::kAppName) + " · " + KindName(c->kind) + (c->subject.empty() ? "" : " · " + c->subject) +
         "\n\n";

@@ -2,10 +2,17 @@
 
 #include <ctime>
 
+#include <cstdlib>
+
+#include "app/DataManager.h"
+#include "chat/ConversationExport.h"
 #include "chat/QuestionAllData.h"
+#include "platform/core/Files.h"
+#include "platform/ui/DocumentWriter.h"
 #include "platform/core/ConversationStore.h"
 #include "screens/ChatAIMainView.h"
 #include "support/Log.h"
+#include "support/StringExtends.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
 #include "ui/ViewPaths.h"
@@ -26,12 +33,7 @@ std::string ShownTime(int64_t ms) {
   return text;
 }
 
-// One line of a text, its line breaks as spaces.
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  return text;
-}
+std::string OneLine(std::string text) { return StringExtends::OneLine(std::move(text)); }
 
 // The match between the store's marks, in the text elements' colour tags. A '<' of the
 // text itself must not read as a tag.
@@ -67,6 +69,7 @@ void ConversationRow::Bind(const platform::ui::Node& root) {
   bind(platform::ui::Button::Of(root), &ConversationListView::Open);
   bind(platform::ui::Button::Of(root.Find("RenameBtn")), &ConversationListView::AskRename);
   bind(platform::ui::Button::Of(root.Find("DeleteBtn")), &ConversationListView::AskDelete);
+  bind(platform::ui::Button::Of(root.Find("ExportBtn")), &ConversationListView::AskExport);
   bound = true;
 }
 
@@ -77,6 +80,8 @@ void ConversationListView::InitChild() {
   m_renameInput = platform::ui::InputField::Of(node("bg/RenamePanel/Box/RenameInput"));
   m_deletePanel = node("bg/DeletePanel");
   m_renamePanel = node("bg/RenamePanel");
+  m_exportPanel = node("bg/ExportPanel");
+  m_folderInput = platform::ui::InputField::Of(node("bg/ExportPanel/Box/FolderInput"));
   m_emptyText = node("bg/EmptyText");
   m_deleteText = platform::ui::TextElement::Of(node("bg/DeletePanel/Box/DeleteText"));
   auto self = SelfHandle<ConversationListView>();
@@ -92,6 +97,12 @@ void ConversationListView::InitChild() {
   bind(button("bg/DeletePanel/Box/DeleteCancelBtn"), &ConversationListView::CancelPanels);
   bind(button("bg/RenamePanel/Box/RenameOkBtn"), &ConversationListView::ConfirmRename);
   bind(button("bg/RenamePanel/Box/RenameCancelBtn"), &ConversationListView::CancelPanels);
+  bind(button("bg/ExportPanel/Box/ExportCancelBtn"), &ConversationListView::CancelPanels);
+  for (auto [path, format] : {std::pair{"bg/ExportPanel/Box/MdBtn", "md"}, std::pair{"bg/ExportPanel/Box/HtmlBtn", "html"},
+                              std::pair{"bg/ExportPanel/Box/PdfBtn", "pdf"}})
+    ExtendUtil::ButtonAction(button(path), [self, format = std::string(format)] {
+      if (ConversationListView* v = self.Get()) v->ExportAs(format);
+    });
   if (m_searchInput) m_searchInput.SetOnSubmit([self] {
     if (ConversationListView* v = self.Get()) v->Search();
   });
@@ -197,6 +208,41 @@ void ConversationListView::AskRename(int row) {
   m_renamePanel.SetActive(true);
 }
 
+void ConversationListView::AskExport(int row) {
+  if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
+  m_panelRow = row;
+  std::string folder = DataManager::Inst()->GetStringValue(kExportFolderKey, "");
+  if (folder.empty()) {
+    const char* home = std::getenv("HOME");
+    folder = home ? std::string(home) : platform::PersistentDataPath();
+  }
+  if (m_folderInput) m_folderInput.SetText(folder);
+  m_exportPanel.SetActive(true);
+}
+
+void ConversationListView::ExportAs(const std::string& format) {
+  if (m_panelRow < 0 || m_panelRow >= static_cast<int>(m_rows.size())) return CancelPanels();
+  const auto documentFormat = platform::ui::DocumentFormatOf(format);
+  std::string folder = m_folderInput ? StringExtends::TrimExtend(m_folderInput.Text()) : std::string();
+  if (!documentFormat || folder.empty()) return;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const Row& r = m_rows[static_cast<size_t>(m_panelRow)];
+  // The title as a file name: no folder separators in it.
+  std::string name = r.title;
+  for (char& c : name)
+    if (c == '/' || c == '\\') c = '_';
+  const std::string path = folder + "/" + name + "." + platform::ui::DocumentSuffix(*documentFormat);
+  std::string error;
+  platform::Files::CreateDirectories(folder);
+  if (!ConversationExport::Write(QuestionAllData::Store(), r.conversation, *documentFormat, path, &error)) {
+    UIManager::Inst()->ShowTip(kExportFailed + error, 3.0f);
+    return;
+  }
+  DataManager::Inst()->SaveStringValue(kExportFolderKey, folder);
+  CancelPanels();
+  UIManager::Inst()->ShowTip(kExported + path, 3.0f);
+}
+
 void ConversationListView::AskDelete(int row) {
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
   m_panelRow = row;
@@ -234,6 +280,7 @@ void ConversationListView::CancelPanels() {
   m_panelRow = -1;
   if (m_deletePanel) m_deletePanel.SetActive(false);
   if (m_renamePanel) m_renamePanel.SetActive(false);
+  if (m_exportPanel) m_exportPanel.SetActive(false);
 }
 
 void ConversationListView::OnBack() { UIManager::Inst()->HideView(ConversationListViewExtend::PATH); }

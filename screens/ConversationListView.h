@@ -25,6 +25,10 @@ class ConversationListView : public ViewBase {
   static constexpr const char* kNoHits = "没有找到相关内容";
   static constexpr const char* kEmptyName = "名称不能为空";
   static constexpr const char* kDeleted = "对话已删除";
+  static constexpr const char* kExported = "已导出：";  // followed by the file's path
+  static constexpr const char* kExportFailed = "导出失败：";
+  // The stored folder of the last export.
+  static constexpr const char* kExportFolderKey = "EXPORT_FOLDER";
 
   struct Row {
     int64_t conversation = 0;
@@ -41,6 +45,10 @@ class ConversationListView : public ViewBase {
   void Open(int row);
   void NewConversation();
   void AskRename(int row);
+  // The export panel: a folder (the last one used, remembered) and a format; the file is
+  // named after the conversation's title.
+  void AskExport(int row);
+  void ExportAs(const std::string& format);
   void AskDelete(int row);
   void ConfirmRename();
   void ConfirmDelete();
@@ -58,8 +66,8 @@ class ConversationListView : public ViewBase {
 
   std::vector<Row> m_rows;
   platform::ui::ListView m_list;
-  platform::ui::InputField m_searchInput, m_renameInput;
-  platform::ui::Node m_deletePanel, m_renamePanel, m_emptyText;
+  platform::ui::InputField m_searchInput, m_renameInput, m_folderInput;
+  platform::ui::Node m_deletePanel, m_renamePanel, m_exportPanel, m_emptyText;
   platform::ui::TextElement m_deleteText;
   int m_panelRow = -1;
 };

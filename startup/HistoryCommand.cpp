@@ -9,6 +9,7 @@
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Files.h"
 #include "platform/ui/DocumentWriter.h"
+#include "support/StringExtends.h"
 
 namespace ZarnGame {
 
@@ -21,12 +22,8 @@ bool TakesValue(const std::string& a) {
   return a == "--data-dir" || a == "--settings" || a == "--server" || a == "--drive" || a == "--format" || a == "-o";
 }
 
-// One line of a tab-separated listing: tabs and line breaks inside a field become spaces.
-std::string Field(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return text;
-}
+// One field of a tab-separated listing: no tabs or line breaks inside.
+std::string Field(std::string text) { return StringExtends::OneLine(std::move(text)); }
 
 std::string Shown(std::string text) {
   for (auto [mark, shown] : {std::pair{Store::kMarkOpen, "["}, std::pair{Store::kMarkClose, "]"}})

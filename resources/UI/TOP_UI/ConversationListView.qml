@@ -95,6 +95,7 @@ Item {
                         Text { objectName: "TitleText"; x: 80; y: 36; width: parent.width - 160; elide: Text.ElideRight; color: "#1F2A44"; font.pixelSize: 42; font.bold: true; text: "" }
                         Text { objectName: "DetailText"; x: 80; y: 100; width: parent.width - 160; elide: Text.ElideRight; maximumLineCount: 1; color: "#6B7691"; font.pixelSize: 32; text: "" }
                         Text { objectName: "TimeText"; x: 80; y: 160; color: "#A5ADBF"; font.pixelSize: 28; text: "" }
+                        Action { objectName: "ExportBtn"; label: "导出"; x: parent.width - 566; y: 140; width: 130; tint: "#1FA971"; fill: "#E6F7EF" }
                         Action { objectName: "RenameBtn"; label: "重命名"; x: parent.width - 416; y: 140; width: 170 }
                         Action { objectName: "DeleteBtn"; label: "删除"; x: parent.width - 226; y: 140; width: 150; tint: "#E0483E"; fill: "#FDECEB" }
                     }
@@ -115,6 +116,37 @@ Item {
                 Text { objectName: "DeleteText"; x: 60; y: 60; width: parent.width - 120; wrapMode: Text.Wrap; color: "#1F2A44"; font.pixelSize: 42; text: "删除这个对话？删除后不能恢复。" }
                 Action { objectName: "DeleteCancelBtn"; label: "取消"; x: 60; y: parent.height - 140; width: (parent.width - 160) / 2; tint: "#4A5573"; fill: "#EEF0F5" }
                 Action { objectName: "DeleteOkBtn"; label: "删除"; x: parent.width / 2 + 20; y: parent.height - 140; width: (parent.width - 160) / 2; tint: "#FFFFFF"; fill: "#E0483E" }
+            }
+        }
+
+        ZImage {
+            objectName: "ExportPanel"
+            anchors.fill: parent
+            visible: false
+            color: "#99000000"
+            raycastTarget: true
+            ZImage {
+                objectName: "Box"
+                x: 90; y: 560; width: parent.width - 180; height: 620
+                color: "#FFFFFF"; radius: 36
+                Text { x: 60; y: 50; color: "#1F2A44"; font.pixelSize: 42; font.bold: true; text: "导出对话" }
+                Text { x: 60; y: 130; color: "#6B7691"; font.pixelSize: 32; text: "保存到文件夹" }
+                ZImage { x: 60; y: 180; width: parent.width - 120; height: 110; color: "#F3F5FA"; radius: 24 }
+                TextField {
+                    objectName: "FolderInput"
+                    Accessible.name: "导出文件夹"
+                    x: 90; y: 180; width: parent.width - 180; height: 110
+                    font.pixelSize: 36
+                    color: "#1F2A44"
+                    placeholderText: "文件夹"
+                    placeholderTextColor: "#A5ADBF"
+                    verticalAlignment: TextInput.AlignVCenter
+                    background: Item {}
+                }
+                Action { objectName: "MdBtn"; label: "Markdown"; x: 60; y: 330; width: (parent.width - 160) / 3 }
+                Action { objectName: "HtmlBtn"; label: "HTML"; x: 80 + (parent.width - 160) / 3; y: 330; width: (parent.width - 160) / 3 }
+                Action { objectName: "PdfBtn"; label: "PDF"; x: 100 + 2 * (parent.width - 160) / 3; y: 330; width: (parent.width - 160) / 3 }
+                Action { objectName: "ExportCancelBtn"; label: "取消"; x: 60; y: parent.height - 140; width: parent.width - 120; tint: "#4A5573"; fill: "#EEF0F5" }
             }
         }
 
