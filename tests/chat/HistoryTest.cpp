@@ -296,5 +296,35 @@ TEST_F(Histories, TheContextNeverHoldsMoreThanThreeEntries) {
   }
 }
 
+// A search hit far back in a long conversation opens the main chat there: the list starts
+// at the hit's pair and goes on to the newest; older pairs still come a page at a time.
+TEST_F(Histories, AHitOpensItsConversationAtItsMessage) {
+  QuestionAllData::QueueList many;
+  for (int k = 0; k < 45; ++k)
+    many.push_back(std::make_shared<QuestionAppend::QuestionQueue>(
+        QuestionAppend::QuestionQueue{"问" + std::to_string(k), "答" + std::to_string(k) + (k == 3 ? "红烧肉做法" : "")}));
+  ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", QuestionAllData::WritePairs(many));
+  Restart();
+  auto& store = QuestionAllData::Store();
+  const auto hits = store.Search("红烧肉");
+  ASSERT_EQ(hits.size(), 1u);
+  // Another conversation is shown meanwhile.
+  QuestionAllData::Inst()->NewChat();
+  const int pair = QuestionAllData::Inst()->OpenChat(hits[0].conversation, hits[0].message);
+  ASSERT_EQ(pair, 0) << "the history starts at the hit's pair";
+  EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), 42u);
+
+  ChatMsgDataMgr screen(QuestionPostionEnum::chat);
+  screen.mShowFromPair = pair;
+  screen.Init(true);
+  EXPECT_EQ(screen.GetChatMsgByIndex(screen.HistoryStart())->mSrtMsg, "问3");
+  EXPECT_EQ(screen.GetChatMsgByIndex(screen.TotalItemCount() - 1)->mSrtMsg, "答44");
+  EXPECT_EQ(screen.OlderPairCount(), 3);
+  EXPECT_EQ(screen.AddOlderPairs(), 6);
+  EXPECT_EQ(screen.GetChatMsgByIndex(screen.HistoryStart())->mSrtMsg, "问0");
+  // The next question goes on in that conversation.
+  EXPECT_EQ(QuestionAllData::Inst()->ConversationOf(QuestionPostionEnum::chat, ""), hits[0].conversation);
+}
+
 }  // namespace
 }  // namespace chat_test
