@@ -2,6 +2,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/ConversationStore.h"
 #include "platform/core/PrefsStore.h"
 #include "support/Log.h"
 #include "support/Settings.h"
@@ -32,6 +33,8 @@ const std::vector<StoredKey>& DataManager::KeyTable() {
         {"Current_subscribe_id", std::string()},
         {"CHAT_DATA_KEY", std::string()},
         {"PRO_DATA_KEY", std::string()},
+        // The folder the conversation list last exported to.
+        {"EXPORT_FOLDER", std::string()},
         {"ClientMoreGameUrlBtnShow", 0},
         {"ClientNoticePushContentShow", 0},
         {"DATA_KEY", 0},
@@ -99,8 +102,10 @@ void DataManager::DeleteGameData() {
   const std::string lockPath = root + "/" + platform::InstanceLock::kFileName;
   // So does a broken store this run moved aside: the user was told where it is kept.
   const std::string asidePath = store.MovedAsidePath();
+  platform::ConversationStore& conversations = platform::ConversationStore::Default();
+  const std::string conversationsPath = conversations.Path();
   auto isStoreFile = [&](const std::string& path) {
-    for (const std::string& kept : {storePath, asidePath})
+    for (const std::string& kept : {storePath, asidePath, conversationsPath})
       if (!kept.empty() && (path == kept || path == kept + "-wal" || path == kept + "-shm")) return true;
     return path == lockPath;
   };
@@ -122,6 +127,7 @@ void DataManager::DeleteGameData() {
   std::erase_if(filesAfter, isStoreFile);
   Log::I("Length::: " + std::to_string(dirsAfter.size()) + " " + std::to_string(filesAfter.size()));
   store.DeleteAll();
+  conversations.DeleteAll();
   Log::I("DEL OVER *************** ");
 }
 

@@ -35,6 +35,7 @@ class ChatMsg {
   std::shared_ptr<LocalPreAnswer> localPreAnswer = std::make_shared<LocalPreAnswer>();
   AnswerReasonEnum mReason = AnswerReasonEnum::NONE;
   bool m_Stop = false;  // asks the typing task to stop
+  bool mUserStopped = false;  // the user stopped the answer: what is typed stays, marked stopped
   bool complete = false;
   bool typing = false;  // mSrtMsg is the part of the answer typed so far (its Markdown may be open)
   bool mIsExpand = false;

@@ -80,14 +80,30 @@ void ChatMsgDataMgr::AddLocalData() {
   else if (mQuestionPostionEnum == QuestionPostionEnum::chat)
     history = QuestionAllData::Inst()->GetChatQuestion();
   mHistoryStart = TotalItemCount();
+  mStoredDone = false;
   // Only the newest page becomes messages now; the older pairs wait for the user to scroll up.
-  const size_t first = history.size() > static_cast<size_t>(kHistoryPage) ? history.size() - kHistoryPage : 0;
+  size_t first = history.size() > static_cast<size_t>(kHistoryPage) ? history.size() - kHistoryPage : 0;
+  // Opened at an older pair (a search hit): the list starts there.
+  if (mShowFromPair >= 0) first = std::min(first, static_cast<size_t>(mShowFromPair));
+  mShowFromPair = -1;
+  mFirstShownPair = static_cast<int>(first);
   mOlderPairs.assign(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(first));
   for (size_t k = first; k < history.size(); ++k) AddOneQe_Answer(history[k]);
 }
 
+int ChatMsgDataMgr::OlderPairCount() const {
+  return static_cast<int>(mOlderPairs.size()) +
+         (KeepsContext() ? QuestionAllData::Inst()->StoredOlderCount(mQuestionPostionEnum, ContextKey()) : 0);
+}
+
 int ChatMsgDataMgr::AddOlderPairs() {
-  if (mOlderPairs.empty() || isAnswer) return 0;
+  if (isAnswer) return 0;
+  // The pairs loaded at start-up are all shown: the next page comes from the store.
+  if (mOlderPairs.empty() && KeepsContext() && !mStoredDone) {
+    mOlderPairs = QuestionAllData::Inst()->LoadOlder(mQuestionPostionEnum, ContextKey(), kHistoryPage);
+    mStoredDone = mOlderPairs.size() < static_cast<size_t>(kHistoryPage);
+  }
+  if (mOlderPairs.empty()) return 0;
   const size_t first = mOlderPairs.size() > static_cast<size_t>(kHistoryPage) ? mOlderPairs.size() - kHistoryPage : 0;
   std::vector<ChatMsgPtr> page;
   for (size_t k = first; k < mOlderPairs.size(); ++k) AddPairMessages(mOlderPairs[k], page);
@@ -102,7 +118,7 @@ void ChatMsgDataMgr::ShowOlderPairsNearTop(float scrollY) {
   // passes the top on the way down.
   const bool up = scrollY < mLastScrollY;
   mLastScrollY = scrollY;
-  if (!up || mAddingOlder || mOlderPairs.empty() || !mListView) return;
+  if (!up || mAddingOlder || !mListView || (mOlderPairs.empty() && mStoredDone)) return;
   platform::ui::ScrollArea scroll = mListView.Scroll();
   const float reach = scroll ? scroll.ViewportHeight() / 2 : 0;
   if (scrollY > mListView.ItemTop(mHistoryStart) + reach) return;
@@ -133,7 +149,9 @@ void ChatMsgDataMgr::AddPairMessages(const QuestionQueuePtr& questionQueue, std:
   answer->isGetServerMsg = true;
   // A question saved when it was sent that got no answer (a failure, or the app ended
   // while it was awaited) shows the failure, as it did when it happened.
-  answer->mSrtMsg = questionQueue->answer.empty() ? AnswerTexts::ServerFailure : questionQueue->answer;
+  answer->mSrtMsg = questionQueue->answer.empty() && questionQueue->reason != "stopped"
+                        ? AnswerTexts::ServerFailure
+                        : AnswerTexts::Shown(questionQueue->answer, questionQueue->reason);
   answer->mAnswerMsg = questionQueue->answer;
   answer->localPreAnswer->answer = questionQueue->answer;
   out.push_back(std::move(answer));
@@ -235,6 +253,15 @@ void ChatMsgDataMgr::StopAllItemPrintTask() {
 
 void ChatMsgDataMgr::StopItemPrintTask(int index) {
   if (auto msg = GetChatMsgByIndex(index)) msg->m_Stop = true;
+}
+
+void ChatMsgDataMgr::KeepStoppedAnswer(const std::string& shown) {
+  // The pair the exchange saved with the whole answer: what the user saw is what it keeps.
+  QuestionQueuePtr pair = GetLastQuestion();
+  if (!pair) return;
+  pair->answer = shown;
+  pair->reason = "stopped";
+  AddQueueQuestion(pair);
 }
 
 // ---- context

@@ -17,6 +17,7 @@
 #include "chat/ChatEnums.h"
 #include "chat/ChatMsg.h"
 #include "chat/ProItemData.h"
+#include "chat/QuestionAllData.h"
 #include "chat/QuestionAppend.h"
 #include "platform/core/Task.h"
 #include "platform/ui/ListView.h"
@@ -57,9 +58,13 @@ class ChatMsgDataMgr {
 
   // ---- the saved history a page at a time: the list gets the newest kHistoryPage pairs at
   // first and the next older page each time the user scrolls to its top.
-  static constexpr int kHistoryPage = 20;
+  static constexpr int kHistoryPage = QuestionAllData::kPagePairs;
   // Saved pairs not in the list yet (all older than those it shows).
-  int OlderPairCount() const { return static_cast<int>(mOlderPairs.size()); }
+  int OlderPairCount() const;
+  // The next rebuild shows the saved pairs from this one on (-1: the newest page).
+  int mShowFromPair = -1;
+  // Index in the history of the first pair the list shows.
+  int FirstShownPair() const { return mFirstShownPair; }
   // Index of the first saved message in the list (after the preset cards).
   int HistoryStart() const { return mHistoryStart; }
   // Puts the next older page before the saved messages shown and returns how many messages
@@ -97,6 +102,9 @@ class ChatMsgDataMgr {
   // ---- typing control (the screen stops the dots on its bubbles)
   void StopAllItemPrintTask();
   void StopItemPrintTask(int index);
+  // The answer being typed was stopped by the user with `shown` on screen: the saved pair
+  // keeps that part, marked stopped, and the next question's context is that part.
+  void KeepStoppedAnswer(const std::string& shown);
 
   // ---- context of this store's mode (the creation mode keeps none)
   void AddQueueQuestion(const QuestionQueuePtr& questionQueue);
@@ -135,5 +143,7 @@ class ChatMsgDataMgr {
   QuestionAppend::QueueList mOlderPairs;  // oldest first
   int mHistoryStart = 0;
   bool mAddingOlder = false;
+  bool mStoredDone = false;
+  int mFirstShownPair = 0;  // the store has no pair older than those loaded
   float mLastScrollY = std::numeric_limits<float>::lowest();
 };

@@ -369,6 +369,7 @@ void ChatServerMsgMgr::ChatMainListFun(const AnswerData& answerData) {
   auto pair = m_SentPair ? m_SentPair : std::make_shared<QuestionAppend::QuestionQueue>();
   pair->question = currentQuestion;
   pair->answer = answer;
+  pair->reason = answerData.reason;
   m_ChatMsgDataMgr->AddQueueQuestion(pair);
   SetFontSpeed();
   m_ChatMsgDataMgr->AddQuestionContent("assistant", answer);

@@ -1,17 +1,27 @@
 #pragma once
-// The saved histories of the main chat and of every expert chat, and their storage in
-// the preferences. Loaded once after sign-in, before any chat screen exists; written
-// after every appended pair. Each history holds at most the last 10 pairs. A pair with an
-// empty answer is a question that was sent but got none (a failure, or the app ended
-// while it was awaited).
+// The saved histories of the main chat and of every expert chat. Every pair is kept in the
+// conversation store (platform/core/ConversationStore.h); these lists hold the pairs of
+// this run: the newest page of each conversation as loaded after sign-in, older pages as
+// the user scrolls to them, and what is asked since. Each pair is written as it changes.
+// A pair with an empty answer is a question that was sent but got none (a failure, or
+// the app ended while it was awaited).
+//
+// The preference texts "CHAT_DATA_KEY" and "PRO_DATA_KEY" held the histories before the
+// store did: they are copied into it once, and still get each history's last 10 pairs,
+// which is what an older build of the app reads.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "support/Singletons.h"
 #include "chat/QuestionAppend.h"
+
+namespace platform {
+class ConversationStore;
+}
 
 class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
  public:
@@ -25,9 +35,13 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   std::shared_ptr<QueueList> chat_questionQueues = std::make_shared<QueueList>();
   std::shared_ptr<QueueMap> pro_questionQueues = std::make_shared<QueueMap>();
 
-  // A stored text that cannot be read leaves that history empty; the next save replaces it.
-  // Stored texts the last load read already (the start-up prepares the main chat before
-  // sign-in loads again) leave the lists and their pairs as they are.
+  // Pairs of one page, loaded at once and fetched when scrolled to.
+  static constexpr int kPagePairs = 20;
+
+  // Copies the preference texts into the store on the first start (a text that cannot be
+  // read copies nothing), then loads the newest page of each history. A store that did not
+  // change since the last load (the start-up prepares the main chat before sign-in loads
+  // again) leaves the lists and their pairs as they are.
   void LoadChat_ProData();
   void SaveChatData(const QuestionAppend::QuestionQueuePtr& questionQueue = nullptr);
   // Nothing when model is empty.
@@ -37,6 +51,31 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   QueueList GetProChatQuestion(const std::string& model) const;
   const QueueMap& GetProChatQuestion() const { return *pro_questionQueues; }
   const QueueList& GetChatQuestion() const { return *chat_questionQueues; }
+
+  // Up to `count` stored pairs older than those the history of mode and model holds, put
+  // in front of them; returns them, oldest first.
+  QueueList LoadOlder(QuestionPostionEnum mode, const std::string& model, int count);
+  // How many stored pairs are older than those the history holds.
+  int StoredOlderCount(QuestionPostionEnum mode, const std::string& model);
+  // The conversation of the main chat or of an expert in the store; 0 before its first question.
+  int64_t ConversationOf(QuestionPostionEnum mode, const std::string& model) const;
+
+  // The main chat shows another conversation: its pairs from the one holding message `at`
+  // to the newest (0: the newest page), older ones as the user scrolls. Returns the index in
+  // the history of the pair holding `at`, or -1.
+  int OpenChat(int64_t conversation, int64_t at = 0);
+  // The main chat starts a new conversation, stored with its first question.
+  void NewChat();
+  // The expert of `model` starts a new conversation.
+  void NewProChat(const std::string& model);
+
+  // A creation result kept as a pair of a conversation of its template (a new one when
+  // `conversation` is 0 or gone); returns the conversation.
+  static int64_t SaveCreation(int64_t conversation, const std::string& templateId, const std::string& title,
+                              const std::string& question, const std::string& answer);
+
+  // The conversation store, with the old histories copied into it.
+  static platform::ConversationStore& Store();
 
   // The stored forms: an array of {"question", "answer"} objects; an object of such arrays.
   static std::string WritePairs(const QueueList& list);
@@ -48,10 +87,12 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   friend class ZarnGame::NormalSingleton<QuestionAllData>;
   QuestionAllData() = default;
 
-  // What the last load read: the store's versions of the two stored texts.
-  struct Read {
-    uint64_t chat = 0, pro = 0;
-    bool operator==(const Read&) const = default;
-  };
-  std::optional<Read> lastRead_;
+  QueueList* HistoryOf(QuestionPostionEnum mode, const std::string& model);
+  void StorePair(QuestionAppend::QuestionQueue& pair, const std::string& kind, const std::string& subject,
+                 int64_t& conversation);
+
+  int64_t m_chatConversation = 0;
+  std::map<std::string, int64_t> m_proConversations;
+  // What the last load read: the store's file and generation.
+  std::optional<std::pair<std::string, uint64_t>> m_loaded;
 };

@@ -70,22 +70,14 @@ void QuestionAppend::AddChatContent(const QuestionQueuePtr& questionQueue) {
   if (!questionQueue) return;
   QueueList& list = *chatCurrentContent;
   // A pair already in the list (completed since it was added) is only saved again.
-  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) {
-    if (list.size() >= static_cast<size_t>(Chat_MaxQuestion)) list.erase(list.begin());
-    list.push_back(questionQueue);
-  }
+  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) list.push_back(questionQueue);
   QuestionAllData::Inst()->SaveChatData(questionQueue);
 }
 
 void QuestionAppend::AddProContent(const QuestionQueuePtr& questionQueue, const std::string& proModel) {
   if (!questionQueue) return;
-  QueueList list;
-  if (auto it = proCurrentContent->find(proModel); it != proCurrentContent->end()) list = it->second;
-  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) {
-    if (list.size() > static_cast<size_t>(Chat_MaxQuestion - 1)) list.erase(list.begin());
-    list.push_back(questionQueue);
-  }
-  (*proCurrentContent)[proModel] = std::move(list);
+  QueueList& list = (*proCurrentContent)[proModel];
+  if (std::find(list.begin(), list.end(), questionQueue) == list.end()) list.push_back(questionQueue);
   QuestionAllData::Inst()->SaveProData(proModel, questionQueue);
 }
 

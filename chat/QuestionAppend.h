@@ -3,6 +3,7 @@
 // question) and the appends to the saved history of its mode. In the main chat and the
 // expert chats the history lists are the ones QuestionAllData keeps and stores, shared,
 // not copied. The creation mode keeps neither.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,10 @@ class QuestionAppend {
   struct QuestionQueue {
     std::string question;
     std::string answer;
+    std::string reason;  // why the answer ended, as the server or the user said ("stop", "length", "stopped")
+    // Its messages in the conversation store; 0 until stored.
+    int64_t questionId = 0;
+    int64_t answerId = 0;
   };
   using QuestionQueuePtr = std::shared_ptr<QuestionQueue>;
   using QueueList = std::vector<QuestionQueuePtr>;
@@ -31,7 +36,9 @@ class QuestionAppend {
   };
   using EntryList = std::vector<QuestionEntry>;
 
-  static constexpr int Chat_MaxQuestion = 10;  // pairs kept per saved history
+  // Pairs of the copy kept in the preferences for an older build of the app; the
+  // conversation store keeps every pair.
+  static constexpr int Chat_MaxQuestion = 10;
   static constexpr int MaxSendQuestion = 1;    // saved pairs sent as context
   static constexpr size_t MaxContextEntries = 3;
 

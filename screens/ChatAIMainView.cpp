@@ -1,5 +1,7 @@
 #include "screens/ChatAIMainView.h"
 
+#include <algorithm>
+
 #include "chat/QuestionAllData.h"
 #include "net/RequestWeb.h"
 #include "ui/ButtonAction.h"
@@ -20,6 +22,7 @@ void ChatAIMainView::InitChild() {
   };
   bind(m_SubsBtn_Button, &ChatAIMainView::OnSubs);
   bind(m_SettingBtn_Button, &ChatAIMainView::OnSetting);
+  bind(m_HistoryBtn_Button, &ChatAIMainView::OnHistory);
   SetCloseBtnListener(platform::ui::Button());
 }
 
@@ -32,6 +35,7 @@ void ChatAIMainView::InitComponent() {
   m_RefreshBtn_Button = button("bg/Top/RefreshBtn");
   m_SettingBtn_Button = button("bg/Top/titleBg/SettingBtn");
   m_SubsBtn_Button = button("bg/Top/titleBg/SubsBtn");
+  m_HistoryBtn_Button = button("bg/Top/titleBg/HistoryBtn");
   m_newChatBtn_Button = button("bg/Middle/continueBg/newChatBtn");
   m_continueBtn_Button = button("bg/Middle/continueBg/continueBtn");
   m_continueBg_Object = node("bg/Middle/continueBg");
@@ -61,6 +65,35 @@ void ChatAIMainView::ShowNewest() {
 void ChatAIMainView::OnSubs() {
   if (Busy() || mChatMsgDataMgr->CheckCurrentAnswerType()) return;
   RequestWeb::RequestSubscribeConfig(nullptr);
+}
+
+void ChatAIMainView::OnHistory() {
+  if (Busy() || mChatMsgDataMgr->CheckCurrentAnswerType()) return;
+  UIManager::Inst()->ShowView(ConversationListViewExtend::PATH);
+}
+
+void ChatAIMainView::NewConversation() {
+  if (Busy()) return;
+  QuestionAllData::Inst()->NewChat();
+  ShowConversation(-1);
+}
+
+void ChatAIMainView::ShowConversation(int pairIndex) {
+  EndContinueOffer();
+  StopTyping();
+  // Another conversation is another chat for the server too.
+  StartConversation({});
+  mChatMsgDataMgr->mShowFromPair = pairIndex;
+  mChatMsgDataMgr->InitChatDataSource(true);
+  if (!mListView) return;
+  mListView.SetListItemCount(mChatMsgDataMgr->TotalItemCount());
+  mListView.RefreshAllShownItem();
+  if (pairIndex < 0) {
+    ShowNewest();
+    return;
+  }
+  const int index = mChatMsgDataMgr->HistoryStart() + 2 * (pairIndex - mChatMsgDataMgr->FirstShownPair());
+  mListView.MovePanelToItemIndex(std::clamp(index, 0, mChatMsgDataMgr->TotalItemCount() - 1));
 }
 
 void ChatAIMainView::OnSetting() {

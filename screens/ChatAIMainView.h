@@ -15,9 +15,16 @@ class ChatAIMainView : public ChatScreen {
   platform::ui::Button m_RefreshBtn_Button;
   platform::ui::Button m_SettingBtn_Button;
   platform::ui::Button m_SubsBtn_Button;
+  platform::ui::Button m_HistoryBtn_Button;
   platform::ui::Node m_msgInputBg_RectTransform;
 
   void OnSubs();
+  // The conversation list, over the main chat.
+  void OnHistory();
+  // Starts a new conversation in the main chat (the list's 新对话; a key may call it too).
+  void NewConversation();
+  // Shows the conversation the history now holds, at its pair `pairIndex` (-1: its newest).
+  void ShowConversation(int pairIndex);
   void OnSetting();
   void ErrorCallBack(ZarnGame::HttpCallBackArgs* obj) override;
 

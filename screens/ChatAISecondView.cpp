@@ -2,6 +2,7 @@
 
 #include "app/Global.h"
 #include "chat/AnswerTexts.h"
+#include "chat/QuestionAllData.h"
 #include "platform/core/Awaitables.h"
 #include "screens/ChatAITool.h"
 #include "screens/ShareTool.h"
@@ -35,6 +36,7 @@ void ChatAISecondView::InitComponent() {
   m_Content_Object = node("bg/bottom/Content");
   m_Content_RectTransform = node("bg/bottom/Content/contentScrollViewRoot/Viewport/Content");
   m_ShareBtn_Button = button("bg/bottom/Content/ShareBtn");
+  m_RegenBtn_Button = button("bg/bottom/Content/RegenBtn");
   m_ExitBtn_Button = button("bg/Top/titleBg/ExitBtn");
   m_Title_Text = platform::ui::TextElement::Of(node("bg/Top/titleBg/Title"));
 }
@@ -52,6 +54,7 @@ void ChatAISecondView::InitFun() {
   };
   bind(m_CopyBtn_Button, &ChatAISecondView::OnCopyFun);
   bind(m_ShareBtn_Button, &ChatAISecondView::OnShareFun);
+  bind(m_RegenBtn_Button, &ChatAISecondView::OnRegenerateFun);
   bind(m_ExitBtn_Button, &ChatAISecondView::OnExitFun);
   bind(m_generatorBtn_Button, &ChatAISecondView::OnGeneratorFun);
 
@@ -95,6 +98,8 @@ void ChatAISecondView::OnShow(const std::any& data) {
   }
   m_NumInput_InputField.SetText("");
   m_contentInput_InputField.SetText("");
+  m_creation = 0;
+  m_askedContent.clear();
   ClearResult();
 }
 
@@ -119,13 +124,22 @@ std::string ChatAISecondView::CheckInput(const std::string& count, const std::st
 
 void ChatAISecondView::OnGeneratorFun() {
   if (!itemData || Busy()) return;
-  const std::string count = m_NumInput_InputField.Text();
-  const std::string content = m_contentInput_InputField.Text();
+  Generate(m_NumInput_InputField.Text(), m_contentInput_InputField.Text());
+}
+
+void ChatAISecondView::OnRegenerateFun() {
+  if (!itemData || Busy() || m_askedContent.empty()) return;
+  Generate(m_askedCount, m_askedContent);
+}
+
+void ChatAISecondView::Generate(const std::string& count, const std::string& content) {
   if (const std::string tip = CheckInput(count, content, *itemData); !tip.empty()) {
     UIManager::Inst()->ShowTip(tip, 2.5f);
     return;
   }
   if (m_Conversation.chatId.empty()) m_Conversation.chatId = ChatServerMsgMgr::NewChatID();
+  m_askedCount = count;
+  m_askedContent = content;
   auto self = SelfHandle<ChatAISecondView>();
   platform::Spawn(chatServerMsgMgr->Chat(
       content, chatServerMsgMgr->PreAnswerOf(m_Conversation, ExtendUtil::ToInt(count)),
@@ -178,6 +192,11 @@ platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> 
   v->m_generatorBtn_Object.SetActive(false);
   v->m_Content_Object.SetActive(true);
   v->m_generatorContent_Text.SetText(answer);
+  // Kept as a conversation of its template: each result of this visit a pair of it.
+  if (v->itemData)
+    v->m_creation = QuestionAllData::Inst()->SaveCreation(v->m_creation, std::to_string(v->itemData->id),
+                                                          v->itemData->title,
+                                                          v->m_askedContent + "（" + v->m_askedCount + "字）", answer);
   co_await platform::EndOfFrame();
   v = self.Get();
   if (!v) co_return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The creation screen of one template: a word count and a description in, one generated
 // text out. The exchange runs in the creation mode (no context, no history); a waiting
 // overlay covers the screen until its outcome: the answer, a failure or the time-out. Every showing
@@ -49,6 +50,7 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   platform::ui::Node m_Content_Object;
   platform::ui::Node m_Content_RectTransform;
   platform::ui::Button m_ShareBtn_Button;
+  platform::ui::Button m_RegenBtn_Button;
   platform::ui::Button m_ExitBtn_Button;
   platform::ui::TextElement m_Title_Text;
 
@@ -75,6 +77,8 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   bool Busy() const;
   void OnCopyFun();
   void OnShareFun();
+  // 重新生成: the same request again; the new result is another pair of the conversation.
+  void OnRegenerateFun();
   void OnExitFun();
 
  protected:
@@ -87,7 +91,11 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   void InitFun();
   void ClearResult();
   static void HideAwait();
+  void Generate(const std::string& count, const std::string& content);
   Conversation m_Conversation;
+  // What the last request asked, and the stored conversation of this visit (0: none yet).
+  std::string m_askedCount, m_askedContent;
+  int64_t m_creation = 0;
 };
 
 }  // namespace ZarnGame::UI

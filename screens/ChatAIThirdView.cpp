@@ -1,5 +1,7 @@
 #include "screens/ChatAIThirdView.h"
 
+#include "chat/QuestionAllData.h"
+
 #include "app/DataManager.h"
 #include "app/Global.h"
 #include "support/Log.h"
@@ -16,6 +18,9 @@ void ChatAIThirdView::InitChild() {
   ExtendUtil::ButtonAction(m_backBtn_Button, [self] {
     if (ChatAIThirdView* v = self.Get()) v->Back();
   });
+  ExtendUtil::ButtonAction(m_NewConvBtn_Button, [self] {
+    if (ChatAIThirdView* v = self.Get()) v->NewConversation();
+  });
   SetCloseBtnListener(platform::ui::Button());
 }
 
@@ -25,6 +30,7 @@ void ChatAIThirdView::InitComponent() {
   m_ChatScrollView_RectTransform = node("bg/Middle/ChatScrollView");
   m_ChatScrollView_ScrollRect = platform::ui::ScrollArea::Of(m_ChatScrollView_RectTransform);
   m_backBtn_Button = button("bg/Top/titleBg/backBtn");
+  m_NewConvBtn_Button = button("bg/Top/titleBg/NewConvBtn");
   m_titleTex_Text = platform::ui::TextElement::Of(node("bg/Top/titleBg/titleTex"));
   m_SendBtn_Button = button("bg/Bottom/SendBtn");
   m_msgInput_InputField = platform::ui::InputField::Of(node("bg/Bottom/msgInput"));
@@ -100,6 +106,20 @@ void ChatAIThirdView::AddDefaultQuestion() {
   pair->question = mItemData->question;
   pair->answer = mItemData->answer;
   mChatMsgDataMgr->AddQueueQuestion(pair);
+}
+
+void ChatAIThirdView::NewConversation() {
+  if (!mItemData || Busy()) return;
+  EndContinueOffer();
+  mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
+  QuestionAllData::Inst()->NewProChat(mChatMsgDataMgr->mCurrentProModel);
+  mChatMsgDataMgr->RefreshChatDataSource();
+  m_Conversation.chatId = ::ChatServerMsgMgr::NewChatID();
+  AddDefaultQuestion();
+  if (mListView) {
+    mListView.SetListItemCount(mChatMsgDataMgr->TotalItemCount() + 1);
+    mListView.RefreshAllShownItem();
+  }
 }
 
 void ChatAIThirdView::Back() {

@@ -21,6 +21,7 @@ class ChatAIThirdView : public ChatScreen {
 
   std::optional<ProItemData> mItemData;
   platform::ui::Button m_backBtn_Button;
+  platform::ui::Button m_NewConvBtn_Button;
   platform::ui::TextElement m_titleTex_Text;
 
   // The stored flag of an expert that has been shown: its model key + "_SHOW".
@@ -29,6 +30,9 @@ class ChatAIThirdView : public ChatScreen {
   void CheckLocalData();
   void AddDefaultQuestion();
   void Back();
+  // 新对话: another conversation with the same expert, starting with its opening pair; the
+  // one before stays in the conversation list's store.
+  void NewConversation();
 
  protected:
   void InitChild() override;

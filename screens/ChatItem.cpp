@@ -53,6 +53,7 @@ void ChatItem::WireElements() {
   mCopyBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/CopyBtn"));
   mShareBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/ShareBtn"));
   mContinueBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/ContinueBtn"));
+  mRegenBtn = platform::ui::Button::Of(find("MsgRoot/ExpandOpen/RegenBtn"));
   mIcon = platform::ui::ImageElement::Of(find("Icon"));
   mIndexText = platform::ui::TextElement::Of(find("IndexText"));
   mBtnBgRoot = find("BtnBgRoot");
@@ -264,6 +265,11 @@ void ChatItem::SetAnimation(const std::string& itemMsgData, bool isAni) {
 }
 
 void ChatItem::OnExpandBtnClicked(const Node& /*obj*/, const platform::ui::PointerEvent& /*clickData*/) {
+  // A question tapped goes into the input, to be changed and sent again as a new pair.
+  if (mChatMsg && mChatMsg->mPersonId == 1 && mChatMsg->mMsgType == MsgTypeEnum::Str) {
+    if (ZarnGame::UI::ChatScreen* screen = mScreen.Get()) screen->EditQuestion(mChatMsg->mSrtMsg);
+    return;
+  }
   if (mChatMsgDataMgr && mChatMsgDataMgr->isAnswer) return;
   if (!mChatMsg || IsUser() || IsCard()) return;
   mIsExpand = !mIsExpand;
@@ -297,6 +303,7 @@ void ChatItemExtend::Init(ChatItem* chatItem) {
   bind(chatItem->mCopyBtn, &ChatItemExtend::CopyMsg);
   bind(chatItem->mShareBtn, &ChatItemExtend::ShareMsg);
   bind(chatItem->mContinueBtn, &ChatItemExtend::ContinueChat);
+  bind(chatItem->mRegenBtn, &ChatItemExtend::Regenerate);
   bind(chatItem->mDesBtn, &ChatItemExtend::OnChat);
 }
 
@@ -340,6 +347,10 @@ void StopQuietly(const std::shared_ptr<ChatMsgDataMgr>& store, const std::shared
 void StopDots(const std::shared_ptr<TypingBoard>& board, const ChatMsgPtr& message) {
   if (board) board->StopDots(message);
 }
+
+void ShowTyped(const platform::Handle<ChatItem>& item, platform::ui::ListView listView,
+               const std::shared_ptr<ChatMsgDataMgr>& store, const ChatMsgPtr& itemData, int itemIndex,
+               const std::string& typed, bool last);
 
 // The screen that showed the item, told how its answer goes.
 template <class Fn>
@@ -416,6 +427,7 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
     if (ChatItem* shown = Showing(item, itemIndex, itemData)) shown->SetSize(answer, nullptr, false);
   } else {
     std::string typed;
+    Tell(screen, &ZarnGame::UI::ChatScreen::TypingFun);
     platform::Handle<ChatItem> typist = item;
     platform::ui::ListView list = listView;
     ChatMsgPtr message = itemData;
@@ -426,6 +438,15 @@ platform::Task<> ChatItemExtend::SetChatMessage(platform::Handle<ChatItem> item,
   if (itemData->m_Stop || !Holds(store, itemIndex, itemData)) {
     StopQuietly(store, board, itemIndex, itemData);
     co_return;
+  }
+  if (itemData->mUserStopped && store) {
+    const std::string shown = itemData->mSrtMsg;
+    store->KeepStoppedAnswer(shown);
+    const std::string marked = AnswerTexts::Shown(shown, "stopped");
+    itemData->mAnswerMsg = shown;
+    if (itemData->localPreAnswer) itemData->localPreAnswer->answer = shown;
+    itemData->mReason = AnswerReasonEnum::Stop;  // nothing to continue: the user ended it
+    ShowTyped(item, listView, store, itemData, itemIndex, marked, true);
   }
   const int count = store ? store->TotalItemCount() : 0;
   if (listView) {
@@ -497,6 +518,8 @@ platform::Task<> ChatItemExtend::OneByOneShowFont(platform::Handle<ChatItem> ite
   const double speed = exchange ? exchange->m_Show_Font_Speed : 0.1;
   const size_t perStep = UnitsPerStep(ZarnGame::Utf16::CountUnits(answer), speed);
   auto stopped = [&] {
+    // Stopped by the user: what is typed stays, and the answer ends as answers do.
+    if (itemData->mUserStopped && !itemData->m_Stop && Holds(store, itemIndex, itemData)) return true;
     if (!itemData->m_Stop && Holds(store, itemIndex, itemData)) return false;
     itemData->typing = false;  // what was typed stays as it is
     StopQuietly(store, board, itemIndex, itemData);
@@ -560,6 +583,14 @@ void ChatItemExtend::ErrorFun(const std::string& errorMsg, platform::Handle<Chat
     listView.MovePanelToItemIndex(count - 1);
   }
   if (ChatItem* it = item.Get()) Tell(it->mScreen, &ZarnGame::UI::ChatScreen::CompleteFun);
+}
+
+void ChatItemExtend::Regenerate() {
+  if (!mChatItem || !mChatItem->mChatMsgDataMgr) return;
+  // The question is the message before the answer.
+  auto question = mChatItem->mChatMsgDataMgr->GetChatMsgByIndex(mChatItem->mItemIndex - 1);
+  if (!question || question->mPersonId != 1) return;
+  if (ZarnGame::UI::ChatScreen* screen = mChatItem->mScreen.Get()) screen->AskAgain(question->mSrtMsg);
 }
 
 void ChatItemExtend::CopyMsg() {

@@ -47,6 +47,8 @@ class ChatItemExtend {
   // Reads the answer aloud (without its Markdown marks); tapping again while it is read stops it.
   void Speak();
   void ContinueChat() {}
+  // Asks this answer's question again: a new pair at the end; the pairs before stay.
+  void Regenerate();
 
   static constexpr const char* kSilentTip = "没有可用的音频设备，朗读没有声音";
   int mSpeechTicket = 0;
@@ -69,7 +71,7 @@ class ChatItem : public platform::Component {
   platform::ui::ImageElement mItemBg;
   platform::ui::ImageElement mArrow;
   platform::ui::TextElement mIndexText;
-  platform::ui::Button mVoiceBtn, mCopyBtn, mShareBtn, mContinueBtn;
+  platform::ui::Button mVoiceBtn, mCopyBtn, mShareBtn, mContinueBtn, mRegenBtn;
   platform::ui::Node mMsgRoot;
   platform::ui::Node mMsgRootRect;
   platform::ui::Node mBtnBgRoot;

@@ -46,6 +46,7 @@ void ChatScreen::InitChat(QuestionPostionEnum mode, const platform::ui::Node& in
     });
   };
   bind(m_SendBtn_Button, &ChatScreen::OnChat);
+  m_SendText = platform::ui::TextElement::Of(m_SendBtn_Button.node().Find("SendText"));
   bind(m_newChatBtn_Button, &ChatScreen::NewChatFun);
   bind(m_continueBtn_Button, &ChatScreen::OnContinueChatFun);
 
@@ -87,6 +88,21 @@ void ChatScreen::EndContinueOffer() {
 void ChatScreen::StopTyping() {
   mChatMsgDataMgr->StopAllItemPrintTask();
   m_Typing->StopAllDots();
+  OfferStop(false);
+}
+
+void ChatScreen::OfferStop(bool on) {
+  m_OffersStop = on;
+  if (m_SendText) m_SendText.SetText(on ? kStopText : kSendText);
+}
+
+void ChatScreen::TypingFun() { OfferStop(true); }
+
+void ChatScreen::StopAnswer() {
+  OfferStop(false);
+  if (!mChatMsgDataMgr) return;
+  // The answer typing is the newest message of the list.
+  if (auto last = mChatMsgDataMgr->LastMsg(); last && last->mPersonId == 0 && !last->complete) last->mUserStopped = true;
 }
 
 void ChatScreen::OnUnsent(const std::string& question) {
@@ -95,6 +111,10 @@ void ChatScreen::OnUnsent(const std::string& question) {
 }
 
 void ChatScreen::OnChat() {
+  if (m_OffersStop) {
+    StopAnswer();
+    return;
+  }
   // Whatever comes of this tap, the offer to continue is over.
   EndContinueOffer();
   if (Busy()) return;
@@ -127,6 +147,18 @@ void ChatScreen::OnContinueChatFun() {
   EndContinueOffer();
   mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
   SendChat(kContinueText);
+}
+
+void ChatScreen::AskAgain(const std::string& question) {
+  EndContinueOffer();
+  if (Busy() || question.empty()) return;
+  SendChat(question);
+}
+
+void ChatScreen::EditQuestion(const std::string& question) {
+  if (Busy() || !m_msgInput_InputField) return;
+  m_msgInput_InputField.SetText(question);
+  UIManager::Inst()->ShowTip(kEditTip, 2.5f);
 }
 
 void ChatScreen::NewChatFun() {
@@ -171,6 +203,7 @@ void ChatScreen::ReasonStopFun() {
 }
 
 void ChatScreen::CompleteFun() {
+  OfferStop(false);
   InputFiledTools::SetInputFiledEnable(m_msgInput_InputField, true);
   m_ChatScrollView_ScrollRect.SetVertical(true);
 }

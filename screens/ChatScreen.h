@@ -16,6 +16,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/ScrollArea.h"
+#include "platform/ui/Text.h"
 #include "screens/TypingBoard.h"
 #include "ui/ViewBase.h"
 
@@ -26,6 +27,9 @@ class ChatScreen : public ViewBase, public ExchangeListener {
   static constexpr const char* kWaitTip = "请等待问题返回后再进行其他操作";
   static constexpr const char* kEmptyTip = "消息不能为空";
   static constexpr const char* kContinueText = "继续";
+  // The send button's text, and its text while an answer types.
+  static constexpr const char* kSendText = "发送";
+  static constexpr const char* kStopText = "停止";
   // Item templates of the list: the assistant side first, the user side second.
   static constexpr const char* kLeftTemplate = "LeftItem";
   static constexpr const char* kRightTemplate = "RightItem";
@@ -42,6 +46,7 @@ class ChatScreen : public ViewBase, public ExchangeListener {
   platform::ui::Node m_continueBg_Object;
   platform::ui::InputField m_msgInput_InputField;
   platform::ui::Button m_SendBtn_Button;
+  platform::ui::TextElement m_SendText;
 
   const std::shared_ptr<::ChatMsgDataMgr>& ChatMsgDataMgr() const { return mChatMsgDataMgr; }
   // The conversation shown: every question goes with its ids.
@@ -58,11 +63,22 @@ class ChatScreen : public ViewBase, public ExchangeListener {
   void InputClickFun(const std::any& data);
   void OnContinueChatFun();
   void NewChatFun();
+  // Asks a question again as a new pair after the last (regenerating its answer); the
+  // pairs before stay as they are.
+  void AskAgain(const std::string& question);
+  // Puts a question asked before into the input, to be changed and sent as a new pair.
+  void EditQuestion(const std::string& question);
+  static constexpr const char* kEditTip = "问题已放入输入框，修改后发送";
   platform::ui::ListItem OnGetItemByIndex(platform::ui::ListView& listView, int index);
 
   // ---- the answer's reactions on the screen, called by the item that types it
   void StartFun();
   void GetDataFun();
+  // The answer starts to type: the send button stops it until it has ended.
+  void TypingFun();
+  // Stops the answer typing; what it shows stays, marked stopped.
+  void StopAnswer();
+  bool OffersStop() const { return m_OffersStop; }
   void CompleteFun();
   void ReasonLengthFun();
   void ReasonStopFun();
@@ -91,6 +107,8 @@ class ChatScreen : public ViewBase, public ExchangeListener {
   Conversation m_Conversation;
   // Items of the main chat take their type from the list (its cards start conversations).
   bool m_MarksItemsAsChat = false;
+  bool m_OffersStop = false;
+  void OfferStop(bool on);
 
  private:
   std::shared_ptr<TypingBoard> m_Typing = std::make_shared<TypingBoard>();

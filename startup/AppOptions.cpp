@@ -81,7 +81,9 @@ std::string AppOptions::Usage() {
          "                     2 when the script cannot run)\n"
          "  --log              turn logging on (console and log file)\n"
          "  --version          print the version and quit\n"
-         "  --help             this text\n";
+         "  --help             this text\n"
+         "  history ...        the stored conversations: list, search, export, export-all, import\n"
+         "                     (zarn-assistant history --help)\n";
 }
 
 AppOptions& AppOptions::Current() {

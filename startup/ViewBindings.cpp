@@ -18,6 +18,7 @@
 #include "screens/ChatAIMainView.h"
 #include "screens/ChatAISecondView.h"
 #include "screens/ChatAIThirdView.h"
+#include "screens/ConversationListView.h"
 #include "screens/GuideView.h"
 #include "ui/BindUtil.h"
 #include "ui/TemplateComponents.h"
@@ -38,6 +39,7 @@ void RegisterViewBindings() {
   BindUtil::Bind<PopUpView>({PopUpViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<VerUpdateView>({VerUpdateViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<SettingView>({SettingViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+  BindUtil::Bind<ConversationListView>({ConversationListViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAIMainMidView>({ChatAIMainMidViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAISecondView>({ChatAISecondViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ChatAIMainRightView>({ChatAIMainRightViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});

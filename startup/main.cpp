@@ -7,6 +7,7 @@
 
 #include "startup/AppOptions.h"
 #include "startup/AppRoot.h"
+#include "startup/HistoryCommand.h"
 #include "startup/LocalServer.h"
 #include "crypto/CryptoSettings.h"
 #include "platform/core/Engine.h"
@@ -20,6 +21,8 @@
 int main(int argc, char** argv) {
   using ZarnGame::AppOptions;
   std::vector<std::string> args(argv + 1, argv + argc);
+  // The stored conversations from the command line: no window, no server.
+  if (ZarnGame::HistoryCommand::Wanted(args)) return ZarnGame::HistoryCommand::Run(args, std::cout, std::cerr);
   AppOptions& options = AppOptions::Current();
   std::string error;
   if (!AppOptions::Parse(args, options, &error)) {

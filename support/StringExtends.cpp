@@ -65,4 +65,10 @@ std::string StringExtends::GetRandomString(int length, bool useNum, bool useLow,
   return out;
 }
 
+std::string StringExtends::OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return text;
+}
+
 }  // namespace ZarnGame

@@ -16,6 +16,8 @@ class StringExtends {
 
   // Turns each backslash followed by 'n' into a line break ("a\\nb" → "a\nb").
   static std::string ReplaceStr_Enter(std::string_view text);
+  // The text on one line: its line breaks and tabs as spaces (a title, a listing's field).
+  static std::string OneLine(std::string text);
 
   // `length` characters drawn uniformly from `custom` followed by the chosen classes
   // (digits, lower-case, upper-case ASCII letters, ASCII punctuation). `custom` may hold

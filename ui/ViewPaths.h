@@ -12,6 +12,7 @@ struct ChatAISecondViewExtend { static inline const std::string PATH = "UI/MIDDL
 struct ChatAIMainRightViewExtend { static inline const std::string PATH = "UI/MIDDLE_UI/ChatAIMainRightView"; };
 struct ChatAIThirdViewExtend { static inline const std::string PATH = "UI/MIDDLE_UI/ChatAIThirdView"; };
 struct GuideViewExtend { static inline const std::string PATH = "UI/TOP_UI/GuideView"; };
+struct ConversationListViewExtend { static inline const std::string PATH = "UI/TOP_UI/ConversationListView"; };
 struct SettingViewExtend { static inline const std::string PATH = "UI/TOP_UI/SettingView"; };
 struct UserSubsViewExtend { static inline const std::string PATH = "UI/TOP_UI_UP/UserSubsView"; };
 struct VerUpdateViewExtend { static inline const std::string PATH = "UI/TOP_UI_UP/VerUpdateView"; };

@@ -1,8 +1,8 @@
 // Whole-process figures of the release app, headless, against the sandbox on loopback,
 // each beside a bare Qt Quick window measured in the same run:
 //  - start-up of a returning user (agreement accepted, guide done) to the main chat in the tab
-//    shell, with an empty history, with the 10 saved pairs the app keeps (asked through the
-//    app itself) and with 10,000 stored pairs; the app and the bare window start turn about;
+//    shell, with an empty history, with 10 saved pairs (asked through the app itself) and
+//    with 10,000 stored pairs; the app and the bare window start turn about;
 //  - resident memory before and after 200 questions asked through the input field, each
 //    answer typed to its end;
 //  - start-up and memory with the 10 saved pairs, their answers of 20,000 and 200,000
@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "chat/QuestionAllData.h"
-#include "platform/core/PrefsStore.h"
+#include "platform/core/ConversationStore.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -47,7 +47,7 @@ constexpr const char* kInput = "UI/MIDDLE_UI/ChatAIMainView/bg/Middle/msgInputBg
 constexpr const char* kSend = "UI/MIDDLE_UI/ChatAIMainView/bg/Middle/msgInputBg/SendBtn";
 constexpr int kPresetCards = 4;  // the sandbox's demo catalogue shows four cards first
 constexpr int kQuestions = 200;
-constexpr int kKeptPairs = 10;  // what the app keeps of a history
+constexpr int kKeptPairs = 10;  // a short history
 constexpr int kStoredPairs = 10000;
 
 const char* const kTopics[] = {"怎么学好英语口语", "帮我写一首关于春天的诗", "1+1等于几", "推荐几本入门的编程书",
@@ -182,20 +182,32 @@ std::string AskQuestions(int count) {
   return drive.str();
 }
 
-// The main chat's saved history in a data directory's store, read as the app reads it.
+// The main chat's whole history in a data directory's conversation store.
 QuestionAllData::QueueList StoredPairs(const fs::path& data) {
-  platform::PrefsStore store;
+  platform::ConversationStore store;
   QuestionAllData::QueueList pairs;
-  if (!store.Open((data / platform::PrefsStore::kFileName).string())) return pairs;
-  if (auto text = store.GetString(QuestionAllData::Chat_Data_KEY)) QuestionAllData::ReadPairs(*text, &pairs);
+  if (!store.Open((data / platform::ConversationStore::kFileName).string())) return pairs;
+  const int64_t chat = store.Latest("chat", "");
+  if (chat == 0) return pairs;
+  for (const auto& p : store.Pairs(chat, 1 << 30)) {
+    auto pair = std::make_shared<QuestionAppend::QuestionQueue>();
+    pair->question = p.question.text;
+    if (p.answer) pair->answer = p.answer->text;
+    pairs.push_back(std::move(pair));
+  }
   return pairs;
 }
 
-// Stores `pairs` as the main chat's history, in the form and under the key the app uses.
+// Stores `pairs` as the main chat's history, in place of the one there, as the app stores them.
 bool StorePairs(const fs::path& data, const QuestionAllData::QueueList& pairs) {
-  platform::PrefsStore store;
-  return store.Open((data / platform::PrefsStore::kFileName).string()) &&
-         store.SetString(QuestionAllData::Chat_Data_KEY, QuestionAllData::WritePairs(pairs));
+  platform::ConversationStore store;
+  if (!store.Open((data / platform::ConversationStore::kFileName).string())) return false;
+  for (const auto& c : store.List("chat")) store.Delete(c.id);
+  const int64_t chat = store.Create("chat", "");
+  for (const auto& pair : pairs)
+    if (store.Append(chat, "user", pair->question) == 0 || store.Append(chat, "assistant", pair->answer, "stop") == 0)
+      return false;
+  return true;
 }
 
 void CopyDir(const fs::path& from, const fs::path& to) {
@@ -253,7 +265,7 @@ struct World {
     // The history the app keeps, made by asking through the app as a user does.
     const fs::path kept = dir / ("returning-" + std::to_string(kKeptPairs));
     CopyDir(empty, kept);
-    WriteFile(dir / "ask.drive", std::string("wait-until ") + kChat + " visible 30\n" + AskQuestions(kKeptPairs + 2) +
+    WriteFile(dir / "ask.drive", std::string("wait-until ") + kChat + " visible 30\n" + AskQuestions(kKeptPairs) +
                                      "wait 1\nquit\n");
     const int asked = Child(AppArgs(kept, dir / "ask.drive"), dir).Wait(300);
     const auto pairs = StoredPairs(kept);
@@ -264,8 +276,7 @@ struct World {
     }
     returning[kKeptPairs] = kept;
 
-    // A store far beyond what the app keeps (an older version's, or one that grew): the
-    // kept pairs over and over, each question numbered.
+    // A long history: the short one's pairs over and over, each question numbered.
     const fs::path stored = dir / ("returning-" + std::to_string(kStoredPairs));
     CopyDir(kept, stored);
     QuestionAllData::QueueList many;

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "app/DataManager.h"
 #include "platform/core/InstanceLock.h"
+#include "platform/core/ConversationStore.h"
 #include "platform/core/PrefsStore.h"
 
 using namespace ZarnGame;
@@ -46,15 +47,20 @@ TEST_F(DataManagerTest, DeleteGameDataEmptiesTheDirectoryAndEveryKey) {
   std::ofstream(dataDir / "Log" / "old" / "x.txt") << "x";
   std::ofstream(dataDir / "WxHeadImg.png") << "png";
   std::ofstream(dataDir / "test1.0.3.apk") << "apk";
+  auto& conversations = platform::ConversationStore::Default();
+  conversations.Append(conversations.Create("chat", ""), "user", "一个问题");
   platform::InstanceLock running;
   ASSERT_EQ(running.Acquire(dataDir.string()), platform::InstanceLock::Result::Taken);
   dm->DeleteGameData();
+  EXPECT_TRUE(conversations.List().empty()) << "the conversations go with the rest";
   EXPECT_TRUE(fs::is_directory(dataDir));
   for (const auto& entry : fs::directory_iterator(dataDir)) {
-    // Only the preferences store itself and the running app's lock remain.
+    // Only the two stores themselves (emptied) and the running app's lock remain.
     const std::string name = entry.path().filename().string();
     if (name == platform::InstanceLock::kFileName) continue;
-    EXPECT_EQ(name.rfind(platform::PrefsStore::kFileName, 0), 0u) << entry.path();
+    EXPECT_TRUE(name.rfind(platform::PrefsStore::kFileName, 0) == 0 ||
+                name.rfind(platform::ConversationStore::kFileName, 0) == 0)
+        << entry.path();
   }
   platform::InstanceLock second;
   EXPECT_EQ(second.Acquire(dataDir.string()), platform::InstanceLock::Result::HeldByOther)

@@ -8,6 +8,8 @@
 #include "chat/ChatMsgDataMgr.h"
 #include "chat/ChatServerMsgMgr.h"
 #include "chat/QuestionAllData.h"
+#include "platform/core/ConversationStore.h"
+#include "platform/core/Files.h"
 #include "platform/core/PrefsStore.h"
 #include "support/JsonText.h"
 
@@ -50,7 +52,7 @@ void Restart() {
 
 using Histories = ChatFixture;
 
-TEST_F(Histories, TwelveAnsweredQuestionsKeepTheLastTen) {
+TEST_F(Histories, TwelveAnsweredQuestionsAreAllKeptAndTheOldCopyHoldsTheLastTen) {
   auto store = std::make_shared<ChatMsgDataMgr>(QuestionPostionEnum::chat);
   ChatServerMsgMgr exchange(QuestionPostionEnum::chat);
   exchange.m_ChatMsgDataMgr = store;
@@ -59,13 +61,25 @@ TEST_F(Histories, TwelveAnsweredQuestionsKeepTheLastTen) {
     Answer(exchange, *store, "问" + std::to_string(i), "答" + std::to_string(i));
     if (i >= 3) expected.push_back("问" + std::to_string(i));
   }
+  // The preference text is what an older build reads: its last ten, as it always was.
   EXPECT_THAT(StoredQuestions(Stored("CHAT_DATA_KEY")), ElementsAreArray(expected));
   EXPECT_EQ(store->GetLastQuestion()->answer, "答12");
-  EXPECT_EQ(store->GetQuestionTotalCount(), 10);
+  EXPECT_EQ(store->GetQuestionTotalCount(), 12);
   auto last = store->GetLastQuestionNum(3);
   ASSERT_EQ(last.size(), 3u);
   EXPECT_EQ(last[0]->question, "问10") << "oldest of them first";
   EXPECT_EQ(last[2]->question, "问12");
+
+  // A next run has the first pair still, with its answer's end.
+  Restart();
+  auto& conversations = QuestionAllData::Store();
+  ASSERT_EQ(conversations.List("chat").size(), 1u);
+  const auto messages = conversations.All(conversations.List("chat")[0].id);
+  ASSERT_EQ(messages.size(), 24u);
+  EXPECT_EQ(messages[0].text, "问1");
+  EXPECT_EQ(messages[1].text, "答1");
+  EXPECT_EQ(messages[1].reason, "stop");
+  EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), 12u);
 }
 
 TEST_F(Histories, ANextRunReadsBothHistoriesBackUnchanged) {
@@ -160,9 +174,10 @@ TEST_F(Histories, ALongStoredHistoryComesIntoTheListAPageAtATime) {
 }
 
 // The start-up loads the histories for the main chat it prepares, and sign-in loads again:
-// the same stored texts keep the very pairs the prepared screen holds; changed texts (the
-// account deleted, the store emptied) are read anew.
-TEST_F(Histories, ALoadOfUnchangedStoredTextsKeepsThePairs) {
+// an unchanged store keeps the very pairs the prepared screen holds. The old preference
+// text is copied once: written again afterwards (it is the copy for an older build), it is
+// not read again. An emptied store (the account deleted) is read anew.
+TEST_F(Histories, ALoadOfAnUnchangedStoreKeepsThePairs) {
   ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", R"([{"question":"q1","answer":"a1"}])");
   Restart();
   auto* all = QuestionAllData::Inst();
@@ -173,9 +188,10 @@ TEST_F(Histories, ALoadOfUnchangedStoredTextsKeepsThePairs) {
   EXPECT_EQ(all->GetChatQuestion()[0], first);
 
   ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", R"([{"question":"q2","answer":"a2"}])");
-  all->LoadChat_ProData();
+  Restart();
+  all = QuestionAllData::Inst();
   ASSERT_EQ(all->GetChatQuestion().size(), 1u);
-  EXPECT_EQ(all->GetChatQuestion()[0]->question, "q2");
+  EXPECT_EQ(all->GetChatQuestion()[0]->question, "q1") << "copied once, not again";
 
   ZarnGame::DataManager::Inst()->DeleteGameData();
   all->LoadChat_ProData();
@@ -201,8 +217,15 @@ TEST_F(Histories, UnreadableStoredTextsStartEmptyAndAreOverwritten) {
       {"{\"question\":\"q\"}", "[]"},  // valid JSON of the wrong shape
       {"\"text\"", "42"},
   };
+  int run = 0;
+  // Each case a device of its own: the old texts are copied on a first start only.
+  auto freshDevice = [&] {
+    platform::PrefsStore::Default().Close();
+    platform::SetPersistentDataPath((dataDir / ("device" + std::to_string(++run))).string());
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chat);
+    freshDevice();
     ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", c.chat);
     ZarnGame::DataManager::Inst()->SaveStringValue("PRO_DATA_KEY", c.pro);
     Restart();
@@ -216,6 +239,7 @@ TEST_F(Histories, UnreadableStoredTextsStartEmptyAndAreOverwritten) {
     EXPECT_THAT(StoredQuestions(Stored("CHAT_DATA_KEY")), ElementsAre("问"));
   }
   // Entries of the wrong kind inside a good list are skipped, values read as text.
+  freshDevice();
   ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY",
                                                  R"([{"question":"a","answer":"b"},7,{"question":3}])");
   Restart();
@@ -270,6 +294,36 @@ TEST_F(Histories, TheContextNeverHoldsMoreThanThreeEntries) {
     context.ClearAllQuestion();
     EXPECT_EQ(context.GetCurrentContnet("专家"), "[]");
   }
+}
+
+// A search hit far back in a long conversation opens the main chat there: the list starts
+// at the hit's pair and goes on to the newest; older pairs still come a page at a time.
+TEST_F(Histories, AHitOpensItsConversationAtItsMessage) {
+  QuestionAllData::QueueList many;
+  for (int k = 0; k < 45; ++k)
+    many.push_back(std::make_shared<QuestionAppend::QuestionQueue>(
+        QuestionAppend::QuestionQueue{"问" + std::to_string(k), "答" + std::to_string(k) + (k == 3 ? "红烧肉做法" : "")}));
+  ZarnGame::DataManager::Inst()->SaveStringValue("CHAT_DATA_KEY", QuestionAllData::WritePairs(many));
+  Restart();
+  auto& store = QuestionAllData::Store();
+  const auto hits = store.Search("红烧肉");
+  ASSERT_EQ(hits.size(), 1u);
+  // Another conversation is shown meanwhile.
+  QuestionAllData::Inst()->NewChat();
+  const int pair = QuestionAllData::Inst()->OpenChat(hits[0].conversation, hits[0].message);
+  ASSERT_EQ(pair, 0) << "the history starts at the hit's pair";
+  EXPECT_EQ(QuestionAllData::Inst()->GetChatQuestion().size(), 42u);
+
+  ChatMsgDataMgr screen(QuestionPostionEnum::chat);
+  screen.mShowFromPair = pair;
+  screen.Init(true);
+  EXPECT_EQ(screen.GetChatMsgByIndex(screen.HistoryStart())->mSrtMsg, "问3");
+  EXPECT_EQ(screen.GetChatMsgByIndex(screen.TotalItemCount() - 1)->mSrtMsg, "答44");
+  EXPECT_EQ(screen.OlderPairCount(), 3);
+  EXPECT_EQ(screen.AddOlderPairs(), 6);
+  EXPECT_EQ(screen.GetChatMsgByIndex(screen.HistoryStart())->mSrtMsg, "问0");
+  // The next question goes on in that conversation.
+  EXPECT_EQ(QuestionAllData::Inst()->ConversationOf(QuestionPostionEnum::chat, ""), hits[0].conversation);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ Item {
         Item {
             objectName: "ExpandOpen"
             y: 120
-            width: 600
+            width: 800
             height: 80
             visible: false
 
@@ -92,6 +92,16 @@ Item {
                 height: 64
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.orangeSoft; radius: 32 }
                 contentItem: Text { text: "朗读"; color: Theme.c.orangeText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            }
+            Button {
+                objectName: "RegenBtn"
+                Accessible.name: "重新生成"
+                x: 600
+                y: 10
+                width: 200
+                height: 64
+                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.violetSoft; radius: 32 }
+                contentItem: Text { text: "重新生成"; color: Theme.c.violetText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
     }

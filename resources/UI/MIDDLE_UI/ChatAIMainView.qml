@@ -59,6 +59,17 @@ Item {
                 }
 
                 Button {
+                    objectName: "HistoryBtn"
+                    Accessible.name: "对话记录"
+                    x: 236
+                    y: 82
+                    width: 110
+                    height: 84
+                    background: Item {}
+                    contentItem: Text { text: "记录"; color: Theme.c.ink2; font.pixelSize: 36 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+
+                Button {
                     objectName: "SettingBtn"
                     Accessible.name: "设置"
                     x: parent.width - 136
@@ -146,7 +157,7 @@ Item {
                                 Item {
                                     objectName: "ExpandOpen"
                                     y: 120
-                                    width: 600
+                                    width: 800
                                     height: 80
                                     visible: false
 
@@ -179,6 +190,16 @@ Item {
                                         height: 64
                                         background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.orangeSoft; radius: 32 }
                                         contentItem: Text { text: "朗读"; color: Theme.c.orangeText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                                    }
+                                    Button {
+                                        objectName: "RegenBtn"
+                                        Accessible.name: "重新生成"
+                                        x: 600
+                                        y: 10
+                                        width: 200
+                                        height: 64
+                                        background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.violetSoft; radius: 32 }
+                                        contentItem: Text { text: "重新生成"; color: Theme.c.violetText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                                     }
                                 }
                             }
@@ -405,7 +426,7 @@ Item {
                     width: 136
                     height: 120
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 36 }
-                    contentItem: Text { text: "发送"; color: Theme.c.onAccent; font.pixelSize: 38 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { objectName: "SendText"; text: "发送"; color: Theme.c.onAccent; font.pixelSize: 38 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

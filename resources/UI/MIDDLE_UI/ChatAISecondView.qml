@@ -208,7 +208,7 @@ Item {
                     Accessible.name: "复制"
                     x: 36
                     y: parent.height - 126
-                    width: (parent.width - 96) / 2
+                    width: (parent.width - 120) / 3
                     height: 96
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accentChip; radius: 48 }
                     contentItem: Text { text: "复制全文"; color: Theme.c.accentText; font.pixelSize: 36 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -216,12 +216,22 @@ Item {
                 Button {
                     objectName: "ShareBtn"
                     Accessible.name: "分享"
-                    x: parent.width / 2 + 12
+                    x: 60 + (parent.width - 120) / 3
                     y: parent.height - 126
-                    width: (parent.width - 96) / 2
+                    width: (parent.width - 120) / 3
                     height: 96
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.greenSoft; radius: 48 }
                     contentItem: Text { text: "分享"; color: Theme.c.greenText; font.pixelSize: 36 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
+                Button {
+                    objectName: "RegenBtn"
+                    Accessible.name: "重新生成"
+                    x: 84 + 2 * (parent.width - 120) / 3
+                    y: parent.height - 126
+                    width: (parent.width - 120) / 3
+                    height: 96
+                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.violetSoft; radius: 48 }
+                    contentItem: Text { text: "重新生成"; color: Theme.c.violetText; font.pixelSize: 36 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
             }
         }

@@ -40,11 +40,21 @@ Item {
                     background: Item {}
                     contentItem: Text { text: "‹ 返回"; color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
+                Button {
+                    objectName: "NewConvBtn"
+                    Accessible.name: "新对话"
+                    x: 184
+                    y: 82
+                    width: 150
+                    height: 84
+                    background: Item {}
+                    contentItem: Text { text: "新对话"; color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                }
                 Text {
                     objectName: "titleTex"
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 95
-                    width: parent.width - 440
+                    width: parent.width - 700
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: ""
@@ -162,7 +172,7 @@ Item {
                 width: 136
                 height: 120
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 36 }
-                contentItem: Text { text: "发送"; color: Theme.c.onAccent; font.pixelSize: 38 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { objectName: "SendText"; text: "发送"; color: Theme.c.onAccent; font.pixelSize: 38 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
     }

@@ -9,44 +9,44 @@ Item {
     property point anchorMax: Qt.point(1, 1)
     anchors.fill: parent
 
-    component Heading: Text { x: 60; color: "#4A5573"; font.pixelSize: 38; font.bold: true }
+    component Heading: Text { x: 60; color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale; font.bold: true }
     // A labelled one-line input on a white row.
     component Field: ZImage {
         property string label: ""
         property alias input: field
         width: 980; height: 130; x: 50
-        color: "#FFFFFF"; radius: 24
-        Text { x: 40; width: 250; anchors.verticalCenter: parent.verticalCenter; text: label; color: "#1F2A44"; font.pixelSize: 40 }
+        color: Theme.c.surface; radius: 24
+        Text { x: 40; width: 250; anchors.verticalCenter: parent.verticalCenter; text: label; color: Theme.c.ink; font.pixelSize: 40 * Theme.fontScale }
         TextField {
             id: field
             objectName: "input"
             Accessible.name: label
             x: 300; width: parent.width - 340; height: parent.height
-            font.pixelSize: 38
-            color: "#1F2A44"
+            font.pixelSize: 38 * Theme.fontScale
+            color: Theme.c.ink
             clip: true
-            placeholderTextColor: "#A5ADBF"
+            placeholderTextColor: Theme.c.placeholder
         }
     }
 
     ZImage {
         objectName: "bg"
         anchors.fill: parent
-        color: "#F2F4F8"
+        color: Theme.c.page
         raycastTarget: true
 
         ZImage {
             objectName: "Top"
             width: parent.width; height: 170
-            color: "#FFFFFF"
-            Text { anchors.centerIn: parent; text: "服务器与模型"; color: "#1F2A44"; font.pixelSize: 52; font.bold: true }
+            color: Theme.c.surface
+            Text { anchors.centerIn: parent; text: "服务器与模型"; color: Theme.c.ink; font.pixelSize: 52 * Theme.fontScale; font.bold: true }
             Button {
                 objectName: "backBtn"
                 Accessible.name: "返回"
                 x: 20; y: 35; width: 100; height: 100
                 flat: true
                 background: Item {}
-                contentItem: Text { text: "‹"; color: "#1F2A44"; font.pixelSize: 90; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { text: "‹"; color: Theme.c.ink; font.pixelSize: 90 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
         }
 
@@ -65,21 +65,21 @@ Item {
                 Accessible.name: "本机"
                 x: 50; y: 70; width: 980; height: 130
                 checked: true
-                background: ZImage { color: "#FFFFFF"; radius: 24 }
+                background: ZImage { color: Theme.c.surface; radius: 24 }
                 indicator: ZImage {
                     x: local.width - width - 40
                     anchors.verticalCenter: parent.verticalCenter
                     width: 130; height: 72; radius: 36
-                    color: local.checked ? "#4C7CF3" : "#C9CED8"
+                    color: local.checked ? Theme.c.accent : Theme.c.switchOff
                     ZImage {
                         x: local.checked ? parent.width - width - 6 : 6
                         anchors.verticalCenter: parent.verticalCenter
                         width: 60; height: 60; radius: 30
-                        color: "#FFFFFF"
+                        color: Theme.c.surface
                     }
                 }
                 contentItem: Item {
-                    Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "本机（应用自带的服务器）"; color: "#1F2A44"; font.pixelSize: 40 }
+                    Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "本机（应用自带的服务器）"; color: Theme.c.ink; font.pixelSize: 40 * Theme.fontScale }
                 }
             }
             Field {
@@ -94,7 +94,7 @@ Item {
             Field { objectName: "Key"; label: "API 密钥"; y: parent.below + 370; input.placeholderText: "sk-…"; input.echoMode: TextInput.Password }
             Text {
                 x: 60; y: parent.below + 520; width: 960
-                wrapMode: Text.Wrap; color: "#9AA3B8"; font.pixelSize: 32
+                wrapMode: Text.Wrap; color: Theme.c.hint; font.pixelSize: 32 * Theme.fontScale
                 text: "不填模型地址时，本机服务器给出演示回答。密钥只保存在本机的数据目录中。更改在重启应用后生效。"
             }
 
@@ -103,15 +103,15 @@ Item {
                 objectName: "SaveBtn"
                 Accessible.name: "保存"
                 x: 80; y: parent.below + 670; width: 920; height: 120
-                background: ZImage { color: save.enabled ? "#4C7CF3" : "#A9BFF6"; radius: 60 }
-                contentItem: Text { text: save.enabled ? "保存" : "检查中…"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: ZImage { color: save.enabled ? Theme.c.accent : Theme.c.accentOff; radius: 60 }
+                contentItem: Text { text: save.enabled ? "保存" : "检查中…"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             // What the last save did, or why it did not.
             Text {
                 objectName: "StatusTex"
                 x: 60; y: parent.below + 820; width: 960
                 wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
-                color: "#4A5573"; font.pixelSize: 36
+                color: Theme.c.ink2; font.pixelSize: 36 * Theme.fontScale
                 text: ""
             }
         }
