@@ -87,6 +87,7 @@ constexpr std::array kOtherPairs = {
     TextOnGround{"ink", "codeGround"},
     TextOnGround{"link", "surface"},
     TextOnGround{"ink2", "muted"},
+    TextOnGround{"violetText", "violetSoft"},
 };
 // Pairs the light theme has always drawn under 4.5:1 and keeps so: brand and accent buttons,
 // coloured labels on their tints, placeholders and the chevron.
@@ -105,7 +106,6 @@ constexpr std::array kOtherPairsShortInLight = {
     TextOnGround{"greenText", "greenSoft"},
     TextOnGround{"amberText", "amberSoft"},
     TextOnGround{"orangeText", "orangeSoft"},
-    TextOnGround{"violetText", "violetSoft"},
     TextOnGround{"dangerText", "surface"},
     TextOnGround{"errorText", "surface"},
     TextOnGround{"wechatText", "surface"},
