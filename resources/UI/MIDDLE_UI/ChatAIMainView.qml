@@ -363,13 +363,13 @@ Item {
                 Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
                 Button {
                     objectName: "newChatBtn"
-                    Accessible.name: "新对话"
+                    Accessible.name: "不继续"
                     x: parent.width - 440
                     y: 15
                     width: 190
                     height: 80
                     background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.inputGround; radius: 40 }
-                    contentItem: Text { text: "新对话"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    contentItem: Text { text: "不继续"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
                 Button {
                     objectName: "continueBtn"
