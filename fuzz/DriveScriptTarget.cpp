@@ -17,13 +17,17 @@ struct Arity {
 
 // How many arguments the runner reads for a verb.
 Arity ArgumentsOf(const std::string& verb) {
-  if (verb == "tap" || verb == "screenshot" || verb == "wait" || verb == "key" || verb == "wait-raised") return {1, 1};
+  if (verb == "tap" || verb == "screenshot" || verb == "wait" || verb == "key" || verb == "wait-raised" ||
+      verb == "expect-focus")
+    return {1, 1};
   if (verb == "type" || verb == "toggle" || verb == "wait-frame" || verb == "expect-visible-text" ||
       verb == "expect-tip" || verb == "expect-clipboard")
     return {2, 2};
   if (verb == "expect-text") return {3, 3};
   if (verb == "wait-until") return {2, 3};
   if (verb == "drag") return {5, 5};
+  if (verb == "window" || verb == "expect-inside") return {2, 2};  // WIDTH HEIGHT; PATH TIMEOUT
+  if (verb == "expect-property") return {4, 4};
   if (verb == "back" || verb == "quit") return {0, 0};
   if (verb == "dump") return {0, 1};
   return {};
