@@ -318,10 +318,7 @@ std::vector<std::string> MessagesOnDisk(const std::string& path) {
     rows.push_back(std::to_string(sqlite3_column_int64(q, 0)) + " " + text(1) + ":" + text(2) + ":" + text(3));
   }
   sqlite3_finalize(q);
-  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr);
-  if (sqlite3_step(q) != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) != "ok")
-    rows.push_back("<damaged>");
-  sqlite3_finalize(q);
+  if (!FullDisk::Whole(db)) rows.push_back("<damaged>");
   sqlite3_close(db);
   return rows;
 }
@@ -356,13 +353,7 @@ TEST_F(ConversationStoreTest, ChangesTheFullDiskRefusesWaitInOrderAndKeepTheirId
   EXPECT_EQ(MessagesOnDisk(path), stored) << "what was stored stays whole";
 
   // Tried again on the clock with the preferences' back-off while the disk stays full.
-  std::vector<double> tries;
-  for (double t = 0; t <= 40; t += 0.25) {
-    const int before = FullDisk::refused;
-    EXPECT_FALSE(s.RetryWhenDue(t));
-    if (FullDisk::refused != before) tries.push_back(t);
-  }
-  EXPECT_EQ(tries, (std::vector<double>{1, 3, 7, 15, 31}));
+  EXPECT_EQ(FullDisk::RefusedTries(s, 40), (std::vector<double>{1, 3, 7, 15, 31}));
   EXPECT_EQ(MessagesOnDisk(path), stored);
 
   FullDisk::full = false;

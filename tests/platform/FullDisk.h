@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 // The file layer of a disk that fills: a VFS over the system's own whose writes fail with
 // SQLITE_FULL while `full` is set, as the system's do at ENOSPC.
@@ -78,4 +80,25 @@ struct FullDisk {
     full = false;
   }
   sqlite3_vfs vfs{};
+  // The times up to `until` (quarter seconds on a virtual clock) at which the store's
+  // RetryWhenDue reached the disk, each of them refused.
+  template <class Store>
+  static std::vector<double> RefusedTries(Store& store, double until) {
+    std::vector<double> tries;
+    for (double t = 0; t <= until; t += 0.25) {
+      const int before = refused;
+      if (store.RetryWhenDue(t)) tries.push_back(-t);  // stored: not what a full disk does
+      if (refused != before) tries.push_back(t);
+    }
+    return tries;
+  }
+  // "ok" when the file at `db` passes SQLite's own check.
+  static bool Whole(sqlite3* db) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr);
+    const bool ok = sqlite3_step(q) == SQLITE_ROW &&
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) == "ok";
+    sqlite3_finalize(q);
+    return ok;
+  }
 };

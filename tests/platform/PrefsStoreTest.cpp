@@ -258,10 +258,7 @@ std::map<std::string, std::string> OnDisk(const std::string& path) {
   while (sqlite3_step(q) == SQLITE_ROW)
     rows[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
   sqlite3_finalize(q);
-  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr);
-  if (sqlite3_step(q) != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) != "ok")
-    rows["<damaged>"] = "";
-  sqlite3_finalize(q);
+  if (!FullDisk::Whole(db)) rows["<damaged>"] = "";
   sqlite3_close(db);
   return rows;
 }
@@ -288,13 +285,7 @@ TEST_F(PrefsStoreTest, WritesTheFullDiskRefusesWaitInMemoryAndAreStoredWhenSpace
   EXPECT_EQ(OnDisk(path), stored) << "what was stored stays whole";
 
   // Tried again on the clock: after 1 s, then 2, 4, 8 ... (at most 60) while the disk is full.
-  std::vector<double> tries;
-  for (double t = 0; t <= 40; t += 0.25) {
-    const int before = FullDisk::refused;
-    EXPECT_FALSE(s.RetryWhenDue(t));
-    if (FullDisk::refused != before) tries.push_back(t);
-  }
-  EXPECT_EQ(tries, (std::vector<double>{1, 3, 7, 15, 31}));
+  EXPECT_EQ(FullDisk::RefusedTries(s, 40), (std::vector<double>{1, 3, 7, 15, 31}));
   EXPECT_EQ(told.size(), 1u);
   EXPECT_EQ(OnDisk(path), stored);
 
