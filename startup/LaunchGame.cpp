@@ -1,5 +1,8 @@
 #include "startup/LaunchGame.h"
 
+#include <array>
+#include <memory>
+
 #include "account/EquipmentParametersData.h"
 #include "account/NativeBridge.h"
 #include "app/DataKeys.h"
@@ -9,6 +12,7 @@
 #include "net/ChanelsData.h"
 #include "net/ProjectID.h"
 #include "net/ServerPara.h"
+#include "platform/core/ConversationStore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/PrefsStore.h"
@@ -119,12 +123,26 @@ void LaunchGame::TellIfStoreInMemory() {
 }
 
 void LaunchGame::InstallStoreRetry() {
-  platform::PrefsStore* store = &platform::PrefsStore::Default();
-  store->SetWriteTroubleListener([](const std::string& cause) {
-    Notices::ShowTip(cause.empty() ? "历史记录已恢复保存" : "历史记录无法保存：" + cause, 3.5f);
-  });
-  platform::Engine::Inst().AddUpdateHook([store] {
-    if (store->HasUnsavedWrites()) store->RetryWhenDue(platform::Engine::Inst().UnscaledTime());
+  platform::PrefsStore* prefs = &platform::PrefsStore::Default();
+  platform::ConversationStore* conversations = &platform::ConversationStore::Default();
+  // One episode for both stores: told when the first one's writes start to wait, and that
+  // they are stored once neither has any waiting.
+  auto troubled = std::make_shared<std::array<bool, 2>>();
+  auto listen = [troubled](size_t which) {
+    return [troubled, which](const std::string& cause) {
+      const bool before = (*troubled)[0] || (*troubled)[1];
+      (*troubled)[which] = !cause.empty();
+      const bool now = (*troubled)[0] || (*troubled)[1];
+      if (now && !before) Notices::ShowTip("历史记录无法保存：" + cause, 3.5f);
+      if (!now && before) Notices::ShowTip("历史记录已恢复保存", 3.5f);
+    };
+  };
+  prefs->SetWriteTroubleListener(listen(0));
+  conversations->SetWriteTroubleListener(listen(1));
+  platform::Engine::Inst().AddUpdateHook([prefs, conversations] {
+    const double now = platform::Engine::Inst().UnscaledTime();
+    if (prefs->HasUnsavedWrites()) prefs->RetryWhenDue(now);
+    if (conversations->HasUnsavedWrites()) conversations->RetryWhenDue(now);
   });
 }
 

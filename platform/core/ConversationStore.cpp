@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -49,25 +50,21 @@ class Stmt {
   sqlite3_stmt* m_stmt = nullptr;
 };
 
-// A transaction that rolls back unless committed.
+// A transaction that rolls back unless committed (a COMMIT the disk refused included).
 class Transaction {
  public:
   explicit Transaction(sqlite3* db) : m_db(db) {
-    m_open = db && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    m_began = db && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   ~Transaction() {
-    if (m_open) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_began && !sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  bool Open() const { return m_open; }
-  bool Commit() {
-    if (!m_open) return false;
-    m_open = false;
-    return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
+  bool Open() const { return m_began; }
+  bool Commit() { return m_began && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
 
  private:
   sqlite3* m_db;
-  bool m_open = false;
+  bool m_began = false;
 };
 
 constexpr const char* kSchema = R"SQL(
@@ -183,6 +180,11 @@ ConversationStore& ConversationStore::Default() {
 }
 
 void ConversationStore::Close() {
+  if (m_db && HasUnsavedWrites() && !Flush())
+    Report(LogLevel::Error, "conversation store: closing with " + std::to_string(m_pending.size()) +
+                                " changes that could not be stored (" + m_retry.Trouble() + "); they are lost");
+  m_pending.clear();
+  m_retry.Reset();
   if (m_db) sqlite3_close(m_db);
   m_db = nullptr;
 }
@@ -208,7 +210,15 @@ bool ConversationStore::OpenAt(const std::string& path) {
     Close();
     return false;
   }
+  ReadCounters();
   return true;
+}
+
+void ConversationStore::ReadCounters() {
+  Stmt q(m_db, "SELECT (SELECT coalesce(max(id), 0) FROM conversations), (SELECT coalesce(max(id), 0) FROM messages)");
+  if (!q.Row()) return;
+  m_nextConversation = q.Int(0) + 1;
+  m_nextMessage = q.Int(1) + 1;
 }
 
 bool ConversationStore::Open(const std::string& path) {
@@ -288,23 +298,29 @@ bool ConversationStore::MigrateOnce(PrefsStore& prefs, const std::function<void(
   return tx.Commit();
 }
 
+// Rows without an id take the next of the store's counter.
 int64_t ConversationStore::InsertConversation(const Conversation& c) {
-  Stmt q(m_db, "INSERT INTO conversations (uid, kind, subject, title, created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  if (!q.Bind(1, c.uid).Bind(2, c.kind).Bind(3, c.subject).Bind(4, c.title).Bind(5, c.created).Bind(6, c.updated).Done())
+  const int64_t id = c.id != 0 ? c.id : m_nextConversation++;
+  Stmt q(m_db,
+         "INSERT INTO conversations (id, uid, kind, subject, title, created, updated) VALUES (?7, ?1, ?2, ?3, ?4, ?5, ?6)");
+  if (!q.Bind(1, c.uid).Bind(2, c.kind).Bind(3, c.subject).Bind(4, c.title).Bind(5, c.created).Bind(6, c.updated)
+           .Bind(7, id).Done())
     return 0;
-  return sqlite3_last_insert_rowid(m_db);
+  return id;
 }
 
 int64_t ConversationStore::InsertMessage(int64_t conversation, const Message& m) {
-  Stmt q(m_db, "INSERT INTO messages (uid, conversation, role, text, reason, time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  if (!q.Bind(1, m.uid).Bind(2, conversation).Bind(3, m.role).Bind(4, m.text).Bind(5, m.reason).Bind(6, m.time).Done())
+  const int64_t id = m.id != 0 ? m.id : m_nextMessage++;
+  Stmt q(m_db, "INSERT INTO messages (id, uid, conversation, role, text, reason, time) VALUES (?7, ?1, ?2, ?3, ?4, ?5, ?6)");
+  if (!q.Bind(1, m.uid).Bind(2, conversation).Bind(3, m.role).Bind(4, m.text).Bind(5, m.reason).Bind(6, m.time)
+           .Bind(7, id).Done())
     return 0;
-  return sqlite3_last_insert_rowid(m_db);
+  return id;
 }
 
-void ConversationStore::Touch(int64_t conversation, int64_t time) {
+bool ConversationStore::Touch(int64_t conversation, int64_t time) {
   Stmt q(m_db, "UPDATE conversations SET updated = max(updated, ?2) WHERE id = ?1");
-  q.Bind(1, conversation).Bind(2, time).Done();
+  return q.Bind(1, conversation).Bind(2, time).Done();
 }
 
 std::vector<ConversationStore::Conversation> ConversationStore::List(const std::string& kind,
@@ -322,8 +338,14 @@ std::vector<ConversationStore::Conversation> ConversationStore::List(const std::
 std::optional<ConversationStore::Conversation> ConversationStore::Find(int64_t id) {
   const std::string sql = std::string("SELECT ") + kConversationColumns + " FROM conversations c WHERE c.id = ?1";
   Stmt q(m_db, sql.c_str());
-  if (!q.Bind(1, id).Row()) return std::nullopt;
-  return ConversationOf(q);
+  std::optional<Conversation> found;
+  if (q.Bind(1, id).Row()) found = ConversationOf(q);
+  // A conversation made or deleted while the disk refused it is what the run made of it.
+  for (const Waiting& w : m_pending) {
+    if (w.created && w.created->id == id) found = w.created;
+    if (w.deleted == 0 || w.deleted == id) found.reset();
+  }
+  return found;
 }
 
 std::optional<ConversationStore::Conversation> ConversationStore::FindByUid(const std::string& uid) {
@@ -338,49 +360,147 @@ int64_t ConversationStore::Latest(const std::string& kind, const std::string& su
   return q.Bind(1, kind).Bind(2, subject).Row() ? q.Int(0) : 0;
 }
 
+bool ConversationStore::Change(Waiting change, const char* what) {
+  if (!m_db) return false;
+  if (!m_pending.empty()) {
+    // Earlier changes still wait: this one goes after them and they are all tried now.
+    m_pending.push_back(std::move(change));
+    return Flush();
+  }
+  int rc = SQLITE_OK;
+  {
+    Transaction tx(m_db);
+    if (tx.Open() && change.run() && tx.Commit()) return true;
+    rc = sqlite3_extended_errcode(m_db);
+  }
+  if (!WriteRetry::IsPassing(rc)) {
+    Report(LogLevel::Error, std::string("conversation store: ") + what + " failed: " + sqlite3_errstr(rc));
+    return false;
+  }
+  Report(LogLevel::Error, std::string("conversation store: ") + what + " failed: " + sqlite3_errstr(rc) +
+                              "; kept in memory until it can be stored");
+  m_pending.push_back(std::move(change));
+  m_retry.Failed(rc);
+  return false;
+}
+
+bool ConversationStore::Flush() {
+  if (m_pending.empty()) return true;
+  if (!m_db) return false;
+  auto run = [&](const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  int rc = SQLITE_OK;
+  size_t stored = 0;
+  {
+    // One transaction: every waiting change is made, in order, or none is.
+    Transaction tx(m_db);
+    bool ok = tx.Open();
+    for (auto it = m_pending.begin(); ok && it != m_pending.end();) {
+      if (!(ok = run("SAVEPOINT change"))) break;
+      if (it->run()) {
+        ok = run("RELEASE change");
+        ++it;
+        ++stored;
+        continue;
+      }
+      const int failed = sqlite3_extended_errcode(m_db);
+      if (WriteRetry::IsPassing(failed)) {
+        ok = false;
+        break;
+      }
+      // A change that can never be made (its conversation deleted meanwhile) waits for nothing.
+      Report(LogLevel::Error, std::string("conversation store: a waiting change failed: ") + sqlite3_errstr(failed) +
+                                  "; dropped");
+      ok = run("ROLLBACK TO change") && run("RELEASE change");
+      it = m_pending.erase(it);
+    }
+    if (ok) ok = tx.Commit();
+    if (!ok) rc = sqlite3_extended_errcode(m_db);
+  }
+  if (rc != SQLITE_OK) {
+    m_retry.Failed(rc);
+    return false;
+  }
+  Report(LogLevel::Info, "conversation store: " + std::to_string(stored) + " waiting changes stored");
+  m_pending.clear();
+  m_retry.Stored();
+  return true;
+}
+
+bool ConversationStore::RetryNow() { return Flush(); }
+
+bool ConversationStore::RetryWhenDue(double now) {
+  if (m_pending.empty()) return true;
+  return m_retry.WhenDue(now, [this] { return Flush(); });
+}
+
 int64_t ConversationStore::Create(const std::string& kind, const std::string& subject, const std::string& title) {
+  if (!m_db) return 0;
   const int64_t now = NowMs();
-  return InsertConversation({.uid = NewUid(), .kind = kind, .subject = subject, .title = title, .created = now,
-                             .updated = now});
+  Conversation c{.id = m_nextConversation++, .uid = NewUid(), .kind = kind, .subject = subject, .title = title,
+                 .created = now, .updated = now};
+  Waiting change{[this, c] { return InsertConversation(c) != 0; }, c};
+  return Change(std::move(change), "making a conversation") || HasUnsavedWrites() ? c.id : 0;
 }
 
 bool ConversationStore::Rename(int64_t id, const std::string& title) {
-  Stmt q(m_db, "UPDATE conversations SET title = ?2 WHERE id = ?1");
-  return q.Bind(1, id).Bind(2, title).Done() && sqlite3_changes(m_db) == 1;
+  return Change({[this, id, title] {
+                   Stmt q(m_db, "UPDATE conversations SET title = ?2 WHERE id = ?1");
+                   const bool done = q.Bind(1, id).Bind(2, title).Done();
+                   m_changed = sqlite3_changes(m_db);
+                   return done;
+                 }},
+                "renaming a conversation") &&
+         m_changed == 1;
 }
 
 bool ConversationStore::Delete(int64_t id) {
   ++m_generation;
-  Stmt q(m_db, "DELETE FROM conversations WHERE id = ?1");
-  return q.Bind(1, id).Done() && sqlite3_changes(m_db) == 1;
+  Waiting change{[this, id] {
+    Stmt q(m_db, "DELETE FROM conversations WHERE id = ?1");
+    const bool done = q.Bind(1, id).Done();
+    m_changed = sqlite3_changes(m_db);
+    return done;
+  }};
+  change.deleted = id;
+  return Change(std::move(change), "deleting a conversation") && m_changed == 1;
 }
 
 void ConversationStore::DeleteAll() {
   ++m_generation;
-  Transaction tx(m_db);
-  Exec("DELETE FROM messages");
-  Exec("DELETE FROM conversations");
-  tx.Commit();
+  Waiting change{[this] {
+    Stmt messages(m_db, "DELETE FROM messages");
+    Stmt conversations(m_db, "DELETE FROM conversations");
+    return messages.Done() && conversations.Done();
+  }};
+  change.deleted = 0;
+  Change(std::move(change), "deleting every conversation");
 }
 
 int64_t ConversationStore::Append(int64_t conversation, const std::string& role, const std::string& text,
                                   const std::string& reason) {
   if (!m_db) return 0;
-  Transaction tx(m_db);
   const int64_t now = NowMs();
-  const int64_t id = InsertMessage(conversation, {.uid = NewUid(), .role = role, .text = text, .reason = reason, .time = now});
-  if (id == 0) return 0;
-  Touch(conversation, now);
-  if (role == "user") {
+  Message m{.id = m_nextMessage++, .uid = NewUid(), .conversation = conversation, .role = role, .text = text,
+            .reason = reason, .time = now};
+  Waiting change{[this, m] {
+    if (InsertMessage(m.conversation, m) == 0 || !Touch(m.conversation, m.time)) return false;
+    if (m.role != "user") return true;
     Stmt title(m_db, "UPDATE conversations SET title = ?2 WHERE id = ?1 AND title = ''");
-    title.Bind(1, conversation).Bind(2, text).Done();
-  }
-  return tx.Commit() ? id : 0;
+    return title.Bind(1, m.conversation).Bind(2, m.text).Done();
+  }};
+  // Kept for later, the id is the row's once it is stored.
+  return Change(std::move(change), "adding a message") || HasUnsavedWrites() ? m.id : 0;
 }
 
 bool ConversationStore::Update(int64_t message, const std::string& text, const std::string& reason) {
-  Stmt q(m_db, "UPDATE messages SET text = ?2, reason = ?3 WHERE id = ?1");
-  return q.Bind(1, message).Bind(2, text).Bind(3, reason).Done() && sqlite3_changes(m_db) == 1;
+  return Change({[this, message, text, reason] {
+                   Stmt q(m_db, "UPDATE messages SET text = ?2, reason = ?3 WHERE id = ?1");
+                   const bool done = q.Bind(1, message).Bind(2, text).Bind(3, reason).Done();
+                   m_changed = sqlite3_changes(m_db);
+                   return done;
+                 }},
+                "changing a message") &&
+         m_changed == 1;
 }
 
 std::optional<ConversationStore::Message> ConversationStore::FindMessage(int64_t message) {
@@ -556,36 +676,53 @@ std::optional<int> ConversationStore::ImportArchive(const std::string& text, std
     auto it = o.find(name);
     return it != o.end() && it->is_number_integer() ? it->get<int64_t>() : int64_t{0};
   };
-  Transaction tx(m_db);
-  if (!tx.Open()) return fail("the store cannot be written");
-  int added = 0;
+  // Checked whole before anything is written: a change that waits for the disk cannot fail later for its text.
+  int unknown = 0;
   for (const auto& c : archive["conversations"]) {
     if (!c.is_object() || str(c, "id").empty()) return fail("a conversation without an id");
     const std::string kind = str(c, "kind");
     if (kind != "chat" && kind != "pro" && kind != "content") return fail("a conversation of unknown kind \"" + kind + "\"");
-    int64_t id = 0;
-    if (auto here = FindByUid(str(c, "id"))) {
-      id = here->id;
-    } else {
-      id = InsertConversation({.uid = str(c, "id"), .kind = kind, .subject = str(c, "subject"), .title = str(c, "title"),
-                               .created = num(c, "created"), .updated = num(c, "updated")});
-      if (id == 0) return fail("the store cannot be written");
-    }
     if (!c.contains("messages") || !c["messages"].is_array()) continue;
     for (const auto& m : c["messages"]) {
       if (!m.is_object() || str(m, "id").empty()) return fail("a message without an id");
       const std::string role = str(m, "role");
       if (role != "user" && role != "assistant") return fail("a message of unknown role \"" + role + "\"");
       Stmt known(m_db, "SELECT 1 FROM messages WHERE uid = ?1");
-      if (known.Bind(1, str(m, "id")).Row()) continue;
-      if (InsertMessage(id, {.uid = str(m, "id"), .role = role, .text = str(m, "text"), .reason = str(m, "reason"),
-                             .time = num(m, "time")}) == 0)
-        return fail("the store cannot be written");
-      ++added;
+      if (!known.Bind(1, str(m, "id")).Row()) ++unknown;
     }
-    Touch(id, num(c, "updated"));
   }
-  if (!tx.Commit()) return fail("the store cannot be written");
+  if (!m_db) return fail("the store cannot be written");
+  auto merged = std::make_shared<const nlohmann::json>(archive);
+  const bool stored = Change({[this, merged, str, num] {
+                               m_changed = 0;
+                               for (const auto& c : (*merged)["conversations"]) {
+                                 int64_t id = 0;
+                                 if (auto here = FindByUid(str(c, "id"))) {
+                                   id = here->id;
+                                 } else {
+                                   id = InsertConversation({.uid = str(c, "id"), .kind = str(c, "kind"),
+                                                            .subject = str(c, "subject"), .title = str(c, "title"),
+                                                            .created = num(c, "created"), .updated = num(c, "updated")});
+                                   if (id == 0) return false;
+                                 }
+                                 if (!c.contains("messages") || !c["messages"].is_array()) continue;
+                                 for (const auto& m : c["messages"]) {
+                                   Stmt known(m_db, "SELECT 1 FROM messages WHERE uid = ?1");
+                                   if (known.Bind(1, str(m, "id")).Row()) continue;
+                                   if (InsertMessage(id, {.uid = str(m, "id"), .role = str(m, "role"),
+                                                          .text = str(m, "text"), .reason = str(m, "reason"),
+                                                          .time = num(m, "time")}) == 0)
+                                     return false;
+                                   ++m_changed;
+                                 }
+                                 if (!Touch(id, num(c, "updated"))) return false;
+                               }
+                               return true;
+                             }},
+                            "merging an archive");
+  // Waiting for the disk, the archive is merged later: what it adds is what it holds that is not here.
+  const int added = stored ? m_changed : unknown;
+  if (!stored && !HasUnsavedWrites()) return fail("the store cannot be written");
   if (added > 0) ++m_generation;
   return added;
 }

@@ -6,12 +6,22 @@
 //
 // Conversations and messages carry stable ids (random, not row numbers), so an archive
 // made on one machine merges into another without doubling anything.
+//
+// A change the disk refuses (full, read-only, I/O errors) waits in memory and is made
+// again, in order and in one transaction, by the next change and by RetryWhenDue, as the
+// preferences do. Row ids come from counters read at open, not from SQLite, so an id handed
+// out while its row waits is the row's id once stored. Reads meanwhile see only what is
+// stored (a waiting conversation is found by Find); the chat screens hold the pairs they
+// show in memory, so nothing the user sees goes missing.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/core/WriteRetry.h"
 
 struct sqlite3;
 
@@ -81,6 +91,19 @@ class ConversationStore {
   // everything emptied, an archive merged in. Appends and edits through this store do not.
   uint64_t Generation() const { return m_generation; }
 
+  // Changes that failed and wait in memory for the disk.
+  bool HasUnsavedWrites() const { return !m_pending.empty(); }
+  int UnsavedCount() const { return static_cast<int>(m_pending.size()); }
+  // Why the last change failed, for the user; empty while everything is stored.
+  const std::string& WriteTrouble() const { return m_retry.Trouble(); }
+  // Called once when changes start failing, and with an empty cause once they are stored.
+  void SetWriteTroubleListener(std::function<void(const std::string& cause)> listener) {
+    m_retry.SetListener(std::move(listener));
+  }
+  // Makes the waiting changes when the back-off (1 s doubling to 60 s) has passed at `now`.
+  bool RetryWhenDue(double now);
+  bool RetryNow();
+
   // The histories of the preferences ("CHAT_DATA_KEY", "PRO_DATA_KEY") copied in, once,
   // in one transaction: a crash part way leaves the store as it was, and the next start
   // copies again. The preference texts are left as they are. The hook is called before
@@ -133,9 +156,19 @@ class ConversationStore {
   static std::string IsoTime(int64_t ms);
 
  private:
+  // One change: its statements, run inside the transaction Change opens; false when one failed.
+  using Mutation = std::function<bool()>;
+  struct Waiting {
+    Mutation run;
+    std::optional<Conversation> created;  // the conversation a waiting Create makes
+    int64_t deleted = -1;                 // the conversation a waiting Delete removes; 0: all
+  };
+  bool Change(Waiting change, const char* what);
+  bool Flush();
   bool OpenAt(const std::string& path);
+  void ReadCounters();
   bool Exec(const char* sql);
-  void Touch(int64_t conversation, int64_t time);
+  bool Touch(int64_t conversation, int64_t time);
   int64_t InsertConversation(const Conversation& c);
   int64_t InsertMessage(int64_t conversation, const Message& m);
   std::vector<Pair> PairsBetween(int64_t conversation, int64_t from, int64_t before, int count);
@@ -144,6 +177,10 @@ class ConversationStore {
   std::string m_path;
   bool m_inMemory = false;
   uint64_t m_generation = 0;
+  int64_t m_nextConversation = 1, m_nextMessage = 1;
+  int m_changed = 0;  // rows the last mutation changed
+  std::deque<Waiting> m_pending;
+  WriteRetry m_retry;
 };
 
 }  // namespace platform

@@ -32,11 +32,10 @@ uint64_t PrefsStore::Version(const std::string& key) const {
 void PrefsStore::Close() {
   if (db_ && HasUnsavedWrites() && !Flush())
     Report(LogLevel::Error, "preferences store: closing with " + std::to_string(m_pending.size()) +
-                                " values that could not be stored (" + m_writeTrouble + ")");
+                                " values that could not be stored (" + m_retry.Trouble() + ")");
   m_pending.clear();
   m_pendingDeleteAll = false;
-  m_writeTrouble.clear();
-  m_retryGap = m_nextRetry = 0;
+  m_retry.Reset();
   ChangedAll();
   if (select_) sqlite3_finalize(select_);
   if (upsert_) sqlite3_finalize(upsert_);
@@ -391,19 +390,6 @@ bool PrefsStore::HasKey(const std::string& key) {
   return found;
 }
 
-namespace {
-std::string TroubleOf(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_FULL: return "磁盘空间不足";
-    case SQLITE_READONLY: return "数据目录只读";
-    case SQLITE_IOERR: return "写入数据目录出错";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "数据文件被占用";
-    default: return std::string("写入出错（") + sqlite3_errstr(rc) + "）";
-  }
-}
-}  // namespace
-
 bool PrefsStore::Put(const std::string& key, Type type, const void* value) {
   Unsaved u;
   u.type = type;
@@ -460,12 +446,7 @@ bool PrefsStore::Write(const std::string& key, const Unsaved& value) {
 
 void PrefsStore::KeepUnsaved(const std::string& key, Unsaved value, int rc) {
   if (!key.empty()) m_pending[key] = std::move(value);
-  const bool first = m_writeTrouble.empty();
-  m_writeTrouble = TroubleOf(rc);
-  if (!first) return;
-  m_retryGap = 1;
-  m_nextRetry = -1;  // counted from the next RetryWhenDue
-  if (m_troubleListener) m_troubleListener(m_writeTrouble);
+  m_retry.Failed(rc);
 }
 
 bool PrefsStore::Flush() {
@@ -505,10 +486,7 @@ bool PrefsStore::Flush() {
   Report(LogLevel::Info, "preferences store: " + std::to_string(m_pending.size()) + " waiting values stored");
   m_pending.clear();
   m_pendingDeleteAll = false;
-  const bool told = !m_writeTrouble.empty();
-  m_writeTrouble.clear();
-  m_retryGap = m_nextRetry = 0;
-  if (told && m_troubleListener) m_troubleListener({});
+  m_retry.Stored();
   return true;
 }
 
@@ -516,12 +494,7 @@ bool PrefsStore::RetryNow() { return Flush(); }
 
 bool PrefsStore::RetryWhenDue(double now) {
   if (!HasUnsavedWrites()) return true;
-  if (m_nextRetry < 0) m_nextRetry = now + m_retryGap;
-  if (now < m_nextRetry) return false;
-  if (Flush()) return true;
-  m_retryGap = std::min(60.0, m_retryGap * 2);
-  m_nextRetry = now + m_retryGap;
-  return false;
+  return m_retry.WhenDue(now, [this] { return Flush(); });
 }
 
 bool PrefsStore::SetInt(const std::string& key, int value) { return Put(key, Type::Int, &value); }

@@ -18,6 +18,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/core/WriteRetry.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -63,11 +65,11 @@ class PrefsStore {
   bool HasUnsavedWrites() const { return !m_pending.empty() || m_pendingDeleteAll; }
   // Why the last write failed, for the user: "磁盘空间不足", "数据目录只读", ...; empty
   // while everything is stored.
-  const std::string& WriteTrouble() const { return m_writeTrouble; }
+  const std::string& WriteTrouble() const { return m_retry.Trouble(); }
   // Called once when writes start failing (with WriteTrouble()), and with an empty cause
   // once what waited has been stored; then a new failure is told again.
   void SetWriteTroubleListener(std::function<void(const std::string& cause)> listener) {
-    m_troubleListener = std::move(listener);
+    m_retry.SetListener(std::move(listener));
   }
   // Writes the unsaved values again when the back-off since the last try (1 s doubling to
   // 60 s) has passed at `now` (seconds on any steady clock). True when nothing waits.
@@ -132,9 +134,7 @@ class PrefsStore {
   int m_recovered = 0;
   std::map<std::string, Unsaved> m_pending;
   bool m_pendingDeleteAll = false;
-  std::string m_writeTrouble;
-  std::function<void(const std::string&)> m_troubleListener;
-  double m_nextRetry = 0, m_retryGap = 0;
+  WriteRetry m_retry;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/core/ConversationStore.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/PrefsStore.h"
+#include "tests/platform/FullDisk.h"
 
 using namespace platform;
 using ::testing::ElementsAre;
@@ -303,6 +304,126 @@ TEST_F(ConversationStoreTest, ArchivesThatAreNotOursAreRefusedWhole) {
     EXPECT_FALSE(error.empty()) << text;
   }
   EXPECT_TRUE(store.List().empty()) << "a refused archive adds nothing, not even its first part";
+}
+
+// Each message of the file as "id role:text:reason", read past the store and its VFS.
+std::vector<std::string> MessagesOnDisk(const std::string& path) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix");
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id, role, text, reason FROM messages ORDER BY id", -1, &q, nullptr);
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    auto text = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, i))); };
+    rows.push_back(std::to_string(sqlite3_column_int64(q, 0)) + " " + text(1) + ":" + text(2) + ":" + text(3));
+  }
+  sqlite3_finalize(q);
+  if (!FullDisk::Whole(db)) rows.push_back("<damaged>");
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(ConversationStoreTest, ChangesTheFullDiskRefusesWaitInOrderAndKeepTheirIds) {
+  FullDisk disk;
+  ConversationStore s;
+  ASSERT_TRUE(s.Open(path));
+  const int64_t chat = s.Create("chat", "");
+  const int64_t q1 = s.Append(chat, "user", "1+1等于几");
+  const int64_t a1 = s.Append(chat, "assistant", "2", "stop");
+  std::vector<std::string> told;
+  s.SetWriteTroubleListener([&](const std::string& cause) { told.push_back(cause); });
+  const std::vector<std::string> stored{std::to_string(q1) + " user:1+1等于几:", std::to_string(a1) + " assistant:2:stop"};
+
+  // A pair answered while the disk is full, as the chat stores it: the question, an open
+  // answer, the answer's text as it types out; a second conversation; a rename.
+  FullDisk::full = true;
+  const int64_t q2 = s.Append(chat, "user", "2+2等于几");
+  const int64_t a2 = s.Append(chat, "assistant", "");
+  EXPECT_NE(q2, 0);
+  EXPECT_NE(a2, 0);
+  EXPECT_NE(q2, a2);
+  EXPECT_FALSE(s.Update(a2, "计算结果：4", "stop"));
+  const int64_t other = s.Create("pro", "健身教练");
+  EXPECT_NE(other, 0);
+  EXPECT_TRUE(s.Find(other).has_value()) << "the run finds the conversation it made";
+  const int64_t q3 = s.Append(other, "user", "练腿");
+  EXPECT_FALSE(s.Rename(chat, "算术"));
+  EXPECT_EQ(told, std::vector<std::string>{"磁盘空间不足"}) << "told once, with the cause";
+  EXPECT_EQ(s.UnsavedCount(), 6);
+  EXPECT_EQ(MessagesOnDisk(path), stored) << "what was stored stays whole";
+
+  // Tried again on the clock with the preferences' back-off while the disk stays full.
+  EXPECT_EQ(FullDisk::RefusedTries(s, 40), (std::vector<double>{1, 3, 7, 15, 31}));
+  EXPECT_EQ(MessagesOnDisk(path), stored);
+
+  FullDisk::full = false;
+  EXPECT_FALSE(s.RetryWhenDue(62)) << "not due before the back-off has passed";
+  EXPECT_TRUE(s.RetryWhenDue(63));
+  EXPECT_FALSE(s.HasUnsavedWrites());
+  EXPECT_TRUE(s.WriteTrouble().empty());
+  EXPECT_EQ(told, (std::vector<std::string>{"磁盘空间不足", ""})) << "and told that it is stored again";
+  std::vector<std::string> all = stored;
+  all.push_back(std::to_string(q2) + " user:2+2等于几:");
+  all.push_back(std::to_string(a2) + " assistant:计算结果：4:stop");
+  all.push_back(std::to_string(q3) + " user:练腿:");
+  EXPECT_EQ(MessagesOnDisk(path), all) << "every row under the id handed out while it waited";
+
+  // What the next run reads, and its ids follow on from the waited ones.
+  s.Close();
+  ConversationStore again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.Find(chat)->title, "算术");
+  EXPECT_THAT(Texts(again.All(other)), ElementsAre("user:练腿"));
+  EXPECT_GT(again.Append(chat, "user", "再问"), q3);
+}
+
+TEST_F(ConversationStoreTest, DeletesAndMergesThatWaitAreMadeByTheNextChangeOrAtClose) {
+  FullDisk disk;
+  ConversationStore from;
+  ASSERT_TRUE(from.Open((dir / "from.sqlite3").string()));
+  const int64_t f = from.Create("content", "7");
+  from.Append(f, "user", "写一首诗");
+  from.Append(f, "assistant", "春风", "stop");
+  const std::string archive = from.ExportArchive();
+  from.Close();
+
+  static std::vector<std::string> logged;
+  logged.clear();
+  SetLogSink([](LogLevel, std::string_view line) { logged.emplace_back(line); });
+  {
+    ConversationStore s;
+    ASSERT_TRUE(s.Open(path));
+    const int64_t gone = s.Create("chat", "");
+    s.Append(gone, "user", "删掉的");
+    const int64_t kept = s.Create("chat", "");
+    s.Append(kept, "user", "留下的");
+    FullDisk::full = true;
+    EXPECT_FALSE(s.Delete(gone));
+    EXPECT_FALSE(s.Find(gone).has_value());
+    std::string error;
+    EXPECT_EQ(s.ImportArchive(archive, &error), 2) << "what the merge adds once stored";
+    FullDisk::full = false;
+    EXPECT_GT(s.Append(kept, "assistant", "好", "stop"), 0) << "the next change stores what waited before it";
+    EXPECT_FALSE(s.HasUnsavedWrites());
+    EXPECT_THAT(Contents(s), ElementsAre("  assistant:好:stop", "  assistant:春风:stop", "  user:写一首诗:",
+                                         "  user:留下的:", "chat//留下的/1", "content/7/写一首诗/1"));
+
+    FullDisk::full = true;
+    s.DeleteAll();
+    s.Append(s.Create("chat", ""), "user", "清空以后");
+    FullDisk::full = false;
+  }  // closing makes what still waits
+  ConversationStore again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_THAT(Contents(again), ElementsAre("  user:清空以后:", "chat//清空以后/1"));
+
+  // Still refused at close: the loss is logged with its size.
+  const int64_t last = again.Latest("chat", "");
+  FullDisk::full = true;
+  again.Append(last, "user", "写不进去");
+  again.Close();
+  FullDisk::full = false;
+  EXPECT_THAT(logged, ::testing::Contains(::testing::HasSubstr("closing with 1 changes that could not be stored")));
 }
 
 }  // namespace
