@@ -2,6 +2,7 @@
 // left, the user's bubbles on the right), the continue panel and the question input.
 import QtQuick
 import Zarn
+import "../Items"
 
 Item {
     objectName: "ChatAIMainView"
@@ -37,14 +38,14 @@ Item {
                 anchors.fill: parent
                 color: Theme.c.surface
 
-                Text {
+                // Between 开通会员 and the tab shell's 福利 (parent.width - 336).
+                BarTitle {
                     objectName: "title"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 95
+                    roomLeft: 234
+                    roomRight: parent.width - 344
                     text: "Zarn 智能助手"
                     color: Theme.c.ink
                     font.pixelSize: 52 * Theme.fontScale
-                    font.bold: true
                 }
 
                 Button {

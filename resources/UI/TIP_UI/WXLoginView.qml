@@ -12,7 +12,7 @@ Item {
 
     ZImage {
         objectName: "bg"
-        width: 920
+        width: Math.min(920, parent.width - 60)
         height: 900
         anchors.centerIn: parent
         color: Theme.c.surface

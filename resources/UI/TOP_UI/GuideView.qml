@@ -48,7 +48,7 @@ Item {
                 objectName: "Image"
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: parent.height * 0.36
-                width: 900
+                width: Math.min(900, parent.width - 60)
                 height: 560
 
                 ZImage {
@@ -61,7 +61,7 @@ Item {
                             model: 4
                             ZImage {
                                 objectName: "Img" + (index + 1)
-                                x: 210 + (index % 2) * 300
+                                x: (parent.width - 480) / 2 + (index % 2) * 300
                                 y: 60 + Math.floor(index / 2) * 240
                                 width: 180
                                 height: 180
@@ -86,7 +86,7 @@ Item {
             ZImage {
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: parent.height * 0.36 + 400
-                width: 900
+                width: Math.min(900, parent.width - 60)
                 height: 150
                 color: Theme.c.surface
                 radius: 75

@@ -14,7 +14,7 @@ Item {
     component Field: ZImage {
         property string label: ""
         property alias input: field
-        width: 980; height: 130; x: 50
+        width: parent.width - 100; height: 130; x: 50
         color: "#FFFFFF"; radius: 24
         Text { x: 40; width: 250; anchors.verticalCenter: parent.verticalCenter; text: label; color: "#1F2A44"; font.pixelSize: 40 }
         TextField {
@@ -63,7 +63,7 @@ Item {
                 id: local
                 objectName: "LocalToggle"
                 Accessible.name: "本机"
-                x: 50; y: 70; width: 980; height: 130
+                x: 50; y: 70; width: parent.width - 100; height: 130
                 checked: true
                 background: ZImage { color: "#FFFFFF"; radius: 24 }
                 indicator: ZImage {
@@ -93,7 +93,7 @@ Item {
             Field { objectName: "Model"; label: "模型名称"; y: parent.below + 220; input.placeholderText: "gpt-4o-mini" }
             Field { objectName: "Key"; label: "API 密钥"; y: parent.below + 370; input.placeholderText: "sk-…"; input.echoMode: TextInput.Password }
             Text {
-                x: 60; y: parent.below + 520; width: 960
+                x: 60; y: parent.below + 520; width: parent.width - 120
                 wrapMode: Text.Wrap; color: "#9AA3B8"; font.pixelSize: 32
                 text: "不填模型地址时，本机服务器给出演示回答。密钥只保存在本机的数据目录中。更改在重启应用后生效。"
             }
@@ -102,14 +102,14 @@ Item {
                 id: save
                 objectName: "SaveBtn"
                 Accessible.name: "保存"
-                x: 80; y: parent.below + 670; width: 920; height: 120
+                x: 80; y: parent.below + 670; width: parent.width - 160; height: 120
                 background: ZImage { color: save.enabled ? "#4C7CF3" : "#A9BFF6"; radius: 60 }
                 contentItem: Text { text: save.enabled ? "保存" : "检查中…"; color: "white"; font.pixelSize: 44; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             // What the last save did, or why it did not.
             Text {
                 objectName: "StatusTex"
-                x: 60; y: parent.below + 820; width: 960
+                x: 60; y: parent.below + 820; width: parent.width - 120
                 wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
                 color: "#4A5573"; font.pixelSize: 36
                 text: ""
