@@ -330,37 +330,11 @@ Item {
                 ]
             }
 
-            ZImage {
+            ContinuePanel {
                 objectName: "continueBg"
                 x: 40
-                y: inputBg.y - 130
+                bottomEdge: inputBg.y - 20
                 width: parent.width - 80
-                height: 110
-                color: Theme.c.surface
-                radius: 55
-                visible: false
-
-                Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
-                Button {
-                    objectName: "newChatBtn"
-                    Accessible.name: "新对话"
-                    x: parent.width - 440
-                    y: 15
-                    width: 190
-                    height: 80
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.inputGround; radius: 40 }
-                    contentItem: Text { text: "新对话"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                }
-                Button {
-                    objectName: "continueBtn"
-                    Accessible.name: "继续"
-                    x: parent.width - 230
-                    y: 15
-                    width: 190
-                    height: 80
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 40 }
-                    contentItem: Text { text: "继续"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                }
             }
 
             // Grows upwards with the question's lines: its bottom edge stays put, the

@@ -52,16 +52,19 @@ Item {
                         width: 220; height: 220; radius: 110
                         color: "#FFD54A"
                         y: (stage.height - height) / 2
-                        SequentialAnimation on x {
+                        // From side to side of the stage, however wide it is.
+                        property real travel: 0
+                        x: 60 + travel * (stage.width - 280)
+                        SequentialAnimation on travel {
                             loops: Animation.Infinite
                             running: true
-                            NumberAnimation { from: 60; to: stage.width - 280; duration: 1400; easing.type: Easing.InOutQuad }
-                            NumberAnimation { from: stage.width - 280; to: 60; duration: 1400; easing.type: Easing.InOutQuad }
+                            NumberAnimation { from: 0; to: 1; duration: 1400; easing.type: Easing.InOutQuad }
+                            NumberAnimation { from: 1; to: 0; duration: 1400; easing.type: Easing.InOutQuad }
                         }
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 660
+                        y: stage.height - 200
                         text: "智能助手 · 演示视频"
                         color: "white"; font.pixelSize: 52; font.bold: true
                     }

@@ -64,8 +64,9 @@ Item {
                                 ZImage { objectName: "Icon"; x: 40; y: 50; width: 150; height: 150; radius: 75; color: "#4A4D6A" }
                                 Text { objectName: "name"; x: 220; y: 50; text: "游客"; color: "white"; font.pixelSize: 50; font.bold: true }
                                 Text { objectName: "idTex"; x: 220; y: 125; text: ""; color: "#A8ABC7"; font.pixelSize: 34 }
-                                Text { objectName: "info"; x: 40; y: 240; text: ""; color: "#FFE04F"; font.pixelSize: 38 }
-                                Text { objectName: "suanli"; x: parent.width - 380; y: 240; width: 340; horizontalAlignment: Text.AlignRight; text: ""; color: "#FFE04F"; font.pixelSize: 38; font.bold: true }
+                                Text { id: info; objectName: "info"; x: 40; y: 240; text: ""; color: "#FFE04F"; font.pixelSize: 38 }
+                                // Beside the membership line where both fit, else on the line above it.
+                                Text { objectName: "suanli"; x: parent.width - 380; y: info.implicitWidth + implicitWidth + 120 > parent.width ? 178 : 240; width: 340; horizontalAlignment: Text.AlignRight; text: ""; color: "#FFE04F"; font.pixelSize: 38; font.bold: true }
                             }
                         }
 
