@@ -69,12 +69,12 @@ Item {
         property int column: 0
         Accessible.name: label
         width: (parent.width - 150) / 3
-        height: Math.max(120, label.implicitHeight + 24)
+        height: Math.max(120, choiceText.implicitHeight + 24)
         x: 50 + column * (width + 25)
         background: ZImage { color: choice.checked ? Theme.c.accent : Theme.c.surface; radius: 24 }
         indicator: Item {}
         contentItem: Text {
-            id: label
+            id: choiceText
             text: choice.label; color: choice.checked ? Theme.c.onAccent : Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
             width: choice.width; wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
@@ -225,9 +225,9 @@ Item {
                     objectName: "WXInfo"
                     width: parent.width
                     spacing: 30
-                    Text { objectName: "appName"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink; font.pixelSize: 60 * Theme.fontScale; font.bold: true }
-                    Text { objectName: "versionTex"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
-                    Text { objectName: "email"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                    Text { objectName: "appName"; width: parent.width; leftPadding: 40; rightPadding: 40; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink; font.pixelSize: 60 * Theme.fontScale; font.bold: true }
+                    Text { objectName: "versionTex"; width: parent.width; leftPadding: 40; rightPadding: 40; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                    Text { objectName: "email"; width: parent.width; leftPadding: 40; rightPadding: 40; wrapMode: Text.WrapAtWordBoundaryOrAnywhere; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
                 }
             }
         }
@@ -254,20 +254,22 @@ Item {
                 Choice { objectName: "FontStandard"; label: "标准"; column: 1; y: 90 }
                 Choice { objectName: "FontLarge"; label: "大"; column: 2; y: 90 }
                 Text {
+                    id: sample
                     objectName: "sample"
                     x: 60; y: 250; width: parent.width - 120
                     wrapMode: Text.Wrap; lineHeight: 1.2
                     text: "你好，我是你的智能助手。这是字体大小的预览。"
                     color: Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
                 }
-                Text { x: 60; y: 480; text: "主题"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
-                Choice { objectName: "ThemeLight"; label: "浅色"; y: 550 }
-                Choice { objectName: "ThemeDark"; label: "深色"; column: 1; y: 550 }
-                Choice { objectName: "ThemeSystem"; label: "跟随系统"; column: 2; y: 550 }
+                // Below the sample, however many lines large text gives it.
+                Text { id: themeHeading; x: 60; y: Math.max(480, sample.y + sample.height + 30); text: "主题"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                Choice { id: themeLight; objectName: "ThemeLight"; label: "浅色"; y: themeHeading.y + 70 }
+                Choice { objectName: "ThemeDark"; label: "深色"; column: 1; y: themeLight.y }
+                Choice { id: themeSystem; objectName: "ThemeSystem"; label: "跟随系统"; column: 2; y: themeLight.y }
                 // What the desktop reports about its scheme (set in code).
                 Text {
                     objectName: "systemNote"
-                    x: 60; y: 700; width: parent.width - 120
+                    x: 60; y: themeLight.y + Math.max(themeLight.height, themeSystem.height) + 30; width: parent.width - 120
                     wrapMode: Text.Wrap
                     text: ""
                     color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
@@ -283,12 +285,13 @@ Item {
             raycastTarget: true
             ZImage {
                 objectName: "bg"
-                width: Math.min(900, parent.width - 60); height: 720
+                width: Math.min(900, parent.width - 60); height: Math.max(720, delBack.y + delBack.height + 45)
                 anchors.centerIn: parent
                 color: Theme.c.surface
                 radius: 40
                 Text { y: 70; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "注销账号"; color: Theme.c.ink; font.pixelSize: 56 * Theme.fontScale; font.bold: true }
                 Text {
+                    id: delText
                     x: 70; y: 190; width: parent.width - 140
                     wrapMode: Text.Wrap; lineHeight: 1.3; horizontalAlignment: Text.AlignHCenter
                     color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
@@ -296,8 +299,9 @@ Item {
                 }
                 // Why the last confirmation did not go through; empty until one failed.
                 Text {
+                    id: delError
                     objectName: "errorTex"
-                    x: 70; y: 345; width: parent.width - 140
+                    x: 70; y: Math.max(345, delText.y + delText.height + 20); width: parent.width - 140
                     wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
                     color: Theme.c.errorText; font.pixelSize: 32 * Theme.fontScale
                     text: ""
@@ -306,7 +310,7 @@ Item {
                     id: delContinue
                     objectName: "continue_DelUserBtn"
                     Accessible.name: delContinue.enabled ? "确认注销" : "注销中…"
-                    x: 80; y: 450; width: parent.width - 160; height: 120
+                    x: 80; y: Math.max(450, delError.y + delError.height + 40); width: parent.width - 160; height: 120
                     background: ZImage { color: delContinue.enabled ? Theme.c.danger : Theme.c.dangerOff; radius: 60 }
                     contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
@@ -314,7 +318,7 @@ Item {
                     id: delBack
                     objectName: "back_DelUserBtn"
                     Accessible.name: "再想想"
-                    x: 80; y: 585; width: parent.width - 160; height: 90
+                    x: 80; y: delContinue.y + 135; width: parent.width - 160; height: 90
                     flat: true
                     background: Item {}
                     contentItem: Text { text: "再想想"; color: delBack.enabled ? Theme.c.hint : Theme.c.inkOff; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }

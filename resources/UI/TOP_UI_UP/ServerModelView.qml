@@ -79,7 +79,7 @@ Item {
                     }
                 }
                 contentItem: Item {
-                    Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "本机（应用自带的服务器）"; color: "#1F2A44"; font.pixelSize: 40 }
+                    Text { x: 40; width: local.width - 230; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter; text: "本机（应用自带的服务器）"; color: "#1F2A44"; font.pixelSize: 40 }
                 }
             }
             Field {
