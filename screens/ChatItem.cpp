@@ -126,13 +126,7 @@ void ChatItem::SetItemData(platform::ui::ListView listView, const ChatMsgPtr& it
         WXLoginInfoBD::WxHeadImgurl(), mIcon));
   }
   if (itemData->mMsgType == MsgTypeEnum::Button && mBtnBgRoot) {
-    mBtnBgRoot.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
-    mDesBtnParent.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
-    Node des = mDesBtn.node();
-    des.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth - des.AnchoredPosition().x);
-    Node tex = mBtnDesTex.node();
-    tex.SetSizeWithCurrentAnchors(Axis::Horizontal,
-                                  Width(des) - 2 * tex.AnchoredPosition().x - Width(mBtnClickImg));
+    SetCardWidths();
     if (localPreAnswer) {
       std::string name = ZarnGame::Format("ChatIcon_{0}_{1}", localPreAnswer->title, localPreAnswer->id);
       platform::Spawn(ZarnGame::SpriteWWWUtil::GetWWWSprite(
@@ -144,6 +138,35 @@ void ChatItem::SetItemData(platform::ui::ListView listView, const ChatMsgPtr& it
     }
   }
   if (chatItemExtend) chatItemExtend->SetItemData(std::move(listView), itemData, itemIndex);
+}
+
+void ChatItem::SetCardWidths() {
+  mBtnBgRoot.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
+  mDesBtnParent.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
+  Node des = mDesBtn.node();
+  des.SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth - des.AnchoredPosition().x);
+  Node tex = mBtnDesTex.node();
+  tex.SetSizeWithCurrentAnchors(Axis::Horizontal, Width(des) - 2 * tex.AnchoredPosition().x - Width(mBtnClickImg));
+}
+
+void ChatItem::Update() {
+  ZarnGame::UI::ChatScreen* screen = mScreen.Get();
+  if (!screen || !mChatMsg || !Initialised() || mItemIndex < 0) return;
+  const float width = screen->m_ChatScrollView_RectTransform.Size().x;
+  if (width <= 0 || std::abs(width - mBtnWidth) < 0.5f) return;
+  mBtnWidth = width;
+  Root().SetSizeWithCurrentAnchors(Axis::Horizontal, mBtnWidth);
+  if (IsCard() && mBtnBgRoot) {
+    SetCardWidths();
+    SetBtnSize(localPreAnswer ? localPreAnswer->question : std::string());
+  } else if (mChatMsg->mMsgType == MsgTypeEnum::Str && !mChatMsg->mSrtMsg.empty()) {
+    SetChatSize();
+    SetItemHeight(std::max(Height(mItemBg.node()), Height(mIcon.node()) + 18));
+    OnExpandChanged();
+  } else {
+    return;
+  }
+  if (platform::ui::ListView list = screen->mListView) list.OnItemSizeChanged(mItemIndex);
 }
 
 void ChatItem::SetData(const ChatMsgPtr& itemData, int itemIndex, bool isAni) {

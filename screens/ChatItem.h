@@ -119,12 +119,16 @@ class ChatItem : public platform::Component {
   void OnExpandChanged();
   void OnExpandBtnClicked(const platform::ui::Node& obj, const platform::ui::PointerEvent& clickData);
   void OnPress();
+  // A window resized after the item was laid out: the item takes the list's new width.
+  void Update() override;
 
   platform::ui::Node Root() const;
   void SetItemHeight(float h) const;
 
  private:
   void WireElements();
+  // The card's rows across the item's width (mBtnWidth).
+  void SetCardWidths();
   bool IsUser() const { return mChatMsg && mChatMsg->mPersonId != 0; }
   bool IsCard() const { return mChatMsg && mChatMsg->mMsgType == MsgTypeEnum::Button; }
 };

@@ -240,13 +240,10 @@ struct Window::Impl {
   // Text keeps its size whatever the window's: a canvas unit is half a logical pixel (the
   // phone's 1080 units across a 540-pixel window), and the canvas takes the window's size
   // in those units, so the screens reflow into it. The scale factor and the font-size
-  // setting make text larger; the window does not. A window narrower than the phone shows
-  // the phone's layout scaled to its width, not cut.
+  // setting make text larger; the window does not, down to the narrowest window (360
+  // pixels, 720 units).
   static constexpr float kScale = 540 / kReferenceWidth;
-  float Scale() const {
-    if (!window || window->width() <= 0) return kScale;
-    return std::min(kScale, window->width() / kReferenceWidth);
-  }
+  float Scale() const { return kScale; }
   void Layout() {
     if (!window || !root) return;
     const float k = Scale();

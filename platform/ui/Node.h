@@ -5,7 +5,7 @@
 //
 // Layout model (how the rectangle operations below map onto the scene)
 // ---------------------------------------------------------------------
-// * Units: layout units of the canvas, which is 1080 units wide and scaled to the window.
+// * Units: layout units of the canvas, half a logical pixel (1080 across the phone's window).
 // * Axes: x grows to the right, y grows UP. Normalised points (anchors, pivot) have (0,0)
 //   at the bottom-left and (1,1) at the top-right of a rectangle.
 // * Each node's rectangle is given relative to its parent's rectangle by

@@ -1,5 +1,5 @@
-// The one canvas: 1080 units across, scaled to the window; the six layer nodes draw in
-// this order, later ones above earlier ones.
+// The one canvas: the window's size at half a pixel a unit (1080 units across the phone's
+// window); the six layer nodes draw in this order, later ones above earlier ones.
 import QtQuick
 import Zarn
 

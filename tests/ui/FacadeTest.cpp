@@ -81,8 +81,8 @@ Item { objectName: "Canvas"; Item { objectName: "Layer"; anchors.fill: parent
   EXPECT_NEAR(tip.WorldPosition().y, 1, 1e-5);
 }
 
-// The canvas takes the window's size at a fixed scale (text keeps its size); a window
-// narrower than the phone shows the phone's width scaled down, not cut.
+// The canvas takes the window's size at a fixed scale (text keeps its size), also in a
+// window narrower than the phone.
 TEST_F(FacadeTest, CanvasFollowsTheWindowAtAFixedScale) {
   Node canvas = uitest::MakeQml(R"(import QtQuick
 Item { objectName: "Canvas" })");
@@ -95,7 +95,7 @@ Item { objectName: "Canvas" })");
   };
   const Case cases[] = {{540, 1170, {1080, 2340}, 0.5f},
                         {1600, 1000, {3200, 2000}, 0.5f},
-                        {360, 640, {1080, 1920}, 1 / 3.0f}};
+                        {360, 640, {720, 1280}, 0.5f}};
   for (const Case& c : cases) {
     w.Resize(c.width, c.height);
     EXPECT_FLOAT_EQ(w.CanvasScale(), c.scale) << c.width << "x" << c.height;

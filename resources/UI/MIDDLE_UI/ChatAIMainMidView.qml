@@ -3,6 +3,7 @@
 // template's icon, title and description.
 import QtQuick
 import Zarn
+import "../Items"
 
 Item {
     objectName: "ChatAIMainMidView"
@@ -29,14 +30,14 @@ Item {
                 anchors.fill: parent
                 color: Theme.c.surface
 
-                Text {
+                // Between 开通会员 and the tab shell's 福利 (parent.width - 336).
+                BarTitle {
                     objectName: "title"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 95
+                    roomLeft: 234
+                    roomRight: parent.width - 344
                     text: "AI创作"
                     color: Theme.c.ink
                     font.pixelSize: 52 * Theme.fontScale
-                    font.bold: true
                 }
                 ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }

@@ -2,6 +2,7 @@
 // description, and a button of its own to start the chat.
 import QtQuick
 import Zarn
+import "../Items"
 
 Item {
     objectName: "ChatAIMainRightView"
@@ -28,14 +29,14 @@ Item {
                 anchors.fill: parent
                 color: Theme.c.surface
 
-                Text {
+                // Left of the tab shell's 福利 (parent.width - 336).
+                BarTitle {
                     objectName: "title"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 95
+                    roomLeft: 28
+                    roomRight: parent.width - 344
                     text: "专家对话"
                     color: Theme.c.ink
                     font.pixelSize: 52 * Theme.fontScale
-                    font.bold: true
                 }
                 ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
@@ -69,7 +70,7 @@ Item {
                         Button {
                             objectName: "ProItem"
                             Accessible.name: "咨询"
-                            width: 1080
+                            width: parent ? parent.width : Metrics.phoneWidth
                             height: 244
                             background: Item {
                                 ZImage {

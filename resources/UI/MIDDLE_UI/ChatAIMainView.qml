@@ -2,6 +2,7 @@
 // left, the user's bubbles on the right), the continue panel and the question input.
 import QtQuick
 import Zarn
+import "../Items"
 
 Item {
     objectName: "ChatAIMainView"
@@ -37,14 +38,14 @@ Item {
                 anchors.fill: parent
                 color: Theme.c.surface
 
-                Text {
+                // Between 开通会员 and the tab shell's 福利 (parent.width - 336).
+                BarTitle {
                     objectName: "title"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 95
+                    roomLeft: 346
+                    roomRight: parent.width - 344
                     text: "Zarn 智能助手"
                     color: Theme.c.ink
                     font.pixelSize: 52 * Theme.fontScale
-                    font.bold: true
                 }
 
                 Button {
@@ -350,37 +351,11 @@ Item {
                 ]
             }
 
-            ZImage {
+            ContinuePanel {
                 objectName: "continueBg"
                 x: 40
-                y: inputBg.y - 130
+                bottomEdge: inputBg.y - 20
                 width: parent.width - 80
-                height: 110
-                color: Theme.c.surface
-                radius: 55
-                visible: false
-
-                Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
-                Button {
-                    objectName: "newChatBtn"
-                    Accessible.name: "不继续"
-                    x: parent.width - 440
-                    y: 15
-                    width: 190
-                    height: 80
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.inputGround; radius: 40 }
-                    contentItem: Text { text: "不继续"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                }
-                Button {
-                    objectName: "continueBtn"
-                    Accessible.name: "继续"
-                    x: parent.width - 230
-                    y: 15
-                    width: 190
-                    height: 80
-                    background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 40 }
-                    contentItem: Text { text: "继续"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                }
             }
 
             // Grows upwards with the question's lines: its bottom edge stays put, the

@@ -11,6 +11,7 @@ Item {
     anchors.fill: parent
 
     ZImage {
+        id: bg
         objectName: "bg"
         anchors.fill: parent
         // Above the tab bar; beside the tab rail in a wide window.
@@ -55,10 +56,25 @@ Item {
             }
         }
 
+        // The inputs and the result below the title bar; a window too short for both
+        // scrolls them.
+        Flickable {
+            id: scroller
+            y: 200
+            width: parent.width
+            height: parent.height - 200
+            contentWidth: width
+            contentHeight: Math.max(height, 780 + 640)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+        }
+
         Item {
             objectName: "Middle"
+            property Item zHolder: bg
+            parent: scroller.contentItem
             x: (parent.width - width) / 2
-            y: 200
+            y: 0
             width: Metrics.column(parent.width)
             height: 780
 
@@ -139,10 +155,12 @@ Item {
 
         Item {
             objectName: "bottom"
+            property Item zHolder: bg
+            parent: scroller.contentItem
             x: (parent.width - width) / 2
-            y: 980
+            y: 780
             width: Metrics.column(parent.width)
-            height: parent.height - 980
+            height: scroller.contentHeight - 780
 
             Button {
                 objectName: "generatorBtn"

@@ -50,17 +50,14 @@ Item {
                     background: Item {}
                     contentItem: Text { text: "新对话"; color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
-                Text {
+                // Between 新对话 and the tab shell's 福利 (parent.width - 336).
+                BarTitle {
                     objectName: "titleTex"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 95
-                    width: parent.width - 700
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
+                    roomLeft: 344
+                    roomRight: parent.width - 344
                     text: ""
                     color: Theme.c.ink
                     font.pixelSize: 52 * Theme.fontScale
-                    font.bold: true
                 }
                 ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
             }
@@ -88,37 +85,11 @@ Item {
             }
         }
 
-        ZImage {
+        ContinuePanel {
             objectName: "continueBg"
             x: bottomPanel.x + 40
-            y: bottomPanel.y - 130
+            bottomEdge: bottomPanel.y - 20
             width: bottomPanel.width - 80
-            height: 110
-            color: Theme.c.surface
-            radius: 55
-            visible: false
-
-            Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "回答未完，是否继续？"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale }
-            Button {
-                objectName: "newChatBtn"
-                Accessible.name: "不继续"
-                x: parent.width - 440
-                y: 15
-                width: 190
-                height: 80
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.inputGround; radius: 40 }
-                contentItem: Text { text: "不继续"; color: Theme.c.ink2; font.pixelSize: 34 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-            }
-            Button {
-                objectName: "continueBtn"
-                Accessible.name: "继续"
-                x: parent.width - 230
-                y: 15
-                width: 190
-                height: 80
-                background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 40 }
-                contentItem: Text { text: "继续"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-            }
         }
 
         // Grows upwards with the question's lines: its bottom edge stays put, the input

@@ -41,7 +41,7 @@ Item {
                 anchors.fill: parent
                 Rectangle {
                     id: stage
-                    width: 860; height: 860; radius: 80
+                    width: Math.min(860, parent.width - 60); height: width; radius: 80
                     anchors.centerIn: parent
                     gradient: Gradient {
                         GradientStop { position: 0.0; color: "#3A7BFF" }
@@ -51,17 +51,20 @@ Item {
                         id: ball
                         width: 220; height: 220; radius: 110
                         color: "#FFD54A"
-                        y: 320
-                        SequentialAnimation on x {
+                        y: (stage.height - height) / 2
+                        // From side to side of the stage, however wide it is.
+                        property real travel: 0
+                        x: 60 + travel * (stage.width - 280)
+                        SequentialAnimation on travel {
                             loops: Animation.Infinite
                             running: true
-                            NumberAnimation { from: 60; to: 580; duration: 1400; easing.type: Easing.InOutQuad }
-                            NumberAnimation { from: 580; to: 60; duration: 1400; easing.type: Easing.InOutQuad }
+                            NumberAnimation { from: 0; to: 1; duration: 1400; easing.type: Easing.InOutQuad }
+                            NumberAnimation { from: 1; to: 0; duration: 1400; easing.type: Easing.InOutQuad }
                         }
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 660
+                        y: stage.height - 200
                         text: "智能助手 · 演示视频"
                         color: "white"; font.pixelSize: 52; font.bold: true
                     }
@@ -85,7 +88,7 @@ Item {
         Button {
             objectName: "CountDown"
             Accessible.name: countDownLabel.text !== "" ? countDownLabel.text : "倒计时"
-            x: 560; y: 50; width: 480; height: 88
+            x: parent.width - 520; y: 50; width: 480; height: 88
             background: ZImage { color: "#80000000"; radius: 44 }
             contentItem: Text {
                 id: countDownLabel
@@ -99,7 +102,7 @@ Item {
         Button {
             objectName: "CloseBtn"
             Accessible.name: "关闭广告"
-            x: 920; y: 50; width: 110; height: 110
+            x: parent.width - 160; y: 50; width: 110; height: 110
             visible: false
             background: ZImage { color: "#CC000000"; radius: 55 }
             contentItem: Text {
@@ -118,7 +121,7 @@ Item {
             color: "#99000000"
             raycastTarget: true
             ZImage {
-                width: 860; height: 520; radius: 40
+                width: Math.min(860, parent.width - 60); height: 520; radius: 40
                 anchors.centerIn: parent
                 color: "#FFFFFF"
                 Text {
@@ -132,13 +135,13 @@ Item {
         AdButton {
             objectName: "ConfirmCloseBtn"
             visible: false
-            x: 160; y: parent.height / 2 + 80; width: 350
+            x: parent.width / 2 - 30 - width; y: parent.height / 2 + 80; width: Math.min(350, parent.width / 2 - 90)
             tint: "#EEEEEE"; label: "关闭广告"
         }
         AdButton {
             objectName: "CancelCloseBtn"
             visible: false
-            x: 570; y: parent.height / 2 + 80; width: 350
+            x: parent.width / 2 + 30; y: parent.height / 2 + 80; width: Math.min(350, parent.width / 2 - 90)
             tint: "#3A7BFF"; ink: "white"; label: "继续观看"
         }
     }
@@ -181,7 +184,7 @@ Item {
         visible: false
         ZImage { anchors.fill: parent; color: "#B3000000"; raycastTarget: true }
         ZImage {
-            width: 900; height: 1200; radius: 40
+            width: Math.min(900, parent.width - 60); height: 1200; radius: 40
             anchors.centerIn: parent
             color: "#FFFFFF"
             Text {
@@ -195,7 +198,7 @@ Item {
             objectName: "CloseBtn"
             Accessible.name: "关闭广告"
             // On the card's top right corner, wherever the card is.
-            x: parent.width / 2 + 340; y: parent.height / 2 - 690; width: 110; height: 110
+            x: parent.width / 2 + Math.min(900, parent.width - 60) / 2 - 110; y: parent.height / 2 - 690; width: 110; height: 110
             background: ZImage { color: "#CC000000"; radius: 55 }
             contentItem: Text {
                 text: "✕"; color: "white"; font.pixelSize: 56

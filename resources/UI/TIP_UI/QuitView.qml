@@ -16,7 +16,7 @@ Item {
 
     ZImage {
         objectName: "bg"
-        width: 860
+        width: Math.min(860, parent.width - 60)
         height: 520
         anchors.centerIn: parent
         color: Theme.c.surface

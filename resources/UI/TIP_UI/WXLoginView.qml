@@ -12,7 +12,7 @@ Item {
 
     ZImage {
         objectName: "bg"
-        width: 920
+        width: Math.min(920, parent.width - 60)
         height: 900
         anchors.centerIn: parent
         color: Theme.c.surface
@@ -63,9 +63,10 @@ Item {
                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                 text: ""; color: Theme.c.wechatText; font.pixelSize: 32 * Theme.fontScale
             }
-            Row {
+            // One line in the phone's card; a narrower card wraps it.
+            Flow {
                 objectName: "Group"
-                x: 60; y: 450; spacing: 4; height: 90
+                x: 60; y: 450; spacing: 4; width: parent.width - 120
                 CheckBox {
                     id: agree
                     objectName: "IsAgreeToggle"

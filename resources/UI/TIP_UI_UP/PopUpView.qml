@@ -19,7 +19,7 @@ Item {
 
     ZImage {
         objectName: "bg"
-        width: 960
+        width: Math.min(960, parent.width - 60)
         height: buttons.y + buttons.height + 70
         anchors.centerIn: parent
         color: Theme.c.surface

@@ -3,6 +3,7 @@ import QtQuick
 import Zarn
 
 Item {
+    id: view
     objectName: "PrivacyAgreementView"
     property point anchorMin: Qt.point(0, 0)
     property point anchorMax: Qt.point(1, 1)
@@ -14,11 +15,26 @@ Item {
         raycastTarget: true
     }
 
+    // A card taller than the window scrolls.
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.height + 60)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+    }
+
     ZImage {
+        id: card
         objectName: "bg"
-        width: 900
-        height: 1100
-        anchors.centerIn: parent
+        property Item zHolder: view
+        parent: scroller.contentItem
+        // The phone's card; in a narrow window narrower and as tall as its text needs.
+        width: Math.min(900, scroller.width - 60)
+        height: Math.max(1100, close.y + close.height + 35)
+        x: (scroller.width - width) / 2
+        y: (scroller.contentHeight - height) / 2
         color: Theme.c.surface
         radius: 40
         raycastTarget: true
@@ -35,6 +51,7 @@ Item {
         }
 
         Text {
+            id: content
             objectName: "Content"
             x: 70
             y: 190
@@ -46,12 +63,14 @@ Item {
             text: "欢迎使用Zarn 智能助手！我们非常重视您的个人信息和隐私保护。在使用前，请您仔细阅读《用户协议》和《隐私政策》，了解我们如何收集、使用和保护您的信息。点击“同意”即表示您已阅读并同意上述条款。"
         }
 
-        Row {
+        Flow {
+            id: group
             objectName: "Group"
             x: 50
-            y: 680
+            y: Math.max(680, content.y + content.height + 40)
+            // The phone's line just fits; a narrower card wraps it.
+            width: parent.width - 90
             spacing: 4
-            height: 90
 
             CheckBox {
                 Accessible.name: "同意用户协议和隐私政策"
@@ -98,10 +117,11 @@ Item {
         }
 
         Button {
+            id: agreeBtn
             objectName: "AgreeBtn"
             Accessible.name: "同意并继续"
             x: 80
-            y: 840
+            y: group.y + Math.max(160, group.height + 70)
             width: parent.width - 160
             height: 120
             background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 60 }
@@ -109,10 +129,11 @@ Item {
         }
 
         Button {
+            id: close
             objectName: "CloseBtn"
             Accessible.name: "关闭"
             x: 80
-            y: 975
+            y: agreeBtn.y + 135
             width: parent.width - 160
             height: 90
             flat: true

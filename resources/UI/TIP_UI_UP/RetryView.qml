@@ -16,7 +16,7 @@ Item {
 
     ZImage {
         objectName: "bg"
-        width: 900
+        width: Math.min(900, parent.width - 60)
         height: 720
         anchors.centerIn: parent
         color: Theme.c.surface

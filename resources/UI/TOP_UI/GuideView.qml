@@ -10,16 +10,24 @@ Item {
     anchors.fill: parent
 
     ZImage {
+        id: bg
         objectName: "bg"
         anchors.fill: parent
         color: Theme.c.guideScrim
         raycastTarget: true
 
+        // Where the steps' parts lie: at their shares of the height, and in a short window
+        // one below the other, the tip moved up so that the dots stay inside.
+        readonly property real tipY: Math.min(height * 0.24, height - tipTex.height - 890)
+        readonly property real stageY: Math.max(height * 0.36, tipY + tipTex.height + 30)
+        readonly property real buttonY: Math.max(height * 0.72, stageY + 600)
+        readonly property real dotsY: Math.max(height * 0.85, buttonY + 170)
+
         component NextButton: Button {
             property string label: "下一步"
             Accessible.name: label
             anchors.horizontalCenter: parent.horizontalCenter
-            y: parent.height * 0.72
+            y: bg.buttonY
             width: 560
             height: 130
             background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 65 }
@@ -30,7 +38,7 @@ Item {
             id: dots
             property int current: 0
             anchors.horizontalCenter: parent.horizontalCenter
-            y: parent.height * 0.85
+            y: bg.dotsY
             spacing: 24
             Repeater {
                 model: 3
@@ -47,8 +55,8 @@ Item {
             Item {
                 objectName: "Image"
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: parent.height * 0.36
-                width: 900
+                y: bg.stageY
+                width: Math.min(900, parent.width - 60)
                 height: 560
 
                 ZImage {
@@ -61,7 +69,7 @@ Item {
                             model: 4
                             ZImage {
                                 objectName: "Img" + (index + 1)
-                                x: 210 + (index % 2) * 300
+                                x: (parent.width - 480) / 2 + (index % 2) * 300
                                 y: 60 + Math.floor(index / 2) * 240
                                 width: 180
                                 height: 180
@@ -85,12 +93,12 @@ Item {
             // Below the first step's circle, which stays drawn under this panel.
             ZImage {
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: parent.height * 0.36 + 400
-                width: 900
+                y: bg.stageY + 400
+                width: Math.min(900, parent.width - 60)
                 height: 150
                 color: Theme.c.surface
                 radius: 75
-                Text { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "例如：帮我写一首关于春天的诗"; color: Theme.c.hint; font.pixelSize: 40 * Theme.fontScale }
+                Text { x: 60; width: parent.width - 190; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter; text: "例如：帮我写一首关于春天的诗"; color: Theme.c.hint; font.pixelSize: 40 * Theme.fontScale }
                 ZImage {
                     anchors.right: parent.right
                     anchors.rightMargin: 20
@@ -111,7 +119,7 @@ Item {
 
             ZImage {
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: parent.height * 0.36
+                y: bg.stageY
                 width: 360
                 height: 360
                 source: "Sprites/round"
@@ -123,9 +131,10 @@ Item {
         }
 
         Text {
+            id: tipTex
             objectName: "tipTex"
             x: 80
-            y: parent.height * 0.24
+            y: parent.tipY
             width: parent.width - 160
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

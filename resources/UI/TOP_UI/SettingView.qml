@@ -12,7 +12,7 @@ Item {
     component Entry: Button {
         property string label: ""
         Accessible.name: label
-        width: 980
+        width: parent.width - 100
         height: 140
         x: 50
         background: ZImage { color: Theme.c.surface; radius: 24 }
@@ -26,7 +26,7 @@ Item {
         id: entry
         property string label: ""
         Accessible.name: label
-        width: 980
+        width: parent.width - 100
         height: 140
         x: 50
         checked: true
@@ -61,23 +61,28 @@ Item {
         background: Item {}
         contentItem: Text { text: "‹"; color: Theme.c.ink; font.pixelSize: 90 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
     }
-    // One of a row of choices; the settings keep exactly one of a row on.
+    // One of a row of three choices (column 0 to 2); the settings keep exactly one of a row
+    // on. A label too long for a narrow window's third takes two lines.
     component Choice: CheckBox {
         id: choice
         property string label: ""
+        property int column: 0
         Accessible.name: label
-        width: 310
-        height: 120
+        width: (parent.width - 150) / 3
+        height: Math.max(120, choiceText.implicitHeight + 24)
+        x: 50 + column * (width + 25)
         background: ZImage { color: choice.checked ? Theme.c.accent : Theme.c.surface; radius: 24 }
         indicator: Item {}
         contentItem: Text {
+            id: choiceText
             text: choice.label; color: choice.checked ? Theme.c.onAccent : Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
+            width: choice.width; wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
         }
     }
     component Line: Item {
         property string label: ""
-        width: 980; height: 130; x: 50
+        width: parent.width - 100; height: 130; x: 50
         ZImage { anchors.fill: parent; color: Theme.c.surface; radius: 24 }
         Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: label; color: Theme.c.ink2; font.pixelSize: 42 * Theme.fontScale }
     }
@@ -125,7 +130,7 @@ Item {
             // The card's and the frame's pictures follow the membership (set in code).
             ZImage {
                 objectName: "UserInfo"
-                x: 50; width: 980; height: 330
+                x: 50; width: parent.width - 100; height: 330
                 source: "Sprite/setting/WX_PT"
                 color: "white"
                 Item {
@@ -134,10 +139,10 @@ Item {
                     ZImage { objectName: "wxheadIcon"; anchors.fill: parent; source: "Sprite/setting/HeadDefault"; color: "white" }
                 }
                 ZImage { objectName: "iconImgBg"; x: 50; y: 65; width: 200; height: 200; source: "Sprite/setting/BK_PT"; color: "white" }
-                Text { objectName: "userName"; x: 290; y: 55; width: 520; elide: Text.ElideRight; text: ""; color: Theme.c.onAccent; font.pixelSize: 48 * Theme.fontScale; font.bold: true }
-                Text { objectName: "userID"; x: 290; y: 130; width: 640; elide: Text.ElideRight; text: ""; color: Theme.c.cardInk; font.pixelSize: 36 * Theme.fontScale }
-                Text { objectName: "subsTimeTex"; x: 290; y: 190; width: 640; elide: Text.ElideRight; text: ""; color: Theme.c.cardInk; font.pixelSize: 36 * Theme.fontScale }
-                Text { objectName: "suanli"; x: 290; y: 250; width: 640; elide: Text.ElideRight; text: ""; color: Theme.c.cardGold; font.pixelSize: 36 * Theme.fontScale }
+                Text { objectName: "userName"; x: 290; y: 55; width: parent.width - 460; elide: Text.ElideRight; text: ""; color: Theme.c.onAccent; font.pixelSize: 48 * Theme.fontScale; font.bold: true }
+                Text { objectName: "userID"; x: 290; y: 130; width: parent.width - 340; elide: Text.ElideRight; text: ""; color: Theme.c.cardInk; font.pixelSize: 36 * Theme.fontScale }
+                Text { objectName: "subsTimeTex"; x: 290; y: 190; width: parent.width - 340; elide: Text.ElideRight; text: ""; color: Theme.c.cardInk; font.pixelSize: 36 * Theme.fontScale }
+                Text { objectName: "suanli"; x: 290; y: 250; width: parent.width - 340; elide: Text.ElideRight; text: ""; color: Theme.c.cardGold; font.pixelSize: 36 * Theme.fontScale }
             }
 
             Entry { objectName: "UserInfoBtn"; label: "个人信息"; y: 370 }
@@ -220,9 +225,9 @@ Item {
                     objectName: "WXInfo"
                     width: parent.width
                     spacing: 30
-                    Text { objectName: "appName"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink; font.pixelSize: 60 * Theme.fontScale; font.bold: true }
-                    Text { objectName: "versionTex"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
-                    Text { objectName: "email"; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                    Text { objectName: "appName"; width: parent.width; leftPadding: 40; rightPadding: 40; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink; font.pixelSize: 60 * Theme.fontScale; font.bold: true }
+                    Text { objectName: "versionTex"; width: parent.width; leftPadding: 40; rightPadding: 40; wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                    Text { objectName: "email"; width: parent.width; leftPadding: 40; rightPadding: 40; wrapMode: Text.WrapAtWordBoundaryOrAnywhere; horizontalAlignment: Text.AlignHCenter; text: ""; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
                 }
             }
         }
@@ -245,24 +250,26 @@ Item {
                 width: parent.width
                 height: parent.height - 200
                 Text { x: 60; y: 20; text: "字体大小"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
-                Choice { objectName: "FontSmall"; label: "小"; x: 50; y: 90 }
-                Choice { objectName: "FontStandard"; label: "标准"; x: 385; y: 90 }
-                Choice { objectName: "FontLarge"; label: "大"; x: 720; y: 90 }
+                Choice { objectName: "FontSmall"; label: "小"; y: 90 }
+                Choice { objectName: "FontStandard"; label: "标准"; column: 1; y: 90 }
+                Choice { objectName: "FontLarge"; label: "大"; column: 2; y: 90 }
                 Text {
+                    id: sample
                     objectName: "sample"
-                    x: 60; y: 250; width: 960
+                    x: 60; y: 250; width: parent.width - 120
                     wrapMode: Text.Wrap; lineHeight: 1.2
                     text: "你好，我是你的智能助手。这是字体大小的预览。"
                     color: Theme.c.ink; font.pixelSize: 44 * Theme.fontScale
                 }
-                Text { x: 60; y: 480; text: "主题"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
-                Choice { objectName: "ThemeLight"; label: "浅色"; x: 50; y: 550 }
-                Choice { objectName: "ThemeDark"; label: "深色"; x: 385; y: 550 }
-                Choice { objectName: "ThemeSystem"; label: "跟随系统"; x: 720; y: 550 }
+                // Below the sample, however many lines large text gives it.
+                Text { id: themeHeading; x: 60; y: Math.max(480, sample.y + sample.height + 30); text: "主题"; color: Theme.c.ink2; font.pixelSize: 40 * Theme.fontScale }
+                Choice { id: themeLight; objectName: "ThemeLight"; label: "浅色"; y: themeHeading.y + 70 }
+                Choice { objectName: "ThemeDark"; label: "深色"; column: 1; y: themeLight.y }
+                Choice { id: themeSystem; objectName: "ThemeSystem"; label: "跟随系统"; column: 2; y: themeLight.y }
                 // What the desktop reports about its scheme (set in code).
                 Text {
                     objectName: "systemNote"
-                    x: 60; y: 700; width: 960
+                    x: 60; y: themeLight.y + Math.max(themeLight.height, themeSystem.height) + 30; width: parent.width - 120
                     wrapMode: Text.Wrap
                     text: ""
                     color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
@@ -278,12 +285,13 @@ Item {
             raycastTarget: true
             ZImage {
                 objectName: "bg"
-                width: 900; height: 720
+                width: Math.min(900, parent.width - 60); height: Math.max(720, delBack.y + delBack.height + 45)
                 anchors.centerIn: parent
                 color: Theme.c.surface
                 radius: 40
                 Text { y: 70; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "注销账号"; color: Theme.c.ink; font.pixelSize: 56 * Theme.fontScale; font.bold: true }
                 Text {
+                    id: delText
                     x: 70; y: 190; width: parent.width - 140
                     wrapMode: Text.Wrap; lineHeight: 1.3; horizontalAlignment: Text.AlignHCenter
                     color: Theme.c.ink2; font.pixelSize: 38 * Theme.fontScale
@@ -291,8 +299,9 @@ Item {
                 }
                 // Why the last confirmation did not go through; empty until one failed.
                 Text {
+                    id: delError
                     objectName: "errorTex"
-                    x: 70; y: 345; width: parent.width - 140
+                    x: 70; y: Math.max(345, delText.y + delText.height + 20); width: parent.width - 140
                     wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
                     color: Theme.c.errorText; font.pixelSize: 32 * Theme.fontScale
                     text: ""
@@ -301,7 +310,7 @@ Item {
                     id: delContinue
                     objectName: "continue_DelUserBtn"
                     Accessible.name: delContinue.enabled ? "确认注销" : "注销中…"
-                    x: 80; y: 450; width: parent.width - 160; height: 120
+                    x: 80; y: Math.max(450, delError.y + delError.height + 40); width: parent.width - 160; height: 120
                     background: ZImage { color: delContinue.enabled ? Theme.c.danger : Theme.c.dangerOff; radius: 60 }
                     contentItem: Text { text: delContinue.enabled ? "确认注销" : "注销中…"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 }
@@ -309,7 +318,7 @@ Item {
                     id: delBack
                     objectName: "back_DelUserBtn"
                     Accessible.name: "再想想"
-                    x: 80; y: 585; width: parent.width - 160; height: 90
+                    x: 80; y: delContinue.y + 135; width: parent.width - 160; height: 90
                     flat: true
                     background: Item {}
                     contentItem: Text { text: "再想想"; color: delBack.enabled ? Theme.c.hint : Theme.c.inkOff; font.pixelSize: 38 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }

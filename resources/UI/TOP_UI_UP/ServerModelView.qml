@@ -14,7 +14,7 @@ Item {
     component Field: ZImage {
         property string label: ""
         property alias input: field
-        width: 980; height: 130; x: 50
+        width: parent.width - 100; height: 130; x: 50
         color: Theme.c.surface; radius: 24
         Text { x: 40; width: 250; anchors.verticalCenter: parent.verticalCenter; text: label; color: Theme.c.ink; font.pixelSize: 40 * Theme.fontScale }
         TextField {
@@ -63,7 +63,7 @@ Item {
                 id: local
                 objectName: "LocalToggle"
                 Accessible.name: "本机"
-                x: 50; y: 70; width: 980; height: 130
+                x: 50; y: 70; width: parent.width - 100; height: 130
                 checked: true
                 background: ZImage { color: Theme.c.surface; radius: 24 }
                 indicator: ZImage {
@@ -79,7 +79,7 @@ Item {
                     }
                 }
                 contentItem: Item {
-                    Text { x: 40; anchors.verticalCenter: parent.verticalCenter; text: "本机（应用自带的服务器）"; color: Theme.c.ink; font.pixelSize: 40 * Theme.fontScale }
+                    Text { x: 40; width: local.width - 230; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter; text: "本机（应用自带的服务器）"; color: Theme.c.ink; font.pixelSize: 40 * Theme.fontScale }
                 }
             }
             Field {
@@ -93,7 +93,7 @@ Item {
             Field { objectName: "Model"; label: "模型名称"; y: parent.below + 220; input.placeholderText: "gpt-4o-mini" }
             Field { objectName: "Key"; label: "API 密钥"; y: parent.below + 370; input.placeholderText: "sk-…"; input.echoMode: TextInput.Password }
             Text {
-                x: 60; y: parent.below + 520; width: 960
+                x: 60; y: parent.below + 520; width: parent.width - 120
                 wrapMode: Text.Wrap; color: Theme.c.hint; font.pixelSize: 32 * Theme.fontScale
                 text: "不填模型地址时，本机服务器给出演示回答。密钥只保存在本机的数据目录中。更改在重启应用后生效。"
             }
@@ -102,14 +102,14 @@ Item {
                 id: save
                 objectName: "SaveBtn"
                 Accessible.name: "保存"
-                x: 80; y: parent.below + 670; width: 920; height: 120
+                x: 80; y: parent.below + 670; width: parent.width - 160; height: 120
                 background: ZImage { color: save.enabled ? Theme.c.accent : Theme.c.accentOff; radius: 60 }
                 contentItem: Text { text: save.enabled ? "保存" : "检查中…"; color: Theme.c.onAccent; font.pixelSize: 44 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             // What the last save did, or why it did not.
             Text {
                 objectName: "StatusTex"
-                x: 60; y: parent.below + 820; width: 960
+                x: 60; y: parent.below + 820; width: parent.width - 120
                 wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
                 color: Theme.c.ink2; font.pixelSize: 36 * Theme.fontScale
                 text: ""

@@ -46,16 +46,16 @@ Item {
                 clip: true
                 Item {
                     objectName: "Viewport"
-                    width: 1080
+                    width: parent.width
                     height: 1900
                     Item {
                         objectName: "Content"
-                        width: 1080
+                        width: parent.width
                         height: 1900
 
                         Item {
                             objectName: "UserInfo"
-                            x: 40; y: 20; width: 1000; height: 330
+                            x: 40; y: 20; width: parent.width - 80; height: 330
                             ZImage {
                                 objectName: "HeadBg"
                                 anchors.fill: parent
@@ -64,14 +64,15 @@ Item {
                                 ZImage { objectName: "Icon"; x: 40; y: 50; width: 150; height: 150; radius: 75; color: "#4A4D6A" }
                                 Text { objectName: "name"; x: 220; y: 50; text: "游客"; color: "white"; font.pixelSize: 50; font.bold: true }
                                 Text { objectName: "idTex"; x: 220; y: 125; text: ""; color: "#A8ABC7"; font.pixelSize: 34 }
-                                Text { objectName: "info"; x: 40; y: 240; text: ""; color: "#FFE04F"; font.pixelSize: 38 }
-                                Text { objectName: "suanli"; x: 620; y: 240; width: 340; horizontalAlignment: Text.AlignRight; text: ""; color: "#FFE04F"; font.pixelSize: 38; font.bold: true }
+                                Text { id: info; objectName: "info"; x: 40; y: 240; text: ""; color: "#FFE04F"; font.pixelSize: 38 }
+                                // Beside the membership line where both fit, else on the line above it.
+                                Text { objectName: "suanli"; x: parent.width - 380; y: info.implicitWidth + implicitWidth + 120 > parent.width ? 178 : 240; width: 340; horizontalAlignment: Text.AlignRight; text: ""; color: "#FFE04F"; font.pixelSize: 38; font.bold: true }
                             }
                         }
 
                         Item {
                             objectName: "SubsUserInfo"
-                            x: 40; y: 380; width: 1000; height: 110
+                            x: 40; y: 380; width: parent.width - 80; height: 110
                             clip: true
                             ZImage { anchors.fill: parent; radius: 55; color: "#26283C" }
                             Item {
@@ -88,7 +89,7 @@ Item {
 
                         Item {
                             objectName: "SubsBtnParent"
-                            x: 0; y: 520; width: 1080; height: 1340
+                            x: 0; y: 520; width: parent.width; height: 1340
                             Item {
                                 objectName: "Scroll View"
                                 anchors.fill: parent
@@ -98,10 +99,10 @@ Item {
                                     Column {
                                         objectName: "Content"
                                         x: 40
-                                        width: 1000
+                                        width: parent.width - 80
                                         spacing: 30
                                         // The entry template; the entries are made from UI/Items/SubsItem.
-                                        Item { objectName: "subsItem"; width: 1000; height: 230; visible: false }
+                                        Item { objectName: "subsItem"; width: parent.width; height: 230; visible: false }
                                     }
                                 }
                             }
@@ -116,15 +117,15 @@ Item {
             objectName: "Notice"
             visible: false
             x: (parent.width - Math.min(parent.width, Metrics.phoneWidth)) / 2 + 40
-            y: parent.height - 260 - 190; width: 1000; height: 170
+            y: parent.height - 260 - 190; width: Math.min(parent.width, Metrics.phoneWidth) - 80; height: 170
             radius: 36
             color: "#3A2E3E"
             raycastTarget: true
-            Text { objectName: "Text"; x: 40; width: 640; height: parent.height; verticalAlignment: Text.AlignVCenter; wrapMode: Text.Wrap; text: ""; color: "white"; font.pixelSize: 36 }
+            Text { objectName: "Text"; x: 40; width: parent.width - 360; height: parent.height; verticalAlignment: Text.AlignVCenter; wrapMode: Text.Wrap; text: ""; color: "white"; font.pixelSize: 36 }
             Button {
                 objectName: "RetryBtn"
                 Accessible.name: "重试"
-                x: 720; y: 30; width: 240; height: 110
+                x: parent.width - 280; y: 30; width: 240; height: 110
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: "#4C7CF3"; radius: 55 }
                 contentItem: Text { text: "重试"; color: "white"; font.pixelSize: 40; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
@@ -139,7 +140,7 @@ Item {
             Button {
                 objectName: "SubsBtn"
                 Accessible.name: "立即开通"
-                x: 60; y: 50; width: 960; height: 150
+                x: 60; y: 50; width: parent.width - 120; height: 150
                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: parent.enabled ? "#FFE04F" : "#8C8350"; radius: 75 }
                 contentItem: Text { text: "立即开通"; color: "#1B1C2B"; font.pixelSize: 52; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
