@@ -41,12 +41,24 @@ Item {
             width: Math.min(parent.width, Metrics.phoneWidth)
             height: parent.height - 200 - 260
             Item {
+                id: plansRoot
                 objectName: "ScrollViewRoot"
                 anchors.fill: parent
                 clip: true
+                // The plans scroll when the window is shorter than they are; the viewport
+                // stays this root's child for paths.
+                Flickable {
+                    id: plansScroller
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: 1900
+                    boundsBehavior: Flickable.StopAtBounds
+                }
                 Item {
                     objectName: "Viewport"
-                    width: parent.width
+                    property Item zHolder: plansRoot
+                    parent: plansScroller.contentItem
+                    width: plansRoot.width
                     height: 1900
                     Item {
                         objectName: "Content"
