@@ -104,6 +104,7 @@ Item {
                 property list<Component> itemTemplates: [
                     Component {
                         Item {
+                            id: leftItem
                             objectName: "LeftItem"
                             width: 1080
                             height: 160
@@ -158,16 +159,18 @@ Item {
                                 Item {
                                     objectName: "ExpandOpen"
                                     y: 120
-                                    width: 800
+                                    width: Math.min(800, leftItem.width - 130)
                                     height: 80
                                     visible: false
+                                    // Four buttons a slot each; in a narrow chat the slots share what the row leaves.
+                                    property real slot: width / 4
 
                                     Button {
                                         objectName: "CopyBtn"
                                         Accessible.name: "复制"
-                                        x: 0
+                                        x: 0 * parent.slot
                                         y: 10
-                                        width: 180
+                                        width: Math.min(180, parent.slot - 20)
                                         height: 64
                                         background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accentChip; radius: 32 }
                                         contentItem: Text { text: "复制"; color: Theme.c.accentText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -175,9 +178,9 @@ Item {
                                     Button {
                                         objectName: "ShareBtn"
                                         Accessible.name: "分享"
-                                        x: 200
+                                        x: 1 * parent.slot
                                         y: 10
-                                        width: 180
+                                        width: Math.min(180, parent.slot - 20)
                                         height: 64
                                         background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.greenSoft; radius: 32 }
                                         contentItem: Text { text: "分享"; color: Theme.c.greenText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -185,9 +188,9 @@ Item {
                                     Button {
                                         objectName: "VoiceBtn"
                                         Accessible.name: "朗读"
-                                        x: 400
+                                        x: 2 * parent.slot
                                         y: 10
-                                        width: 180
+                                        width: Math.min(180, parent.slot - 20)
                                         height: 64
                                         background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.orangeSoft; radius: 32 }
                                         contentItem: Text { text: "朗读"; color: Theme.c.orangeText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -195,9 +198,9 @@ Item {
                                     Button {
                                         objectName: "RegenBtn"
                                         Accessible.name: "重新生成"
-                                        x: 600
+                                        x: 3 * parent.slot
                                         y: 10
-                                        width: 200
+                                        width: Math.min(200, parent.slot - 0)
                                         height: 64
                                         background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.violetSoft; radius: 32 }
                                         contentItem: Text { text: "重新生成"; color: Theme.c.violetText; font.pixelSize: 32 * Theme.fontScale; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
