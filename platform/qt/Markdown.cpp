@@ -445,7 +445,14 @@ void MarkdownBlocks::Measure(Block& b) {
   const qreal w = host_->width();
   if (b.item) {
     if (b.item->width() != w) b.item->setWidth(w);
-    b.height = b.item->implicitHeight() + (b.code ? CodeHeader() : 0);
+    const qreal real = b.item->implicitHeight() + (b.code ? CodeHeader() : 0);
+    if (b.estimated && w > 0) {
+      // How far off the guesses run for this text and look: the next ones learn from it.
+      m_realSum += real;
+      m_guessSum += Guess(b, w).height;
+      b.estimated = false;
+    }
+    b.height = real;
     b.lines = -1;  // counted when asked: the item's own count is not the document's
   } else if (b.measuredWidth == w) {
     return;
@@ -453,15 +460,74 @@ void MarkdownBlocks::Measure(Block& b) {
              known != std::end(b.sizes)) {
     b.height = known->height;
     b.lines = known->lines;
+    b.estimated = false;
+  } else if (m_estimating) {
+    const Size guess = Guess(b, w);
+    b.height = std::round(guess.height * (m_guessSum > 0 ? m_realSum / m_guessSum : 1.0));
+    b.lines = guess.lines;
+    b.estimated = true;
   } else {
     const Size size = LayOut(b, w);
     b.height = size.height;
     b.lines = size.lines;
+    b.estimated = false;
   }
   b.measuredWidth = w;
-  if (std::none_of(std::begin(b.sizes), std::end(b.sizes), [w](const Size& s) { return s.width == w; })) {
+  if (!b.estimated && std::none_of(std::begin(b.sizes), std::end(b.sizes), [w](const Size& s) { return s.width == w; })) {
     std::move_backward(std::begin(b.sizes), std::end(b.sizes) - 1, std::end(b.sizes));
     b.sizes[0] = {w, b.height, b.lines};
+  }
+}
+
+namespace {
+// The advance of each source line of `text` in the face's wide (CJK) and narrow widths:
+// a lead byte of three or four bytes is a wide character, any other a narrow one.
+template <typename Each>
+void LineAdvances(std::string_view text, qreal wide, qreal narrow, Each each) {
+  qreal line = 0;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      each(line);
+      line = 0;
+    } else if (c >= 0xE0) {
+      line += wide;
+    } else if (c < 0x80 || c >= 0xC0) {
+      line += narrow;
+    }
+  }
+  each(line);
+}
+}  // namespace
+
+MarkdownBlocks::Size MarkdownBlocks::Guess(const Block& b, qreal width) const {
+  const QFontMetricsF fm(font_);
+  const qreal wide = fm.horizontalAdvance(QChar(0x4E2D)), narrow = fm.averageCharWidth();
+  int rows = 0;
+  if (b.code) {
+    // Its lines never wrap; the fences are not shown.
+    rows = std::max<int>(1, static_cast<int>(std::count(b.codeText.begin(), b.codeText.end(), QLatin1Char('\n'))) + 1);
+    return {width, rows * fm.lineSpacing() + CodeHeader(), rows};
+  }
+  LineAdvances(b.source, wide, narrow, [&](qreal advance) {
+    rows += std::max(1, static_cast<int>(std::ceil(advance / std::max<qreal>(width, 1))));
+  });
+  return {width, rows * fm.lineSpacing(), rows};
+}
+
+qreal MarkdownBlocks::GuessedWidth(const Block& b) const {
+  const QFontMetricsF fm(font_);
+  qreal widest = 0;
+  LineAdvances(b.source, fm.horizontalAdvance(QChar(0x4E2D)), fm.averageCharWidth(),
+               [&](qreal advance) { widest = std::max(widest, advance); });
+  return widest;
+}
+
+void MarkdownBlocks::ScrollBy(qreal dy) {
+  for (QQuickItem* p = host_ ? host_->parentItem() : nullptr; p; p = p->parentItem()) {
+    if (!p->inherits("QQuickFlickable")) continue;
+    p->setProperty("contentY", p->property("contentY").toDouble() + dy);
+    return;
   }
 }
 
@@ -527,23 +593,45 @@ void MarkdownBlocks::Layout() {
     ApplyLook();
   }
   color_ = color;
-  QRectF reach;
+  // In view: the window, within the list that scrolls the element.
+  QRectF view, reach, keep;
   if (QQuickWindow* w = host_->window(); w && host_->isVisible()) {
-    reach = host_->mapRectFromScene(QRectF(0, 0, w->width(), w->height()));
-    reach.adjust(0, -reach.height() / 2, 0, reach.height() / 2);
+    QRectF scene(0, 0, w->width(), w->height());
+    for (QQuickItem* p = host_->parentItem(); p; p = p->parentItem())
+      if (p->inherits("QQuickFlickable")) {
+        scene &= p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+        break;
+      }
+    view = host_->mapRectFromScene(scene);
+    // Blocks come half a view ahead and go a whole view behind, so a small scroll back and
+    // forth makes and drops nothing.
+    reach = view.adjusted(0, -view.height() / 2, 0, view.height() / 2);
+    keep = view.adjusted(0, -view.height(), 0, view.height());
   }
   if (reach.isEmpty()) {
     for (QPointer<QQuickItem>& item : spare_) delete item.data();
     spare_.clear();
   }
+  // The first block in view, where the element starts above the view: a guess above it made
+  // real must not move it on the screen.
+  int anchor = -1;
+  qreal anchorWas = 0;
+  if (!view.isEmpty() && view.top() > 0)
+    for (size_t k = 0; k < blocks_.size(); ++k)
+      if (blocks_[k].measuredWidth == host_->width() && blocks_[k].y + blocks_[k].height > view.top()) {
+        anchor = static_cast<int>(k);
+        anchorWas = blocks_[k].y;
+        break;
+      }
   qreal y = 0;
   for (Block& b : blocks_) {
     Measure(b);
     const bool inReach = !reach.isEmpty() && y < reach.bottom() && y + b.height > reach.top();
+    const bool kept = !keep.isEmpty() && y < keep.bottom() && y + b.height > keep.top();
     if (inReach && !b.item) {
       b.item = Make(b);
       if (b.item) Measure(b);
-    } else if (!inReach && b.item) {
+    } else if (!kept && b.item) {
       Release(b);
     }
     if (b.frame && b.item) {
@@ -563,6 +651,8 @@ void MarkdownBlocks::Layout() {
   // Sized and placed: the rich text of a block out of reach is made again when it comes back.
   for (Block& b : blocks_)
     if (!b.item) b.html = QString();
+  if (anchor >= 0 && anchor < static_cast<int>(blocks_.size()) && std::abs(blocks_[anchor].y - anchorWas) >= 0.5)
+    ScrollBy(blocks_[anchor].y - anchorWas);
   dirty_ = false;
   laidOutShown_ = !reach.isEmpty();
   laidOutAt_ = laidOutShown_ ? host_->mapToScene(QPointF(0, 0)) : QPointF();
@@ -603,6 +693,8 @@ void MarkdownBlocks::Show(const std::string& markdown) {
   for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
   if (next.size() == blocks_.size() && firstChanged == next.size()) firstChanged = SIZE_MAX;
   blocks_ = std::move(next);
+  constexpr size_t kLaidOutWhole = 32 * 1024;
+  m_estimating = markdown.size() > kLaidOutWhole;
   dirty_ = true;
   if (firstChanged != SIZE_MAX || next.empty()) TellReaders();
   // A selection holds while the words it spans stay (an answer typing on below it).
@@ -630,6 +722,8 @@ qreal MarkdownBlocks::NaturalWidth(Block& b) {
   if (b.naturalWidth >= 0) return b.naturalWidth;
   if (b.item) {
     b.naturalWidth = b.item->implicitWidth();
+  } else if (m_estimating) {
+    b.naturalWidth = GuessedWidth(b);
   } else if (QQuickItem* m = Measurer()) {
     Look(m);
     m->setWidth(host_->width());

@@ -3,7 +3,9 @@
 // top-level block (a paragraph, a list, a code block, a table, a quote) is converted to rich
 // text and laid out in a text item of its own below the element, so a block that does not
 // change is never converted or laid out again (while an answer types, only its last block
-// is), and a block far from the window holds no layout and no glyphs, only its size.
+// is), and a block far from the window holds no layout and no glyphs, only its size. In a
+// long text that size is at first an estimate from the block's length and the width, made
+// real when the block comes into view (what is in view keeps its place on the screen).
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -95,6 +97,7 @@ class MarkdownBlocks : public QObject {
     qreal measuredWidth = -1;  // the width `height` and `lines` are for
     qreal height = 0;
     int lines = 0;  // -1: not counted yet
+    bool estimated = false;  // `height` and `lines` are a guess, not a layout
     Size sizes[3];  // the last widths it was sized at (a bubble tries a few while it fits)
     qreal y = 0;  // where it starts below the element's top, as last laid out
     // The block laid out as its item lays it out, kept while a selection needs it for
@@ -111,6 +114,11 @@ class MarkdownBlocks : public QObject {
   void Look(QQuickItem* item) const;
   void Measure(Block& b);
   Size LayOut(Block& b, qreal width);
+  // A block's height and lines from its length at `width`, unscaled, without a layout.
+  Size Guess(const Block& b, qreal width) const;
+  qreal GuessedWidth(const Block& b) const;
+  // Moves the scrolling list around the element by `dy` (what is in view stays in view).
+  void ScrollBy(qreal dy);
   void Prepare(QTextDocument& doc, Block& b, qreal width);
   QTextDocument* Document(Block& b);
   void SelectionChanged();
@@ -137,6 +145,11 @@ class MarkdownBlocks : public QObject {
   bool laidOutShown_ = false;
   // The text or the width changed since the last layout.
   bool dirty_ = true;
+
+  // A text this long is sized by estimate out of reach; a shorter one is laid out whole.
+  bool m_estimating = false;
+  // What the real heights came to against their guesses so far (the next guesses follow).
+  qreal m_realSum = 0, m_guessSum = 0;
 
   QPointer<TextSelection> m_selection;
   bool m_selected = false;

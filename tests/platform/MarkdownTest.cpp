@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -254,6 +256,87 @@ TEST_F(MarkdownTest, BlocksSizedOutOfReachKeepTheirSizeInReach) {
   EXPECT_EQ(blocks->LiveBlocks(), 8);
   EXPECT_NEAR(t.PreferredHeight(), far, 0.5f);
   EXPECT_EQ(t.LineCount(), farLines);
+}
+
+// An answer of 200,000 characters in a scrolling list: only the blocks near the view have
+// items, the others are estimated sizes. Scrolled to its middle, each block shown stands
+// where the one before it ends, and scrolling back on (blocks above made real in place of
+// their estimates) moves what is in view by the scroll and no more. The reader, a screen
+// reader and a copy of the whole still get every word.
+TEST_F(MarkdownTest, AVeryLongAnswerMakesOnlyTheBlocksInViewAndKeepsThemInPlace) {
+  platform::ui::Window::Main().Resize(540, 1170);
+  Node flickNode = uitest::MakeQml(
+      "import QtQuick\nFlickable { objectName: \"List\"; width: 540; height: 1170; contentWidth: 540 }");
+  auto* flick = platform::ui::qt::ItemOf(flickNode);
+  TextElement t = Make(500);
+  QQuickItem* host = platform::ui::qt::ItemOf(t.node());
+  host->setParentItem(flick->property("contentItem").value<QQuickItem*>());
+  std::string source;
+  for (int k = 0; source.size() < 200000 * 3; ++k) {
+    source += "第" + std::to_string(k) + "段：";
+    // Blocks of one to several lines, and now and then a code block.
+    for (int r = 0; r <= k % 5; ++r) source += "先把目标拆成每天能完成的小步骤，再按顺序一步一步地做。";
+    source += k % 40 == 39 ? "\n\n```cpp\nint step = " + std::to_string(k) + ";\n```\n\n" : "\n\n";
+  }
+  t.SetText(source);
+  Frames(2);
+  auto* blocks = platform::ui::qt::NodeState::Get(host)->blocks.data();
+  ASSERT_NE(blocks, nullptr);
+  const auto shownItems = [&] {
+    std::vector<QQuickItem*> items;
+    for (QQuickItem* c : host->childItems())
+      if (c->isVisible() && (c->objectName() == "__markdownBlock" || c->objectName() == "CodeBlock")) items.push_back(c);
+    std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    return items;
+  };
+  EXPECT_GT(t.PreferredHeight(), 100000.f);
+  EXPECT_GT(blocks->LiveBlocks(), 0);
+  EXPECT_LT(blocks->LiveBlocks(), 40) << "of thousands of blocks";
+  EXPECT_EQ(static_cast<int>(shownItems().size()), blocks->LiveBlocks());
+
+  // The middle: the blocks shown follow each other without a gap or an overlap, and the
+  // view is full of them.
+  flick->setProperty("contentHeight", t.PreferredHeight());
+  flick->setProperty("contentY", t.PreferredHeight() / 2);
+  Frames(2);
+  EXPECT_LT(blocks->LiveBlocks(), 40);
+  std::vector<QQuickItem*> items = shownItems();
+  ASSERT_GE(items.size(), 3u);
+  for (size_t k = 1; k < items.size(); ++k)
+    EXPECT_NEAR(items[k]->y(), items[k - 1]->y() + items[k - 1]->height(), 0.5) << "block " << k;
+  const qreal viewTop = flick->property("contentY").toDouble();
+  EXPECT_LE(items.front()->y(), viewTop);
+  EXPECT_GE(items.back()->y() + items.back()->height(), viewTop + flick->height());
+  // Back up half a view at a time: the blocks coming in above are made real, and the block
+  // near the top of the view stays where the scroll takes it, showing its own words.
+  for (int step = 0; step < 4; ++step) {
+    const qreal viewY = flick->property("contentY").toDouble();
+    QQuickItem* top = *std::find_if(items.begin(), items.end(), [&](QQuickItem* i) { return i->y() + i->height() > viewY + 100; });
+    ASSERT_EQ(top->objectName(), "__markdownBlock");
+    const QString words = top->property("text").toString();
+    const qsizetype mark = words.indexOf(QStringLiteral("第"));
+    ASSERT_GE(mark, 0);
+    const QString name = words.mid(mark, words.indexOf(QStringLiteral("段"), mark) - mark + 1);
+    const qreal onScreen = top->mapToScene({0, 0}).y();
+    flick->setProperty("contentY", viewY - 600);
+    Frames(2);
+    EXPECT_NEAR(top->mapToScene({0, 0}).y(), onScreen + 600, 0.5) << name.toStdString();
+    EXPECT_NE(top->property("text").toString().indexOf(name), -1);
+    items = shownItems();
+    for (size_t k = 1; k < items.size(); ++k)
+      EXPECT_NEAR(items[k]->y(), items[k - 1]->y() + items[k - 1]->height(), 0.5) << "block " << k;
+  }
+
+  // Every word for the reader, the screen reader and a copy of the whole.
+  EXPECT_NE(t.PlainText().find("第0段"), std::string::npos);
+  const QString heard = QQmlProperty(host, QStringLiteral("Accessible.name"), qmlContext(host)).read().toString();
+  EXPECT_TRUE(heard.startsWith(QStringLiteral("第0段")));
+  EXPECT_GT(heard.size(), 190000);
+  blocks->Select({}, blocks->End());
+  const QString copied = blocks->SelectedText();
+  EXPECT_TRUE(copied.startsWith(QStringLiteral("第0段")));
+  EXPECT_EQ(copied.count(QStringLiteral("段：")), heard.count(QStringLiteral("段：")));
+  EXPECT_LT(blocks->LiveBlocks(), 40) << "a copy of the whole makes no items";
 }
 
 // While an answer types, the finished blocks keep their items: only the last one changes.
