@@ -71,6 +71,8 @@ Item {
                             objectName: "ProItem"
                             Accessible.name: "咨询"
                             width: parent ? parent.width : Metrics.phoneWidth
+                            // A narrow row keeps the name whole by giving up margin.
+                            property bool compact: width < 900
                             height: 244
                             background: Item {
                                 ZImage {
@@ -87,7 +89,7 @@ Item {
 
                             ZImage {
                                 objectName: "iconBg"
-                                x: 72
+                                x: parent.compact ? 36 : 72
                                 y: 52
                                 width: 140
                                 height: 140
@@ -96,7 +98,7 @@ Item {
                             }
                             ZImage {
                                 objectName: "mIcon"
-                                x: 86
+                                x: parent.compact ? 50 : 86
                                 y: 66
                                 width: 112
                                 height: 112
@@ -104,9 +106,9 @@ Item {
                             }
                             Text {
                                 objectName: "mNameText"
-                                x: 246
+                                x: parent.compact ? 200 : 246
                                 y: 55
-                                width: parent.width - 246 - 276
+                                width: parent.width - x - (parent.compact ? 210 : 276)
                                 elide: Text.ElideRight
                                 color: Theme.c.ink
                                 font.pixelSize: 44 * Theme.fontScale
@@ -115,9 +117,9 @@ Item {
                             }
                             Text {
                                 objectName: "mDescText"
-                                x: 246
+                                x: parent.compact ? 200 : 246
                                 y: 121
-                                width: parent.width - 246 - 276
+                                width: parent.width - x - (parent.compact ? 210 : 276)
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
@@ -128,9 +130,9 @@ Item {
                             Button {
                                 objectName: "mButton"
                                 Accessible.name: "咨询"
-                                x: parent.width - 72 - 176
+                                x: parent.width - (parent.compact ? 36 : 72) - width
                                 y: 84
-                                width: 176
+                                width: parent.compact ? 150 : 176
                                 height: 76
                                 background: ZImage { source: "Sprites/rounded"; type: 1; sliceBorder: 20; color: Theme.c.accent; radius: 38 }
                                 contentItem: Text { text: "咨询"; color: Theme.c.onAccent; font.pixelSize: 34 * Theme.fontScale; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
