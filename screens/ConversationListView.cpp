@@ -76,6 +76,7 @@ void ConversationRow::Bind(const platform::ui::Node& root) {
 void ConversationListView::InitChild() {
   auto node = [this](const char* path) { return Util()->NodeAt(path); };
   auto button = [this](const char* path) { return Util()->ButtonAt(path); };
+  m_bg = node("bg");
   m_searchInput = platform::ui::InputField::Of(node("bg/SearchBar/SearchInput"));
   m_renameInput = platform::ui::InputField::Of(node("bg/RenamePanel/Box/RenameInput"));
   m_deletePanel = node("bg/DeletePanel");
@@ -200,6 +201,32 @@ void ConversationListView::NewConversation() {
   OnBack();
 }
 
+bool ConversationListView::Beside() const { return m_bg && m_bg.BoolProperty("beside").value_or(false); }
+
+void ConversationListView::KeepBeside() {
+  UIManager* ui = UIManager::Inst();
+  auto* list = ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH);
+  ChatAIMainView* chat = MainChat();
+  if (!chat) return;
+  const bool chatShown = ui->IsShow(ChatAIMainViewExtend::PATH);
+  const bool listShown = ui->IsShow(ConversationListViewExtend::PATH);
+  // The list is built on first use; its own layout says whether the window is wide.
+  if (!list) {
+    if (!chatShown || !chat->Beside()) return;
+    ui->PrepareView(ConversationListViewExtend::PATH);
+    list = ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH);
+    if (!list) return;
+  }
+  const bool wanted = chatShown && list->Beside();
+  // Another view of its layer (settings, the guide) goes over it; it comes back after.
+  if (wanted && !listShown && ui->OpenPathOf(UILayer::TOP_UI).empty()) ui->ShowView(ConversationListViewExtend::PATH);
+  else if (!chatShown && listShown && list->Beside()) ui->HideView(ConversationListViewExtend::PATH);
+  // A question asked in the chat: the list shows its conversation and title.
+  const bool awaits = chat->AwaitsAnswer();
+  if (wanted && listShown && list->m_chatAwaited && !awaits) list->Search();
+  list->m_chatAwaited = awaits;
+}
+
 void ConversationListView::AskRename(int row) {
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
   m_panelRow = row;
@@ -283,6 +310,10 @@ void ConversationListView::CancelPanels() {
   if (m_exportPanel) m_exportPanel.SetActive(false);
 }
 
-void ConversationListView::OnBack() { UIManager::Inst()->HideView(ConversationListViewExtend::PATH); }
+void ConversationListView::OnBack() {
+  // Beside the chat the list stays; a row opened shows beside it.
+  if (Beside()) return;
+  UIManager::Inst()->HideView(ConversationListViewExtend::PATH);
+}
 
 }  // namespace ZarnGame::UI

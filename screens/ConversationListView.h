@@ -54,6 +54,11 @@ class ConversationListView : public ViewBase {
   void ConfirmDelete();
   void CancelPanels();
   void OnBack();
+  // Whether the list stands beside the main chat (a wide window) rather than over it.
+  bool Beside() const;
+  // Keeps the list beside the main chat in a wide window while the chat shows (opens it,
+  // hides it with the chat, refreshes it when an answer ends); the shell calls it each frame.
+  static void KeepBeside();
 
   platform::ui::ListItem OnGetItemByIndex(platform::ui::ListView& listView, int index);
 
@@ -67,9 +72,10 @@ class ConversationListView : public ViewBase {
   std::vector<Row> m_rows;
   platform::ui::ListView m_list;
   platform::ui::InputField m_searchInput, m_renameInput, m_folderInput;
-  platform::ui::Node m_deletePanel, m_renamePanel, m_exportPanel, m_emptyText;
+  platform::ui::Node m_bg, m_deletePanel, m_renamePanel, m_exportPanel, m_emptyText;
   platform::ui::TextElement m_deleteText;
   int m_panelRow = -1;
+  bool m_chatAwaited = false;
 };
 
 // One row of the list: binds its buttons once; the view tells it which row it shows.
