@@ -5,12 +5,17 @@
 #include <cstdlib>
 
 #include "app/DataManager.h"
+#include "chat/ChatMsgDataMgr.h"
 #include "chat/ConversationExport.h"
+#include "chat/GridDataSourceMgr.h"
 #include "chat/QuestionAllData.h"
 #include "platform/core/Files.h"
 #include "platform/ui/DocumentWriter.h"
 #include "platform/core/ConversationStore.h"
+#include "screens/BaseView.h"
 #include "screens/ChatAIMainView.h"
+#include "screens/ChatAISecondView.h"
+#include "screens/ChatAIThirdView.h"
 #include "support/Log.h"
 #include "support/StringExtends.h"
 #include "ui/ButtonAction.h"
@@ -50,6 +55,46 @@ std::string Marked(const std::string& text) {
 
 ChatAIMainView* MainChat() {
   return UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+}
+
+// The expert whose chat keeps its history under `subject`.
+const ProItemData* ExpertOf(const std::string& subject) {
+  for (const ProItemData& e : ChatMsgDataMgr::Pro_ChatMianMsgList())
+    if (ChatMsgDataMgr::ProModelKey(e.title) == subject) return &e;
+  return nullptr;
+}
+
+std::shared_ptr<GridDataSourceMgr::ItemData> TemplateOf(const std::string& subject) {
+  auto* grid = GridDataSourceMgr::Inst();
+  if (grid->mItemDataList.empty()) grid->Init();
+  for (const auto& t : grid->mItemDataList)
+    if (t && std::to_string(t->id) == subject) return t;
+  return nullptr;
+}
+
+// What a row says of its conversation's kind: the expert's or the template's name.
+std::string KindLabel(const std::string& kind, const std::string& subject) {
+  if (kind == "pro") {
+    const ProItemData* e = ExpertOf(subject);
+    return "专家 · " + (e ? e->title : subject);
+  }
+  if (kind == "content") {
+    const auto t = TemplateOf(subject);
+    return "创作 · " + (t ? t->title : std::string("模板"));
+  }
+  return {};
+}
+
+// The shell's tab of that screen switched on (the shell refuses while an answer is awaited).
+bool SelectTab(BaseView::ToggleType type) {
+  auto* shell = UIManager::Inst()->GetViewInstance<BaseView>(BaseViewExtend::PATH);
+  if (!shell) return false;
+  platform::ui::Toggle tab = type == BaseView::ToggleType::Left  ? shell->m_LeftBtn_Toggle
+                             : type == BaseView::ToggleType::Mid ? shell->m_MidBtn_Toggle
+                                                                 : shell->m_RightBtn_Toggle;
+  if (!tab) return false;
+  if (!tab.IsOn()) tab.SetIsOn(true);
+  return tab.IsOn();
 }
 
 }  // namespace
@@ -127,10 +172,12 @@ void ConversationListView::Show(const std::any& /*data*/) {
 
 void ConversationListView::Reload() {
   m_rows.clear();
-  for (const auto& c : QuestionAllData::Store().List("chat")) {
+  for (const auto& c : QuestionAllData::Store().List()) {
     if (c.pairs == 0) continue;  // made and never asked in
+    const std::string label = KindLabel(c.kind, c.subject);
     m_rows.push_back({c.id, 0, c.title.empty() ? kNoTitle : OneLine(c.title),
-                      std::to_string(c.pairs) + " 个问题", ShownTime(c.updated)});
+                      (label.empty() ? "" : label + " · ") + std::to_string(c.pairs) + " 个问题", ShownTime(c.updated),
+                      c.kind, c.subject});
   }
   if (m_emptyText) platform::ui::TextElement::Of(m_emptyText).SetText(kEmpty);
   ShowRows();
@@ -145,11 +192,10 @@ void ConversationListView::Search() {
   auto& store = QuestionAllData::Store();
   m_rows.clear();
   for (const auto& hit : store.Search(words)) {
-    // The main chat's conversations: the list opens them there.
     const auto c = store.Find(hit.conversation);
-    if (!c || c->kind != "chat") continue;
+    if (!c) continue;
     m_rows.push_back({hit.conversation, hit.message, c->title.empty() ? kNoTitle : OneLine(c->title), Marked(hit.text),
-                      ShownTime(hit.time)});
+                      ShownTime(hit.time), c->kind, c->subject});
   }
   if (m_emptyText) platform::ui::TextElement::Of(m_emptyText).SetText(kNoHits);
   ShowRows();
@@ -188,12 +234,58 @@ platform::ui::ListItem ConversationListView::OnGetItemByIndex(platform::ui::List
 
 void ConversationListView::Open(int row) {
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
-  ChatAIMainView* chat = MainChat();
-  if (!chat || chat->AwaitsAnswer()) return;
   const Row r = m_rows[static_cast<size_t>(row)];
+  if (r.kind != "chat") {
+    if (!OpenElsewhere(r)) UIManager::Inst()->ShowTip(kGone, 2.5f);
+    return;
+  }
+  ChatAIMainView* chat = MainChat();
+  if (!chat || chat->AwaitsAnswer() || !SelectTab(BaseView::ToggleType::Left)) return;
   const int pair = QuestionAllData::Inst()->OpenChat(r.conversation, r.message);
   chat->ShowConversation(r.message == 0 ? -1 : pair);
   OnBack();
+}
+
+bool ConversationListView::OpenElsewhere(const Row& r) {
+  UIManager* ui = UIManager::Inst();
+  if (r.kind == "pro") {
+    const ProItemData* found = ExpertOf(r.subject);
+    if (!found) return false;
+    const ProItemData expert = *found;
+    auto* view = ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
+    if (view && ui->IsShow(ChatAIThirdViewExtend::PATH)) {
+      if (view->AwaitsAnswer()) return true;  // the shell's tip would say why; nothing moves
+      ui->HideView(ChatAIThirdViewExtend::PATH);
+    }
+    if (!SelectTab(BaseView::ToggleType::Right)) return true;
+    const int pair = QuestionAllData::Inst()->OpenPro(r.subject, r.conversation, r.message);
+    // A stored conversation: its chat shows the history, not the expert's opening pair.
+    DataManager::Inst()->SaveIntValue(ChatAIThirdView::ShowKey(r.subject), 1);
+    if (!view) {
+      ui->PrepareView(ChatAIThirdViewExtend::PATH);
+      view = ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
+    }
+    if (view) view->OpenAtPair(r.message == 0 ? -1 : pair);
+    ui->ShowView(ChatAIThirdViewExtend::PATH, expert);
+  } else if (r.kind == "content") {
+    const auto templ = TemplateOf(r.subject);
+    if (!templ) return false;
+    auto* view = ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH);
+    if (view && ui->IsShow(ChatAISecondViewExtend::PATH)) {
+      if (view->Busy()) return true;
+      ui->HideView(ChatAISecondViewExtend::PATH);
+    }
+    if (!SelectTab(BaseView::ToggleType::Mid)) return true;
+    ui->ShowView(ChatAISecondViewExtend::PATH, templ);
+    view = ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH);
+    if (view) view->ShowStored(r.conversation, r.message);
+  } else {
+    return false;
+  }
+  // The list goes: over the chat it would cover the screen just opened; beside it, it
+  // follows the main chat away.
+  ui->HideView(ConversationListViewExtend::PATH);
+  return true;
 }
 
 void ConversationListView::NewConversation() {
