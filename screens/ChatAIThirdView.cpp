@@ -62,6 +62,7 @@ void ChatAIThirdView::Show(const std::any& data) {
   const int openAt = std::exchange(m_openAtPair, -1);
   mChatMsgDataMgr->mShowFromPair = openAt;
   CheckLocalData();
+  mChatMsgDataMgr->mShowFromPair = -1;  // used by the history just read, or by none
   m_titleTex_Text.SetText(mItemData ? mItemData->title : std::string());
   if (mListView) {
     mListView.SetListItemCount(mChatMsgDataMgr->TotalItemCount() + 1, false);

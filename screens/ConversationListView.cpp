@@ -252,7 +252,7 @@ bool ConversationListView::OpenElsewhere(const Row& r) {
     const ProItemData* found = ExpertOf(r.subject);
     if (!found) return false;
     const ProItemData expert = *found;
-    auto* view = ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
+    auto* view = ui->HasView(ChatAIThirdViewExtend::PATH) ? ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH) : nullptr;
     if (view && ui->IsShow(ChatAIThirdViewExtend::PATH)) {
       if (view->AwaitsAnswer()) return true;  // the shell's tip would say why; nothing moves
       ui->HideView(ChatAIThirdViewExtend::PATH);
@@ -270,7 +270,7 @@ bool ConversationListView::OpenElsewhere(const Row& r) {
   } else if (r.kind == "content") {
     const auto templ = TemplateOf(r.subject);
     if (!templ) return false;
-    auto* view = ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH);
+    auto* view = ui->HasView(ChatAISecondViewExtend::PATH) ? ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH) : nullptr;
     if (view && ui->IsShow(ChatAISecondViewExtend::PATH)) {
       if (view->Busy()) return true;
       ui->HideView(ChatAISecondViewExtend::PATH);
@@ -297,9 +297,12 @@ bool ConversationListView::Beside() const { return m_bg && m_bg.BoolProperty("be
 
 void ConversationListView::KeepBeside() {
   UIManager* ui = UIManager::Inst();
-  auto* list = ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH);
+  if (!ui->HasView(ChatAIMainViewExtend::PATH)) return;
   ChatAIMainView* chat = MainChat();
   if (!chat) return;
+  auto* list = ui->HasView(ConversationListViewExtend::PATH)
+                   ? ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH)
+                   : nullptr;
   const bool chatShown = ui->IsShow(ChatAIMainViewExtend::PATH);
   const bool listShown = ui->IsShow(ConversationListViewExtend::PATH);
   // The list is built on first use; its own layout says whether the window is wide.
