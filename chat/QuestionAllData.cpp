@@ -177,17 +177,28 @@ QuestionAllData::QueueList QuestionAllData::LoadOlder(QuestionPostionEnum mode, 
   return older;
 }
 
-int QuestionAllData::OpenChat(int64_t conversation, int64_t at) {
+int QuestionAllData::Fill(QueueList& history, int64_t conversation, int64_t at) {
   auto& store = Store();
-  if (!store.Find(conversation)) return -1;
-  m_chatConversation = conversation;
-  // In place: the main chat's context keeper holds this very list.
-  *chat_questionQueues = PairsOf(at == 0 ? store.Pairs(conversation, kPagePairs) : store.PairsFrom(conversation, at));
-  for (size_t i = 0; i < chat_questionQueues->size(); ++i) {
-    const auto& pair = (*chat_questionQueues)[i];
+  history = PairsOf(at == 0 ? store.Pairs(conversation, kPagePairs) : store.PairsFrom(conversation, at));
+  for (size_t i = 0; i < history.size(); ++i) {
+    const auto& pair = history[i];
     if (pair->questionId == at || pair->answerId == at) return static_cast<int>(i);
   }
   return -1;
+}
+
+int QuestionAllData::OpenChat(int64_t conversation, int64_t at) {
+  if (!Store().Find(conversation)) return -1;
+  m_chatConversation = conversation;
+  // In place: the main chat's context keeper holds this very list.
+  return Fill(*chat_questionQueues, conversation, at);
+}
+
+int QuestionAllData::OpenPro(const std::string& model, int64_t conversation, int64_t at) {
+  if (model.empty() || !Store().Find(conversation)) return -1;
+  m_proConversations[model] = conversation;
+  // In place: the expert chat's context keeper holds this very map.
+  return Fill((*pro_questionQueues)[model], conversation, at);
 }
 
 int64_t QuestionAllData::SaveCreation(int64_t conversation, const std::string& templateId, const std::string& title,

@@ -64,6 +64,8 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   // to the newest (0: the newest page), older ones as the user scrolls. Returns the index in
   // the history of the pair holding `at`, or -1.
   int OpenChat(int64_t conversation, int64_t at = 0);
+  // The same for the chat of the expert of `model`.
+  int OpenPro(const std::string& model, int64_t conversation, int64_t at = 0);
   // The main chat starts a new conversation, stored with its first question.
   void NewChat();
   // The expert of `model` starts a new conversation.
@@ -88,6 +90,8 @@ class QuestionAllData : public ZarnGame::NormalSingleton<QuestionAllData> {
   QuestionAllData() = default;
 
   QueueList* HistoryOf(QuestionPostionEnum mode, const std::string& model);
+  // Fills `history` in place from the stored conversation; the index of the pair holding `at`, or -1.
+  static int Fill(QueueList& history, int64_t conversation, int64_t at);
   void StorePair(QuestionAppend::QuestionQueue& pair, const std::string& kind, const std::string& subject,
                  int64_t& conversation);
 

@@ -4,6 +4,7 @@
 #include "screens/ChatAIMainView.h"
 #include "screens/ChatAISecondView.h"
 #include "screens/ChatAIThirdView.h"
+#include "screens/ConversationListView.h"
 #include "ui/ButtonAction.h"
 #include "ui/UIManager.h"
 #include "ui/ViewPaths.h"
@@ -57,6 +58,8 @@ void BaseView::Show(const std::any& /*data*/) {
   _mainChatOpened = true;
   UIManager::Inst()->ShowView(ChatAIMainViewExtend::PATH);
 }
+
+void BaseView::Update() { ConversationListView::KeepBeside(); }
 
 bool BaseView::ShownTabBusy() {
   UIManager* ui = UIManager::Inst();

@@ -28,6 +28,7 @@ class BaseView : public ViewBase {
  protected:
   void InitChild() override;
   void Show(const std::any& data) override;
+  void Update() override;
 
  private:
   // The screen shown awaits an answer, or the main chat's continuation is pending.

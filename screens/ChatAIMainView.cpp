@@ -30,6 +30,7 @@ void ChatAIMainView::InitComponent() {
   auto data = [this](const char* path) { return Util()->Get(path); };
   auto button = [this](const char* path) { return Util()->ButtonAt(path); };
   auto node = [this](const char* path) { return Util()->NodeAt(path); };
+  m_bg = node("bg");
   m_ChatScrollView_RectTransform = node("bg/Middle/ChatScrollView");
   m_ChatScrollView_ScrollRect = platform::ui::ScrollArea::Of(m_ChatScrollView_RectTransform);
   m_RefreshBtn_Button = button("bg/Top/RefreshBtn");
@@ -95,6 +96,8 @@ void ChatAIMainView::ShowConversation(int pairIndex) {
   const int index = mChatMsgDataMgr->HistoryStart() + 2 * (pairIndex - mChatMsgDataMgr->FirstShownPair());
   mListView.MovePanelToItemIndex(std::clamp(index, 0, mChatMsgDataMgr->TotalItemCount() - 1));
 }
+
+bool ChatAIMainView::Beside() const { return m_bg && m_bg.BoolProperty("beside").value_or(false); }
 
 void ChatAIMainView::OnSetting() {
   if (Busy() || mChatMsgDataMgr->CheckCurrentAnswerType()) return;

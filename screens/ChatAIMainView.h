@@ -25,6 +25,8 @@ class ChatAIMainView : public ChatScreen {
   void NewConversation();
   // Shows the conversation the history now holds, at its pair `pairIndex` (-1: its newest).
   void ShowConversation(int pairIndex);
+  // Whether the window is wide enough for the conversation list beside the chat.
+  bool Beside() const;
   void OnSetting();
   void ErrorCallBack(ZarnGame::HttpCallBackArgs* obj) override;
 
@@ -35,6 +37,7 @@ class ChatAIMainView : public ChatScreen {
 
  private:
   void InitComponent();
+  platform::ui::Node m_bg;
   // Scrolls to the newest message of a history that has one.
   void ShowNewest();
 };

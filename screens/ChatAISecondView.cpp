@@ -3,6 +3,7 @@
 #include "app/Global.h"
 #include "chat/AnswerTexts.h"
 #include "chat/QuestionAllData.h"
+#include "platform/core/ConversationStore.h"
 #include "platform/core/Awaitables.h"
 #include "screens/ChatAITool.h"
 #include "screens/ShareTool.h"
@@ -15,6 +16,13 @@
 #include "ui/ViewPaths.h"
 
 namespace ZarnGame::UI {
+
+namespace {
+
+// A creation request as its conversation keeps it.
+std::string StoredRequest(const std::string& content, const std::string& count) { return content + "（" + count + "字）"; }
+
+}  // namespace
 
 void ChatAISecondView::InitChild() {
   InitComponent();
@@ -186,17 +194,17 @@ void ChatAISecondView::OnOutcome(const ExchangeOutcome& outcome) {
   }
 }
 
-platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer) {
+platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer, bool keep) {
   ChatAISecondView* v = self.Get();
   if (!v) co_return;
   v->m_generatorBtn_Object.SetActive(false);
   v->m_Content_Object.SetActive(true);
   v->m_generatorContent_Text.SetText(answer);
   // Kept as a conversation of its template: each result of this visit a pair of it.
-  if (v->itemData)
+  if (v->itemData && keep)
     v->m_creation = QuestionAllData::Inst()->SaveCreation(v->m_creation, std::to_string(v->itemData->id),
                                                           v->itemData->title,
-                                                          v->m_askedContent + "（" + v->m_askedCount + "字）", answer);
+                                                          StoredRequest(v->m_askedContent, v->m_askedCount), answer);
   co_await platform::EndOfFrame();
   v = self.Get();
   if (!v) co_return;
@@ -208,6 +216,28 @@ platform::Task<> ChatAISecondView::ServerMsg(platform::Handle<ChatAISecondView> 
     scroll.ScrollToTop();
   }
   HideAwait();
+}
+
+void ChatAISecondView::ShowStored(int64_t conversation, int64_t at) {
+  auto& store = QuestionAllData::Store();
+  const auto pairs = at == 0 ? store.Pairs(conversation, 1) : store.PairsFrom(conversation, at);
+  if (pairs.empty() || !pairs.front().answer) return;
+  const auto& pair = at == 0 ? pairs.back() : pairs.front();
+  // The request as it was stored: the description, then the word count in brackets.
+  std::string content = pair.question.text;
+  std::string count;
+  const std::string close = "字）", open = "（";
+  if (const size_t o = content.rfind(open); o != std::string::npos && content.size() >= close.size() &&
+                                            content.compare(content.size() - close.size(), close.size(), close) == 0) {
+    count = content.substr(o + open.size(), content.size() - close.size() - o - open.size());
+    content.resize(o);
+  }
+  m_creation = conversation;
+  m_askedContent = content;
+  m_askedCount = count;
+  m_NumInput_InputField.SetText(count);
+  m_contentInput_InputField.SetText(content);
+  platform::Spawn(ServerMsg(SelfHandle<ChatAISecondView>(), pair.answer->text, false));
 }
 
 void ChatAISecondView::OnCopyFun() { ChatAITool::OnClickCopyText(m_generatorContent_Text.Text()); }

@@ -64,7 +64,8 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   void OnGeneratorFun();
   // How the generation ended: the result shown, or the overlay gone with the tip of why.
   void OnOutcome(const ExchangeOutcome& outcome) override;
-  static platform::Task<> ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer);
+  // Shows the result; `keep` stores it as a pair of this visit's conversation.
+  static platform::Task<> ServerMsg(platform::Handle<ChatAISecondView> self, std::string answer, bool keep = true);
   // The pre-answer call's error hook.
   void ErrorCallBack(ZarnGame::HttpCallBackArgs* /*obj*/) {}
   void CallBackFun() {}
@@ -80,6 +81,10 @@ class ChatAISecondView : public ViewBase, public ExchangeListener {
   // 重新生成: the same request again; the new result is another pair of the conversation.
   void OnRegenerateFun();
   void OnExitFun();
+  // Shows a stored result of this template's conversation: the pair holding message `at`
+  // (0: the newest), its request in the inputs, so that 重新生成 asks it again and keeps
+  // the new result in the same conversation.
+  void ShowStored(int64_t conversation, int64_t at);
 
  protected:
   void InitChild() override;

@@ -1,5 +1,8 @@
 #include "screens/ChatAIThirdView.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "chat/QuestionAllData.h"
 
 #include "app/DataManager.h"
@@ -56,12 +59,17 @@ void ChatAIThirdView::Show(const std::any& data) {
   EndContinueOffer();
   mChatMsgDataMgr->currentAnswerType = AnswerReasonEnum::NONE;
   CompleteFun();
+  const int openAt = std::exchange(m_openAtPair, -1);
+  mChatMsgDataMgr->mShowFromPair = openAt;
   CheckLocalData();
+  mChatMsgDataMgr->mShowFromPair = -1;  // used by the history just read, or by none
   m_titleTex_Text.SetText(mItemData ? mItemData->title : std::string());
   if (mListView) {
     mListView.SetListItemCount(mChatMsgDataMgr->TotalItemCount() + 1, false);
     mListView.RefreshAllShownItem();
-    mListView.MovePanelToItemIndex(mChatMsgDataMgr->TotalItemCount() - 1);
+    const int last = mChatMsgDataMgr->TotalItemCount() - 1;
+    const int at = mChatMsgDataMgr->HistoryStart() + 2 * (openAt - mChatMsgDataMgr->FirstShownPair());
+    mListView.MovePanelToItemIndex(openAt < 0 ? last : std::clamp(at, 0, last));
   }
   auto self = SelfHandle<ChatAIThirdView>();
   Global::SetEndPath([self] {

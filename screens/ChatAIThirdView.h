@@ -33,6 +33,9 @@ class ChatAIThirdView : public ChatScreen {
   // 新对话: another conversation with the same expert, starting with its opening pair; the
   // one before stays in the conversation list's store.
   void NewConversation();
+  // The next showing opens the expert's history at its pair `pairIndex` (a search hit)
+  // rather than at its newest.
+  void OpenAtPair(int pairIndex) { m_openAtPair = pairIndex; }
 
  protected:
   void InitChild() override;
@@ -42,6 +45,7 @@ class ChatAIThirdView : public ChatScreen {
 
  private:
   void InitComponent();
+  int m_openAtPair = -1;
 };
 
 }  // namespace ZarnGame::UI

@@ -5,12 +5,17 @@
 #include <cstdlib>
 
 #include "app/DataManager.h"
+#include "chat/ChatMsgDataMgr.h"
 #include "chat/ConversationExport.h"
+#include "chat/GridDataSourceMgr.h"
 #include "chat/QuestionAllData.h"
 #include "platform/core/Files.h"
 #include "platform/ui/DocumentWriter.h"
 #include "platform/core/ConversationStore.h"
+#include "screens/BaseView.h"
 #include "screens/ChatAIMainView.h"
+#include "screens/ChatAISecondView.h"
+#include "screens/ChatAIThirdView.h"
 #include "support/Log.h"
 #include "support/StringExtends.h"
 #include "ui/ButtonAction.h"
@@ -52,6 +57,46 @@ ChatAIMainView* MainChat() {
   return UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
 }
 
+// The expert whose chat keeps its history under `subject`.
+const ProItemData* ExpertOf(const std::string& subject) {
+  for (const ProItemData& e : ChatMsgDataMgr::Pro_ChatMianMsgList())
+    if (ChatMsgDataMgr::ProModelKey(e.title) == subject) return &e;
+  return nullptr;
+}
+
+std::shared_ptr<GridDataSourceMgr::ItemData> TemplateOf(const std::string& subject) {
+  auto* grid = GridDataSourceMgr::Inst();
+  if (grid->mItemDataList.empty()) grid->Init();
+  for (const auto& t : grid->mItemDataList)
+    if (t && std::to_string(t->id) == subject) return t;
+  return nullptr;
+}
+
+// What a row says of its conversation's kind: the expert's or the template's name.
+std::string KindLabel(const std::string& kind, const std::string& subject) {
+  if (kind == "pro") {
+    const ProItemData* e = ExpertOf(subject);
+    return "专家 · " + (e ? e->title : subject);
+  }
+  if (kind == "content") {
+    const auto t = TemplateOf(subject);
+    return "创作 · " + (t ? t->title : std::string("模板"));
+  }
+  return {};
+}
+
+// The shell's tab of that screen switched on (the shell refuses while an answer is awaited).
+bool SelectTab(BaseView::ToggleType type) {
+  auto* shell = UIManager::Inst()->GetViewInstance<BaseView>(BaseViewExtend::PATH);
+  if (!shell) return false;
+  platform::ui::Toggle tab = type == BaseView::ToggleType::Left  ? shell->m_LeftBtn_Toggle
+                             : type == BaseView::ToggleType::Mid ? shell->m_MidBtn_Toggle
+                                                                 : shell->m_RightBtn_Toggle;
+  if (!tab) return false;
+  if (!tab.IsOn()) tab.SetIsOn(true);
+  return tab.IsOn();
+}
+
 }  // namespace
 
 void ConversationRow::Bind(const platform::ui::Node& root) {
@@ -76,6 +121,7 @@ void ConversationRow::Bind(const platform::ui::Node& root) {
 void ConversationListView::InitChild() {
   auto node = [this](const char* path) { return Util()->NodeAt(path); };
   auto button = [this](const char* path) { return Util()->ButtonAt(path); };
+  m_bg = node("bg");
   m_searchInput = platform::ui::InputField::Of(node("bg/SearchBar/SearchInput"));
   m_renameInput = platform::ui::InputField::Of(node("bg/RenamePanel/Box/RenameInput"));
   m_deletePanel = node("bg/DeletePanel");
@@ -126,10 +172,12 @@ void ConversationListView::Show(const std::any& /*data*/) {
 
 void ConversationListView::Reload() {
   m_rows.clear();
-  for (const auto& c : QuestionAllData::Store().List("chat")) {
+  for (const auto& c : QuestionAllData::Store().List()) {
     if (c.pairs == 0) continue;  // made and never asked in
+    const std::string label = KindLabel(c.kind, c.subject);
     m_rows.push_back({c.id, 0, c.title.empty() ? kNoTitle : OneLine(c.title),
-                      std::to_string(c.pairs) + " 个问题", ShownTime(c.updated)});
+                      (label.empty() ? "" : label + " · ") + std::to_string(c.pairs) + " 个问题", ShownTime(c.updated),
+                      c.kind, c.subject});
   }
   if (m_emptyText) platform::ui::TextElement::Of(m_emptyText).SetText(kEmpty);
   ShowRows();
@@ -144,11 +192,10 @@ void ConversationListView::Search() {
   auto& store = QuestionAllData::Store();
   m_rows.clear();
   for (const auto& hit : store.Search(words)) {
-    // The main chat's conversations: the list opens them there.
     const auto c = store.Find(hit.conversation);
-    if (!c || c->kind != "chat") continue;
+    if (!c) continue;
     m_rows.push_back({hit.conversation, hit.message, c->title.empty() ? kNoTitle : OneLine(c->title), Marked(hit.text),
-                      ShownTime(hit.time)});
+                      ShownTime(hit.time), c->kind, c->subject});
   }
   if (m_emptyText) platform::ui::TextElement::Of(m_emptyText).SetText(kNoHits);
   ShowRows();
@@ -187,17 +234,92 @@ platform::ui::ListItem ConversationListView::OnGetItemByIndex(platform::ui::List
 
 void ConversationListView::Open(int row) {
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
-  ChatAIMainView* chat = MainChat();
-  if (!chat || chat->AwaitsAnswer()) return;
   const Row r = m_rows[static_cast<size_t>(row)];
+  if (r.kind != "chat") {
+    if (!OpenElsewhere(r)) UIManager::Inst()->ShowTip(kGone, 2.5f);
+    return;
+  }
+  ChatAIMainView* chat = MainChat();
+  if (!chat || chat->AwaitsAnswer() || !SelectTab(BaseView::ToggleType::Left)) return;
   const int pair = QuestionAllData::Inst()->OpenChat(r.conversation, r.message);
   chat->ShowConversation(r.message == 0 ? -1 : pair);
   OnBack();
 }
 
+bool ConversationListView::OpenElsewhere(const Row& r) {
+  UIManager* ui = UIManager::Inst();
+  if (r.kind == "pro") {
+    const ProItemData* found = ExpertOf(r.subject);
+    if (!found) return false;
+    const ProItemData expert = *found;
+    auto* view = ui->HasView(ChatAIThirdViewExtend::PATH) ? ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH) : nullptr;
+    if (view && ui->IsShow(ChatAIThirdViewExtend::PATH)) {
+      if (view->AwaitsAnswer()) return true;  // the shell's tip would say why; nothing moves
+      ui->HideView(ChatAIThirdViewExtend::PATH);
+    }
+    if (!SelectTab(BaseView::ToggleType::Right)) return true;
+    const int pair = QuestionAllData::Inst()->OpenPro(r.subject, r.conversation, r.message);
+    // A stored conversation: its chat shows the history, not the expert's opening pair.
+    DataManager::Inst()->SaveIntValue(ChatAIThirdView::ShowKey(r.subject), 1);
+    if (!view) {
+      ui->PrepareView(ChatAIThirdViewExtend::PATH);
+      view = ui->GetViewInstance<ChatAIThirdView>(ChatAIThirdViewExtend::PATH);
+    }
+    if (view) view->OpenAtPair(r.message == 0 ? -1 : pair);
+    ui->ShowView(ChatAIThirdViewExtend::PATH, expert);
+  } else if (r.kind == "content") {
+    const auto templ = TemplateOf(r.subject);
+    if (!templ) return false;
+    auto* view = ui->HasView(ChatAISecondViewExtend::PATH) ? ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH) : nullptr;
+    if (view && ui->IsShow(ChatAISecondViewExtend::PATH)) {
+      if (view->Busy()) return true;
+      ui->HideView(ChatAISecondViewExtend::PATH);
+    }
+    if (!SelectTab(BaseView::ToggleType::Mid)) return true;
+    ui->ShowView(ChatAISecondViewExtend::PATH, templ);
+    view = ui->GetViewInstance<ChatAISecondView>(ChatAISecondViewExtend::PATH);
+    if (view) view->ShowStored(r.conversation, r.message);
+  } else {
+    return false;
+  }
+  // The list goes: over the chat it would cover the screen just opened; beside it, it
+  // follows the main chat away.
+  ui->HideView(ConversationListViewExtend::PATH);
+  return true;
+}
+
 void ConversationListView::NewConversation() {
   if (ChatAIMainView* chat = MainChat()) chat->NewConversation();
   OnBack();
+}
+
+bool ConversationListView::Beside() const { return m_bg && m_bg.BoolProperty("beside").value_or(false); }
+
+void ConversationListView::KeepBeside() {
+  UIManager* ui = UIManager::Inst();
+  if (!ui->HasView(ChatAIMainViewExtend::PATH)) return;
+  ChatAIMainView* chat = MainChat();
+  if (!chat) return;
+  auto* list = ui->HasView(ConversationListViewExtend::PATH)
+                   ? ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH)
+                   : nullptr;
+  const bool chatShown = ui->IsShow(ChatAIMainViewExtend::PATH);
+  const bool listShown = ui->IsShow(ConversationListViewExtend::PATH);
+  // The list is built on first use; its own layout says whether the window is wide.
+  if (!list) {
+    if (!chatShown || !chat->Beside()) return;
+    ui->PrepareView(ConversationListViewExtend::PATH);
+    list = ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH);
+    if (!list) return;
+  }
+  const bool wanted = chatShown && list->Beside();
+  // Another view of its layer (settings, the guide) goes over it; it comes back after.
+  if (wanted && !listShown && ui->OpenPathOf(UILayer::TOP_UI).empty()) ui->ShowView(ConversationListViewExtend::PATH);
+  else if (!chatShown && listShown && list->Beside()) ui->HideView(ConversationListViewExtend::PATH);
+  // A question asked in the chat: the list shows its conversation and title.
+  const bool awaits = chat->AwaitsAnswer();
+  if (wanted && listShown && list->m_chatAwaited && !awaits) list->Search();
+  list->m_chatAwaited = awaits;
 }
 
 void ConversationListView::AskRename(int row) {
@@ -283,6 +405,10 @@ void ConversationListView::CancelPanels() {
   if (m_exportPanel) m_exportPanel.SetActive(false);
 }
 
-void ConversationListView::OnBack() { UIManager::Inst()->HideView(ConversationListViewExtend::PATH); }
+void ConversationListView::OnBack() {
+  // Beside the chat the list stays; a row opened shows beside it.
+  if (Beside()) return;
+  UIManager::Inst()->HideView(ConversationListViewExtend::PATH);
+}
 
 }  // namespace ZarnGame::UI

@@ -1,8 +1,10 @@
 #pragma once
-// The conversation list of the main chat: its conversations newest first, or the hits of a
-// search over them (the text around the match, marked). A row opens its conversation in the
-// main chat (a hit at its message); 新对话 starts one; each row renames its conversation or
-// deletes it after a confirmation. A view of its own, so it can stand beside the chat too.
+// The conversation list: every conversation newest first (the main chat's, each expert's,
+// each creation template's, the row naming the expert or template), or the hits of a search
+// over them (the text around the match, marked). A row opens its conversation where it
+// belongs (the main chat, the expert's chat, the template's screen; a hit at its message);
+// 新对话 starts one in the main chat; each row renames its conversation or deletes it after
+// a confirmation. A view of its own, so it can stand beside the main chat too.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,10 +32,13 @@ class ConversationListView : public ViewBase {
   // The stored folder of the last export.
   static constexpr const char* kExportFolderKey = "EXPORT_FOLDER";
 
+  static constexpr const char* kGone = "这个对话的专家或模板已不可用";
+
   struct Row {
     int64_t conversation = 0;
     int64_t message = 0;  // a search hit's message; 0 for a conversation
     std::string title, detail, time;
+    std::string kind, subject;  // the store's: "chat", "pro" (an expert), "content" (a template)
   };
 
   // Rows shown: the conversations, or the hits of the search field's words.
@@ -54,6 +59,11 @@ class ConversationListView : public ViewBase {
   void ConfirmDelete();
   void CancelPanels();
   void OnBack();
+  // Whether the list stands beside the main chat (a wide window) rather than over it.
+  bool Beside() const;
+  // Keeps the list beside the main chat in a wide window while the chat shows (opens it,
+  // hides it with the chat, refreshes it when an answer ends); the shell calls it each frame.
+  static void KeepBeside();
 
   platform::ui::ListItem OnGetItemByIndex(platform::ui::ListView& listView, int index);
 
@@ -63,13 +73,17 @@ class ConversationListView : public ViewBase {
 
  private:
   void ShowRows();
+  // Opens an expert's or a creation conversation in its own screen; false when its expert
+  // or template is no longer offered.
+  bool OpenElsewhere(const Row& r);
 
   std::vector<Row> m_rows;
   platform::ui::ListView m_list;
   platform::ui::InputField m_searchInput, m_renameInput, m_folderInput;
-  platform::ui::Node m_deletePanel, m_renamePanel, m_exportPanel, m_emptyText;
+  platform::ui::Node m_bg, m_deletePanel, m_renamePanel, m_exportPanel, m_emptyText;
   platform::ui::TextElement m_deleteText;
   int m_panelRow = -1;
+  bool m_chatAwaited = false;
 };
 
 // One row of the list: binds its buttons once; the view tells it which row it shows.

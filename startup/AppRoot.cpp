@@ -160,6 +160,7 @@ void ZarnGame::UI::InitUI() {
   WebViewHost::Listen();
   QuitView::Listen();
   RegisterViewBindings();
+  InstallShortcuts();
 }
 
 platform::Task<> LaunchGame::StartGame(platform::Handle<LaunchGame> self) {

@@ -20,7 +20,9 @@
 #include "screens/ChatAIThirdView.h"
 #include "screens/ConversationListView.h"
 #include "screens/GuideView.h"
+#include "platform/ui/Window.h"
 #include "ui/BindUtil.h"
+#include "ui/UIManager.h"
 #include "ui/TemplateComponents.h"
 #include "ui/ViewPaths.h"
 
@@ -47,6 +49,22 @@ void RegisterViewBindings() {
   BindUtil::Bind<UserSubsView>({UserSubsViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<WXLoginView>({WXLoginViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
   BindUtil::Bind<ServerModelView>({ServerModelViewExtend::PATH, Const::BIND_VIEW_PRIORITY_VIEW});
+}
+
+void InstallShortcuts() {
+  if (!platform::ui::Window::Exists()) return;
+  auto& window = platform::ui::Window::Main();
+  window.SetShortcut("Ctrl+N", [] {
+    auto* chat = UIManager::Inst()->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH);
+    if (chat) chat->NewConversation();
+  });
+  window.SetShortcut("Ctrl+F", [] {
+    auto* ui = UIManager::Inst();
+    if (!ui->IsShow(ConversationListViewExtend::PATH))
+      if (auto* chat = ui->GetViewInstance<ChatAIMainView>(ChatAIMainViewExtend::PATH)) chat->OnHistory();
+    if (!ui->IsShow(ConversationListViewExtend::PATH)) return;
+    if (auto* list = ui->GetViewInstance<ConversationListView>(ConversationListViewExtend::PATH)) list->FocusSearch();
+  });
 }
 
 }  // namespace ZarnGame::UI

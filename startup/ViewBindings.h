@@ -4,6 +4,8 @@ namespace ZarnGame::UI {
 
 // Registers every view class with its path.
 void RegisterViewBindings();
+// The window's keys for the chat: Ctrl+N a new conversation, Ctrl+F the list's search.
+void InstallShortcuts();
 // The start-up's view step (defined with the rest of the order in AppRoot.cpp): makes the
 // view managers, sets up the UI layers, the view system and its listeners, and the bindings.
 void InitUI();

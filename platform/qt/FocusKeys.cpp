@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/qt/Covering.h"
@@ -56,6 +58,11 @@ class FocusKeys : public QObject {
       Move(true);
       return true;
     }
+    if (auto found = m_shortcuts.find({key->key(), static_cast<int>(mods)}); found != m_shortcuts.end()) {
+      // Held down, the key repeats; it is one press. The action may replace the map's entry.
+      if (!key->isAutoRepeat()) std::function<void()>(found->second)();
+      return true;
+    }
     if (key->key() == Qt::Key_Q && mods == Qt::ControlModifier) {
       if (!key->isAutoRepeat())
         if (platform::Engine* engine = platform::Engine::Current()) engine->Quit();
@@ -64,6 +71,9 @@ class FocusKeys : public QObject {
     if (mods == Qt::NoModifier && Scroll(key->key())) return true;
     return QObject::eventFilter(watched, event);
   }
+
+ public:
+  std::map<std::pair<int, int>, std::function<void()>> m_shortcuts;
 
  private:
   void Move(bool forward) {
@@ -189,5 +199,10 @@ std::vector<QQuickItem*> FocusChain(QQuickWindow& window) {
 }
 
 void InstallFocusKeys(QQuickWindow& window) { window.installEventFilter(new FocusKeys(window)); }
+
+void SetKeyShortcut(QQuickWindow& window, int key, int modifiers, std::function<void()> action) {
+  for (QObject* child : window.children())
+    if (auto* keys = dynamic_cast<FocusKeys*>(child)) keys->m_shortcuts[{key, modifiers}] = std::move(action);
+}
 
 }  // namespace platform::ui::qt

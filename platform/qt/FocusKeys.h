@@ -2,6 +2,7 @@
 // Internal to platform/qt: the desktop keyboard of the window.
 class QQuickWindow;
 class QQuickItem;
+#include <functional>
 #include <vector>
 
 namespace platform::ui::qt {
@@ -12,6 +13,10 @@ namespace platform::ui::qt {
 // an input being edited); Ctrl+Q quits the way the app's own quit does. The filter is a
 // child of the window and goes with it.
 void InstallFocusKeys(QQuickWindow& window);
+
+// The app's own keys (Qt key code and modifiers), run before anything else sees them;
+// needs InstallFocusKeys on the window first.
+void SetKeyShortcut(QQuickWindow& window, int key, int modifiers, std::function<void()> action);
 
 // The controls Tab goes through now, in order.
 std::vector<QQuickItem*> FocusChain(QQuickWindow& window);

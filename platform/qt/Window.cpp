@@ -515,7 +515,11 @@ bool Window::Drag(const Node& node, Vec2 from, Vec2 to) {
 
 void Window::PressReturn() { PressKey("Return"); }
 
-bool Window::PressKey(const std::string& name) {
+namespace {
+
+// A key by the name the driver and the shortcuts use ("Escape", "Ctrl+N", "Shift+Tab"):
+// its key, its modifiers and what it types; false for another name.
+bool ParseKeyName(const std::string& name, int* keyOut, Qt::KeyboardModifiers* modifiersOut, QString* textOut) {
   struct Named {
     const char* name;
     Qt::Key key;
@@ -557,6 +561,28 @@ bool Window::PressKey(const std::string& name) {
       text = QString(QChar(modifiers & Qt::ShiftModifier ? c : std::tolower(static_cast<unsigned char>(c))));
   }
   if (!key) return false;
+  *keyOut = key;
+  *modifiersOut = modifiers;
+  *textOut = text;
+  return true;
+}
+
+}  // namespace
+
+bool Window::SetShortcut(const std::string& name, std::function<void()> action) {
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  QString text;
+  if (!ParseKeyName(name, &key, &modifiers, &text)) return false;
+  SetKeyShortcut(*impl_->window, key, static_cast<int>(modifiers), std::move(action));
+  return true;
+}
+
+bool Window::PressKey(const std::string& name) {
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  QString text;
+  if (!ParseKeyName(name, &key, &modifiers, &text)) return false;
   // Shift+Tab arrives as its own key, as the window systems send it.
   if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier)) key = Qt::Key_Backtab;
   QQuickWindow* w = impl_->window.get();

@@ -131,6 +131,10 @@ class Window {
   // "Up", "Down", "Left", "Right", a letter or digit), with modifiers held before it
   // ("Ctrl+C", "Ctrl+Shift+A", "Shift+Tab"; Ctrl, Shift, Alt); false for another name.
   bool PressKey(const std::string& name);
+  // Runs `action` when the user presses the key `name` (as PressKey names them, "Ctrl+N"),
+  // wherever the focus is but in a web page; another call for the same key replaces it.
+  // False for a name PressKey does not know.
+  bool SetShortcut(const std::string& name, std::function<void()> action);
   // The element that has the keyboard focus (an invalid node when none has).
   Node Focused() const;
 

@@ -11,6 +11,10 @@ QtObject {
     readonly property real barHeight: 170
     // The phone-wide screens (settings, membership, the guide) in a wider window: centred.
     readonly property real phoneWidth: 1080
+    // From this width (1200 pixels) the main chat's conversation list stands at its left.
+    readonly property real panelFrom: 2400
+    readonly property real panelWidth: 960
     function column(width) { return Math.min(width, columnWidth) }
     function rail(width) { return width >= railFrom }
+    function panel(width) { return width >= panelFrom }
 }

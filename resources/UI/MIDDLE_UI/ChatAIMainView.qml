@@ -11,11 +11,14 @@ Item {
     anchors.fill: parent
 
     ZImage {
+        id: bg
         objectName: "bg"
         anchors.fill: parent
         // Above the tab bar; beside the tab rail in a wide window.
         anchors.bottomMargin: Metrics.rail(parent.width) ? 0 : Metrics.barHeight
-        anchors.leftMargin: Metrics.rail(parent.width) ? Metrics.railWidth : 0
+        // Beside the conversation list too in a wider one.
+        readonly property bool beside: Metrics.panel(parent.width)
+        anchors.leftMargin: (Metrics.rail(parent.width) ? Metrics.railWidth : 0) + (beside ? Metrics.panelWidth : 0)
         color: Theme.c.chatGround
         raycastTarget: true
 
@@ -62,6 +65,8 @@ Item {
                 Button {
                     objectName: "HistoryBtn"
                     Accessible.name: "对话记录"
+                    // The list stands beside the chat: no button to open it.
+                    visible: !bg.beside
                     x: 236
                     y: 82
                     width: 110

@@ -21,8 +21,13 @@ Item {
     }
 
     ZImage {
+        id: bg
         objectName: "bg"
-        anchors.fill: parent
+        // A wide window: the main chat's side panel, right of the tab rail; else the whole window.
+        readonly property bool beside: Metrics.panel(parent.width)
+        x: beside && Metrics.rail(parent.width) ? Metrics.railWidth : 0
+        width: beside ? Metrics.panelWidth : parent.width
+        height: parent.height
         color: Theme.c.page
         raycastTarget: true
 
@@ -35,6 +40,7 @@ Item {
             Button {
                 objectName: "backBtn"
                 Accessible.name: "返回"
+                visible: !bg.beside
                 x: 20; y: 80; width: 100; height: 100
                 flat: true
                 background: Item {}
@@ -43,6 +49,7 @@ Item {
             Action { objectName: "NewBtn"; label: "新对话"; x: parent.width - 236; y: 88; width: 200 }
             ZImage { y: parent.height - 2; width: parent.width; height: 2; color: Theme.c.line }
         }
+        ZImage { objectName: "Edge"; visible: bg.beside; x: parent.width - 2; width: 2; height: parent.height; color: Theme.c.line }
 
         Item {
             objectName: "SearchBar"
@@ -88,7 +95,7 @@ Item {
                     Button {
                         objectName: "ConvItem"
                         Accessible.name: "打开对话"
-                        width: 1080
+                        width: bg.width
                         height: 230
                         background: Item { ZImage { anchors.fill: parent; anchors.leftMargin: 36; anchors.rightMargin: 36; anchors.topMargin: 10; anchors.bottomMargin: 10; color: Theme.c.surface; radius: 30 } }
                         contentItem: Item {}
