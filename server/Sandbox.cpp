@@ -398,8 +398,11 @@ class ConnectionGuard final : public QObject {
     stream_.Owe(clock_.Now());
     Publish();
   }
-  void Paid() {
-    stream_.Paid(clock_.Now());
+  void Paid() { Paid(clock_.Now()); }
+  // `at`: when the answer was settled, taken before it was written, since its reader may
+  // move the clock on as soon as the bytes arrive.
+  void Paid(TimePoint at) {
+    stream_.Paid(at);
     Publish();
   }
   bool Idle(TimePoint now) const { return !refused_ && socket_->bytesToWrite() == 0 && stream_.Idle(now); }
@@ -629,6 +632,7 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
   }
 
   void Finish(const std::shared_ptr<Box>& box, const HttpResponse& response) {
+    const auto settled = core_.clock().Now();
     pending_.erase(box);
     const std::unique_ptr<QHttpServerResponder> responder = std::move(box->responder);
     if (box->alive && responder) {
@@ -644,7 +648,7 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
       }
     }
     // After the write, so the connection does not rest with an answer going out.
-    if (box->guard) box->guard->Paid();
+    if (box->guard) box->guard->Paid(settled);
     box->Settled();
   }
 
