@@ -14,8 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <libpq-fe.h>
+
 #include "server/PgStore.h"
 #include "server/Store.h"
+#include "tests/server/SandboxHarness.h"
 #include "tests/server/ScratchPostgres.h"
 
 namespace sandbox_test {
@@ -288,6 +291,37 @@ TEST(PgStore, ServesAgainOnceItsServerHasRestarted) {
     EXPECT_EQ(found, 16) << (round == 0 ? "before" : "after") << " the restart";
     if (round == 0 && !ScratchPostgres::Get().Restart()) GTEST_SKIP() << "the server is not this test's to restart";
   }
+}
+
+// The same server's maintenance database, for changes to a test's database that cannot be
+// made from inside it.
+std::string MaintenanceDatabaseOf(const std::string& location) {
+  PQconninfoOption* options = PQconninfoParse(location.c_str(), nullptr);
+  std::string conninfo;
+  for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+    if (!o->val || !*o->val || std::string(o->keyword) == "dbname") continue;
+    conninfo += std::string(o->keyword) + "='" + o->val + "' ";
+  }
+  PQconninfoFree(options);
+  return conninfo + "dbname=postgres";
+}
+
+// Readiness is the store's: 503 while its database takes no connections, 200 once it does
+// again; the process itself stays healthy throughout.
+TEST(PgStore, ReadinessFollowsTheDatabase) {
+  ZARN_NEW_PG_DATABASE(location);
+  Harness h(nlohmann::json::object(), {}, location);
+  ASSERT_EQ(HttpCall(h.port(), "GET", "/readyz").status, 200);
+  const std::string name = ScratchPostgres::Query(location, "SELECT current_database()");
+  ASSERT_FALSE(name.empty());
+  const std::string maintenance = MaintenanceDatabaseOf(location);
+  ScratchPostgres::Query(maintenance, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false");
+  ScratchPostgres::Query(maintenance, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" +
+                                          name + "' AND pid <> pg_backend_pid()");
+  EXPECT_EQ(HttpCall(h.port(), "GET", "/readyz").status, 503);
+  EXPECT_EQ(HttpCall(h.port(), "GET", "/healthz").status, 200);
+  ScratchPostgres::Query(maintenance, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+  EXPECT_EQ(HttpCall(h.port(), "GET", "/readyz").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, StoreBackends, testing::Values(Backend::Sqlite, Backend::Postgres), NameOf);
