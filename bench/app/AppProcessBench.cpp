@@ -9,8 +9,14 @@
 //    characters, each beside the same pairs with short answers.
 // Both timers run from the fork to the same event, the first frame put on screen that shows
 // the target (the drive's "wait-frame" line, the bare window's "first frame" line). Memory,
-// current (VmRSS) and peak (VmHWM), is read from /proc the moment that line arrives, while
-// each program idles for half a second before it quits.
+// current (VmRSS) and peak (VmHWM), is read from /proc 0.4 s after that line, while each
+// program idles for half a second before it quits: what either gives back once it is idle
+// counts, the same for both. After the 200 questions it is read 0.4 s after the last answer
+// is typed out.
+// The targets beside each figure: the start's work beyond its fixed 0.7 s wait at most 1.5
+// times the bare window's first frame; resident memory at most 1.6 times the bare window's
+// with 0 and 10 saved pairs, 1.7 times with 10,000 pairs, with long answers and after the
+// 200 questions.
 // ZARN_BENCH_APP=PATH measures another build of the app (say, one from before a change)
 // against the same sandbox and bare window.
 #include <benchmark/benchmark.h>
@@ -32,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "chat/QuestionAllData.h"
@@ -49,6 +56,9 @@ constexpr int kPresetCards = 4;  // the sandbox's demo catalogue shows four card
 constexpr int kQuestions = 200;
 constexpr int kKeptPairs = 10;  // a short history
 constexpr int kStoredPairs = 10000;
+constexpr double kFixedWaitMs = 700;  // the start's own wait after the configuration
+constexpr double kStartTarget = 1.5;   // work beyond that wait, over the bare first frame
+constexpr double kIdleBeforeMemory = 0.4;  // seconds after the line before memory is read
 
 const char* const kTopics[] = {"怎么学好英语口语", "帮我写一首关于春天的诗", "1+1等于几", "推荐几本入门的编程书",
                                "周末去哪里玩比较好", "如何提高睡眠质量", "番茄炒蛋怎么做", "怎样准备一次面试"};
@@ -320,6 +330,7 @@ struct Start {
 std::optional<Start> Measure(Child& child, std::string_view line, double timeout) {
   auto at = child.WaitLine(line, timeout);
   if (!at) return std::nullopt;
+  std::this_thread::sleep_for(std::chrono::duration<double>(kIdleBeforeMemory));
   Start s{*at * 1000, child.StatusMiB("VmRSS"), child.StatusMiB("VmHWM")};
   if (child.Wait(30) != 0) return std::nullopt;
   return s;
@@ -399,7 +410,10 @@ void BM_StartToTabShell(benchmark::State& state) {
   state.counters["app_min_ms"] = *std::min_element(app.ms.begin(), app.ms.end());
   state.counters["app_max_ms"] = *std::max_element(app.ms.begin(), app.ms.end());
   Counters(state, "app", app);
-  state.counters["target_ms"] = 2 * bMs + 700;  // twice the bare window plus the start's own 0.7 s of waits
+  state.counters["beyond_wait_ms"] = aMs - kFixedWaitMs;
+  state.counters["beyond_wait_ratio_to_bare"] = bMs > 0 ? (aMs - kFixedWaitMs) / bMs : 0;
+  state.counters["target_beyond_wait_ratio"] = kStartTarget;
+  state.counters["target_rss_ratio"] = pairs >= kStoredPairs ? 1.7 : 1.6;
   state.counters["ms_ratio_to_bare"] = bMs > 0 ? aMs / bMs : 0;
   state.counters["rss_ratio_to_bare"] = Median(bare.rss) > 0 ? Median(app.rss) / Median(bare.rss) : 0;
   state.counters["peak_ratio_to_bare"] = Median(bare.peak) > 0 ? Median(app.peak) / Median(bare.peak) : 0;
@@ -433,6 +447,7 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
       done = run.WaitLine("ok " + AnswerShown(k), 600);
       if (done) state.counters["rss_after_" + std::to_string(k + 1) + "_MiB"] = run.StatusMiB("VmRSS");
     }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kIdleBeforeMemory));
     const double after = run.StatusMiB("VmRSS"), peak = run.StatusMiB("VmHWM");
     if (!done || run.Wait(30) != 0) {
       state.SkipWithError(("the 200 questions did not all get answers " + run.LastFailure()).c_str());
@@ -444,6 +459,7 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
     state.counters["rss_at_start_MiB"] = before;
     state.counters["peak_MiB"] = peak;
     state.counters["rss_ratio_to_bare"] = after / Median(bare.rss);
+    state.counters["target_rss_ratio"] = 1.7;
     state.counters["peak_ratio_to_bare"] = peak / Median(bare.peak);
     // Past the first 50 the caches (glyphs, list items, pools) are warm: what is left is
     // the history itself.
@@ -482,7 +498,7 @@ std::string LongAnswer(int chars, int seed) {
 }
 
 // Start-up and memory with the 10 saved pairs, their answers long, against the same 10
-// pairs with answers of 200 characters: the two start turn about.
+// pairs with answers of 200 characters (the two start turn about) and the bare window.
 void BM_StartWithLongAnswers(benchmark::State& state) {
   World* world = ReadyWorld(state);
   if (!world) return;
@@ -506,10 +522,10 @@ void BM_StartWithLongAnswers(benchmark::State& state) {
     return;
   }
   const fs::path data = w.dir / "run-data";
-  Figures shortRuns, longRuns;
+  Figures shortRuns, longRuns, bare;
   int turn = 0;
   for (auto _ : state) {
-    std::optional<Start> s, l;
+    std::optional<Start> s, l, b = StartBare();
     auto run = [&](const fs::path& store, std::optional<Start>& out) {
       CopyDir(store, data);
       Child app(w.AppArgs(data, drive), w.dir);
@@ -522,10 +538,11 @@ void BM_StartWithLongAnswers(benchmark::State& state) {
       run(longStore, l);
       run(shortStore, s);
     }
-    if (!s || !l) {
-      state.SkipWithError("the app did not show the main chat");
+    if (!s || !l || !b) {
+      state.SkipWithError(b ? "the app did not show the main chat" : "the bare window did not show a frame");
       return;
     }
+    bare.Add(*b);
     shortRuns.Add(*s);
     longRuns.Add(*l);
     state.SetIterationTime(l->ms / 1000);
@@ -535,8 +552,14 @@ void BM_StartWithLongAnswers(benchmark::State& state) {
   state.counters["long_ms"] = Median(longRuns.ms);
   Counters(state, "short", shortRuns);
   Counters(state, "long", longRuns);
+  Counters(state, "bare", bare);
   state.counters["long_minus_short_rss_MiB"] = Median(longRuns.rss) - Median(shortRuns.rss);
-  state.counters["target_MiB"] = 10;
+  const double bMs = Median(bare.ms), bRss = Median(bare.rss);
+  state.counters["bare_first_frame_ms"] = bMs;
+  state.counters["long_beyond_wait_ratio_to_bare"] = bMs > 0 ? (Median(longRuns.ms) - kFixedWaitMs) / bMs : 0;
+  state.counters["long_rss_ratio_to_bare"] = bRss > 0 ? Median(longRuns.rss) / bRss : 0;
+  state.counters["target_beyond_wait_ratio"] = kStartTarget;
+  state.counters["target_rss_ratio"] = 1.7;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/core/AppName.h"
 #include "platform/core/Diagnostics.h"
 #include "platform/core/Engine.h"
+#include "platform/core/ResidentMemory.h"
 #include "platform/qt/BackKeys.h"
 #include "platform/qt/FocusKeys.h"
 
@@ -229,7 +230,9 @@ std::string Application::EmojiFontFamily() const { return impl_->emojiFont; }
 // ================================================================ window
 
 struct Window::Impl {
+  static constexpr int kIdleAfterMs = 250;
   std::unique_ptr<QQuickWindow> window;
+  QTimer idle;
   QPointer<QQuickItem> root;
   std::vector<QPointer<QQuickItem>> canvases;
   QPointer<QQuickItem> overlay;
@@ -340,6 +343,12 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
   QObject::connect(impl_->window.get(), &QWindow::xChanged, impl_->root, [d] { d->SaveGeometry(); });
   QObject::connect(impl_->window.get(), &QWindow::yChanged, impl_->root, [d] { d->SaveGeometry(); });
   impl_->Layout();
+  // Once no frame has been drawn for a moment the app is idle: what drawing held and no
+  // longer needs goes back to the system (see ResidentMemory.h).
+  impl_->idle.setSingleShot(true);
+  impl_->idle.setInterval(Impl::kIdleAfterMs);
+  QObject::connect(&impl_->idle, &QTimer::timeout, impl_->root, [] { platform::ReleaseIdleMemory(); });
+  QObject::connect(impl_->window.get(), &QQuickWindow::frameSwapped, impl_->root, [d] { d->idle.start(); });
 }
 
 void DestroyMainWindow() { MainWindow().reset(); }
