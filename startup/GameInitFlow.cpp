@@ -37,9 +37,10 @@
 using namespace ZarnGame;
 
 namespace {
-// The configuration request goes out before the loading view is built, so its round trip
-// overlaps the build. An outcome that comes back inside the call (a build without network
-// answers at once) waits here until the view listens for its amount.
+// The configuration request goes out before the loading view is built. An outcome that
+// comes back before the view is built (inside the call, or within kQuickAnswer) waits here
+// until the view listens for its amount.
+constexpr double kQuickAnswer = 0.03;
 struct HeldOutcome {
   bool holding = false;
   std::function<void()> outcome;
@@ -63,6 +64,14 @@ platform::Task<> GameInitFlow::Init() {
   Held() = {.holding = true, .outcome = nullptr};
   try {
     RequestGameConfig();
+    // A quick answer (the app's own server answers in a few milliseconds) is let in before
+    // the loading view is built and taken in the same frame: the fixed wait then starts
+    // from the frame it came in, and the view builds and draws inside that wait instead of
+    // before it. A slower one does not keep the window empty: after kQuickAnswer the view
+    // is built and the answer is taken when it comes.
+    const double until = platform::Engine::Inst().UnscaledTime() + kQuickAnswer;
+    co_await platform::WaitUntil(
+        [until] { return Held().outcome || platform::Engine::Inst().UnscaledTime() >= until; });
     UIManager::Inst()->ShowView(UI::LoadingViewExtend::PATH);
   } catch (...) {
     Held() = {};
