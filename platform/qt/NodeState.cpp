@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlListReference>
 #include <QQmlProperty>
+#include <QtQml/qqml.h>
 #include <QVector3D>
 #include <unordered_map>
 
@@ -275,17 +276,33 @@ bool ReaderSees(QQuickItem* item) {
   }
 }
 
+// The item's Accessible attached object, made when it has none. The first one is made
+// through its QML name; its type's maker then serves every other item directly, which
+// costs a fraction of resolving the name again (a screen holds hundreds of texts).
+QObject* MadeReaderAttached(QQuickItem* item, QQmlContext* context) {
+  if (QObject* attached = ReaderAttached(item)) return attached;
+  static QQmlAttachedPropertiesFunc make = nullptr;
+  if (make) return qmlAttachedPropertiesObject(item, make, true);
+  QQmlProperty ignored(item, QStringLiteral("Accessible.ignored"), context);
+  ignored.write(ignored.read());
+  QObject* attached = ReaderAttached(item);
+  if (attached) make = qmlAttachedPropertiesFunction(item, attached->metaObject());
+  return attached;
+}
+
 void HideFromReaders(QQuickItem* item, bool hide) {
   static const char* const kHidden = "_zarnReaderHidden";
   static const char* const kWasIgnored = "_zarnReaderWasIgnored";
-  if (QQmlContext* context = qmlContext(item); context && ReaderSees(item)) {
-    QQmlProperty ignored(item, QStringLiteral("Accessible.ignored"), context);
-    if (hide && !item->property(kHidden).toBool()) {
-      item->setProperty(kWasIgnored, ignored.read().toBool());
+  const bool hidden = item->property(kHidden).toBool();
+  if (hide != hidden) {
+    QQmlContext* context = qmlContext(item);
+    QObject* attached = context && ReaderSees(item) ? MadeReaderAttached(item, context) : nullptr;
+    if (attached && hide) {
+      item->setProperty(kWasIgnored, attached->property("ignored").toBool());
       item->setProperty(kHidden, true);
-      ignored.write(true);
-    } else if (!hide && item->property(kHidden).toBool()) {
-      ignored.write(item->property(kWasIgnored).toBool());
+      attached->setProperty("ignored", true);
+    } else if (attached) {
+      attached->setProperty("ignored", item->property(kWasIgnored).toBool());
       item->setProperty(kHidden, false);
     }
   }
