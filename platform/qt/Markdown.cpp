@@ -210,6 +210,33 @@ std::vector<MarkdownBlocks*>& LiveElements() {
   return *all;
 }
 
+// The words of the answers are made for screen readers only while one listens: made for
+// every answer, they cost a parse of each block and a second copy of its text (tens of
+// megabytes for a history of long answers). A reader starting later gets every answer's
+// words then.
+class ReadersListening final : public QAccessible::ActivationObserver {
+ public:
+  static ReadersListening& Inst() {
+    static ReadersListening* observer = [] {
+      auto* o = new ReadersListening;
+      QAccessible::installActivationObserver(o);
+      return o;
+    }();
+    return *observer;
+  }
+  // The platform's word (a reader on the accessibility bus), or the last change told.
+  bool Listening() const { return m_told || QAccessible::isActive(); }
+  void accessibilityActiveChanged(bool active) override {
+    m_told = active;
+    if (!active) return;
+    const auto all = LiveElements();
+    for (MarkdownBlocks* b : all) b->TellReaders();
+  }
+
+ private:
+  bool m_told = false;
+};
+
 }  // namespace
 
 std::vector<std::string_view> MarkdownBlocksOf(std::string_view md) {
@@ -277,11 +304,17 @@ MarkdownBlocks::MarkdownBlocks(QQuickItem* host) : QObject(host), host_(host) {
 
 MarkdownBlocks::~MarkdownBlocks() { std::erase(LiveElements(), this); }
 
+void MarkdownBlocks::FollowReaders() { ReadersListening::Inst(); }
+
 void MarkdownBlocks::TellReaders() {
   QQmlContext* context = host_ ? qmlContext(host_) : nullptr;
-  if (!context) return;
+  if (!context || !ReadersListening::Inst().Listening()) return;
   QString words;
-  for (const Block& b : blocks_) {
+  for (Block& b : blocks_) {
+    if (!b.plainMade) {
+      b.plain = Q(MarkdownPlainText(b.source));
+      b.plainMade = true;
+    }
     if (b.plain.isEmpty()) continue;
     if (!words.isEmpty()) words += QLatin1Char('\n');
     words += b.plain;
@@ -678,8 +711,6 @@ void MarkdownBlocks::Show(const std::string& markdown) {
     firstChanged = std::min(firstChanged, k);
     next[k].source.assign(parts[k]);
     next[k].code = CodeOf(parts[k], &next[k].language, &next[k].codeText);
-    // Only the blocks that changed are read again (while an answer types, its last one).
-    next[k].plain = Q(MarkdownPlainText(next[k].source));
     if (k < blocks_.size() && blocks_[k].item && blocks_[k].code == next[k].code) {
       // The block being typed: the same item, its new text.
       next[k].item = blocks_[k].item;

@@ -52,8 +52,10 @@ class MarkdownBlocks : public QObject {
   static void CullAll();
   // How many blocks have an item now (for tests and benchmarks).
   int LiveBlocks() const;
-  // Gives a screen reader the element's words (its own text stays empty).
+  // Gives a screen reader the element's words (its own text stays empty), while one listens.
   void TellReaders();
+  // From the start of the app: a reader that starts later gets every element's words then.
+  static void FollowReaders();
 
   // ---- selection: from one place in the text to another, across blocks
   // A place between two characters: a block and a position in its document.
@@ -92,7 +94,8 @@ class MarkdownBlocks : public QObject {
     bool code = false;
     QString language, codeText;
     QPointer<QQuickItem> frame;
-    QString plain;  // the words a reader hears
+    QString plain;  // the words a reader hears, made once a reader listens
+    bool plainMade = false;
     qreal naturalWidth = -1;  // unwrapped; taken when asked (it lays the text out again)
     qreal measuredWidth = -1;  // the width `height` and `lines` are for
     qreal height = 0;

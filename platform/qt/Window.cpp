@@ -32,6 +32,7 @@
 #include "platform/qt/BackKeys.h"
 #include "platform/qt/FocusKeys.h"
 
+#include "platform/qt/Markdown.h"
 #include "platform/qt/NodeState.h"
 #include "platform/qt/QtBridge.h"
 #include "platform/qt/Theme.h"
@@ -100,6 +101,7 @@ Application::Application(int& argc, char** argv, const AppOptions& options) : im
     QGuiApplication::setFont(f);
   }
   RegisterTypes();
+  MarkdownBlocks::FollowReaders();
   g_app = this;
 }
 

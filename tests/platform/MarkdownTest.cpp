@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QQmlContext>
+#include <QAccessible>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -327,9 +328,14 @@ TEST_F(MarkdownTest, AVeryLongAnswerMakesOnlyTheBlocksInViewAndKeepsThemInPlace)
       EXPECT_NEAR(items[k]->y(), items[k - 1]->y() + items[k - 1]->height(), 0.5) << "block " << k;
   }
 
-  // Every word for the reader, the screen reader and a copy of the whole.
+  // Every word for the reader, the screen reader and a copy of the whole. The screen
+  // reader's words are made once one listens, here after the answer was shown.
   EXPECT_NE(t.PlainText().find("第0段"), std::string::npos);
-  const QString heard = QQmlProperty(host, QStringLiteral("Accessible.name"), qmlContext(host)).read().toString();
+  auto heardNow = [&] { return QQmlProperty(host, QStringLiteral("Accessible.name"), qmlContext(host)).read().toString(); };
+  EXPECT_TRUE(heardNow().isEmpty()) << "no reader listens yet";
+  QAccessible::setActive(true);
+  const QString heard = heardNow();
+  QAccessible::setActive(false);
   EXPECT_TRUE(heard.startsWith(QStringLiteral("第0段")));
   EXPECT_GT(heard.size(), 190000);
   blocks->Select({}, blocks->End());
