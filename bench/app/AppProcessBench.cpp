@@ -447,6 +447,8 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
       done = run.WaitLine("ok " + AnswerShown(k), 600);
       if (done) state.counters["rss_after_" + std::to_string(k + 1) + "_MiB"] = run.StatusMiB("VmRSS");
     }
+    // Growth per question between two readings taken alike, right at an answer's end.
+    const double busyAfter = run.StatusMiB("VmRSS");
     std::this_thread::sleep_for(std::chrono::duration<double>(kIdleBeforeMemory));
     const double after = run.StatusMiB("VmRSS"), peak = run.StatusMiB("VmHWM");
     if (!done || run.Wait(30) != 0) {
@@ -464,7 +466,8 @@ void BM_MemoryAfter200Questions(benchmark::State& state) {
     // Past the first 50 the caches (glyphs, list items, pools) are warm: what is left is
     // the history itself.
     const double at50 = state.counters["rss_after_50_MiB"];
-    state.counters["KiB_per_question_after_50"] = (after - at50) * 1024 / (kQuestions - 50);
+    state.counters["KiB_per_question_after_50"] = (busyAfter - at50) * 1024 / (kQuestions - 50);
+    state.counters["rss_idle_after_200_MiB"] = after;
     state.counters["seconds_per_question"] = (seconds - 2) / kQuestions;
   }
 }
