@@ -81,12 +81,13 @@ if [ "$mode" = twice ]; then
   [ -e "$work/held/prefs.sqlite3" ] && fail "the start on a held folder opened its store"
   exec 9>&-
 
-  # A first start killed outright leaves its lock file and its socket: the next one runs.
+  # A first start killed outright leaves its lock file and its socket: the next one runs,
+  # against the same server as the first (which knows the identity the first one made).
   start_first "$work/killed" "$work/killed.txt"
   kill -9 "$first"
   wait "$first" 2>/dev/null
   [ -e "$work/killed/instance.lock" ] || fail "the killed start left no lock file"
-  run_app "$work/after.txt" --drive "$drives/loading.drive" --data-dir "$work/killed"
+  run_app "$work/after.txt" --drive "$drives/loading.drive" --data-dir "$work/killed" --server "$url"
   cat "$work/after.txt"
   [ $rc -eq 0 ] || fail "the start after a killed one exited with $rc"
   grep -q '^ok quit' "$work/after.txt" || fail "the start after a killed one did not run"
