@@ -549,6 +549,7 @@ void MarkdownBlocks::Prepare(QTextDocument& doc, Block& b, qreal width) {
 }
 
 void MarkdownBlocks::Release(Block& b) {
+  Unhold(b);
   if (!b.item) return;
   constexpr size_t kSpare = 2;
   if (b.frame) {
@@ -563,6 +564,111 @@ void MarkdownBlocks::Release(Block& b) {
   }
   b.item = nullptr;
   b.frame = nullptr;
+}
+
+namespace {
+// Whether `now` reads as `before` with more at its end: the markup of `before` without the
+// tags that close it starts `now`. A mark closed or a line turned into another kind of
+// block changes what came before, and fails.
+bool GrowsFrom(const QString& before, const QString& now) {
+  qsizetype end = before.size();
+  for (;;) {
+    while (end > 0 && before[end - 1].isSpace()) --end;
+    if (end < 3 || before[end - 1] != QLatin1Char('>')) break;
+    const qsizetype open = before.lastIndexOf(QLatin1Char('<'), end - 1);
+    if (open < 0 || open + 1 >= end || before[open + 1] != QLatin1Char('/')) break;
+    end = open;
+  }
+  return now.size() >= end && QStringView(now).first(end) == QStringView(before).first(end);
+}
+
+}  // namespace
+
+void MarkdownBlocks::Hold(Block& b) {
+  if (!b.item || !host_) return;
+  const QString& html = Html(b);
+  const qreal width = host_->width();
+  const qreal height = b.item->implicitHeight();
+  const qreal before = b.typedHeight;
+  b.typedHeight = height;
+  if (b.held && b.held->width() != width) Unhold(b);
+  // The lines above still read the same and no line came: only the last one changed.
+  if (b.held && height == b.heldHeight && GrowsFrom(b.heldHtml, html)) return;
+  // Shorter, or a table (whose columns widen with any cell, moving the rows above too):
+  // the last line may lie above the split; the whole block is drawn again.
+  if (height < before || html.contains(QLatin1String("<table"))) {
+    Unhold(b);
+    return;
+  }
+  // A whole line more: the last line starts where the text ended before (a glyph that
+  // makes its line taller adds less, and the split stays where it was).
+  qreal split = b.split;
+  if (before > 0 && height - before >= QFontMetricsF(font_).lineSpacing() - 0.5) split = before;
+  if (split <= 0) return;
+  if (!b.held) {
+    QQmlComponent* c = BlockComponent();
+    QQmlContext* ctx = qmlContext(host_);
+    QObject* o = c ? c->create(ctx ? ctx : c->engine()->rootContext()) : nullptr;
+    auto* held = qobject_cast<QQuickItem*>(o);
+    if (!held) {
+      delete o;
+      return;
+    }
+    held->setObjectName(QStringLiteral("__markdownHeld"));
+    if (QQmlContext* own = qmlContext(held)) QQmlProperty(held, QStringLiteral("Accessible.ignored"), own).write(true);
+    held->setParent(this);
+    held->setParentItem(host_);
+    held->setClip(true);
+    connect(held, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
+    b.held = held;
+  }
+  if (!b.tail) {
+    auto* tail = new QQuickItem(host_);
+    tail->setParent(this);
+    tail->setClip(true);
+    b.tail = tail;
+  }
+  if (b.item->parentItem() != b.tail) b.item->setParentItem(b.tail);
+  Look(b.held);
+  b.held->setWidth(width);
+  b.held->setProperty("text", html);
+  b.held->setHeight(split);
+  b.split = split;
+  b.heldHeight = height;
+  b.heldHtml = html;
+}
+
+void MarkdownBlocks::Unhold(Block& b) {
+  if (b.item && b.tail && b.item->parentItem() == b.tail) {
+    b.item->setParentItem(host_);
+    b.item->setPosition({0, b.y});
+  }
+  delete b.held.data();
+  delete b.tail.data();
+  b.held = nullptr;
+  b.tail = nullptr;
+  b.split = 0;
+  b.heldHeight = 0;
+  b.heldHtml.clear();
+}
+
+void MarkdownBlocks::Place(Block& b, qreal y) {
+  if (!b.item) return;
+  if (!b.held || !b.tail) {
+    b.item->setY(y);
+    return;
+  }
+  b.held->setPosition({0, y});
+  b.tail->setPosition({0, y + b.split});
+  b.tail->setSize({host_->width(), std::max<qreal>(0, b.item->implicitHeight() - b.split)});
+  b.item->setPosition({0, -b.split});
+}
+
+void MarkdownBlocks::EndTyping() {
+  for (Block& b : blocks_) {
+    b.typing = false;
+    Unhold(b);
+  }
 }
 
 void MarkdownBlocks::ApplyLook() {
@@ -643,7 +749,11 @@ void MarkdownBlocks::Layout() {
         scroll->setProperty("contentHeight", b.item->implicitHeight());
       }
     } else if (b.item) {
-      b.item->setY(y);
+      if (b.typing)
+        Hold(b);
+      else
+        Unhold(b);
+      Place(b, y);
     }
     b.y = y;
     y += b.height;
@@ -662,7 +772,7 @@ void MarkdownBlocks::Layout() {
   if (m_selected) SelectionChanged();
 }
 
-void MarkdownBlocks::Show(const std::string& markdown) {
+void MarkdownBlocks::Show(const std::string& markdown, bool typing) {
   std::vector<std::string_view> parts = MarkdownBlocksOf(markdown);
   // A fence that opens the last block and holds no code yet shows nothing until its first
   // line: an empty code block would stand taller than one line of code.
@@ -684,13 +794,25 @@ void MarkdownBlocks::Show(const std::string& markdown) {
       // The block being typed: the same item, its new text.
       next[k].item = blocks_[k].item;
       next[k].frame = blocks_[k].frame;
+      next[k].held = blocks_[k].held;
+      next[k].tail = blocks_[k].tail;
+      next[k].split = blocks_[k].split;
+      next[k].heldHeight = blocks_[k].heldHeight;
+      next[k].typedHeight = blocks_[k].typedHeight;
+      next[k].heldHtml = std::move(blocks_[k].heldHtml);
       blocks_[k].item = nullptr;
       blocks_[k].frame = nullptr;
+      blocks_[k].held = nullptr;
+      blocks_[k].tail = nullptr;
       next[k].item->setProperty("text", Html(next[k]));
       if (next[k].frame) next[k].frame->setProperty("language", next[k].language);
+    } else if (k < blocks_.size()) {
+      Release(blocks_[k]);  // a block of another kind now
     }
   }
   for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
+  // Only the last block grows while an answer types; a code block scrolls in its frame.
+  for (size_t k = 0; k < next.size(); ++k) next[k].typing = typing && k + 1 == next.size() && !next[k].code;
   if (next.size() == blocks_.size() && firstChanged == next.size()) firstChanged = SIZE_MAX;
   blocks_ = std::move(next);
   constexpr size_t kLaidOutWhole = 32 * 1024;
