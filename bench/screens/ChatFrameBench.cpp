@@ -250,7 +250,6 @@ void TypingIntoLongChat(benchmark::State& state, const char* name, Screen screen
         work.push_back(frame);
         workUpdates.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         workArea.push_back(static_cast<double>(meter.Take()));
-        if (getenv("TMP_DUMP")) fprintf(stderr, "frame %zu %.3f %.3f %.0f\n", typed->mSrtMsg.size(), frame, workUpdates.back(), workArea.back());
       }
     }
     if (const char* shot = std::getenv("ZARN_BENCH_SHOT")) window.SaveScreenshot(shot);

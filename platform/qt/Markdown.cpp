@@ -445,7 +445,7 @@ void MarkdownBlocks::Measure(Block& b) {
   const qreal w = host_->width();
   if (b.item) {
     if (b.item->width() != w) b.item->setWidth(w);
-    const qreal real = b.item->implicitHeight() + (b.code ? CodeHeader() : 0);
+    const qreal real = Shown(b)->implicitHeight() + (b.code ? CodeHeader() : 0);
     if (b.estimated && w > 0) {
       // How far off the guesses run for this text and look: the next ones learn from it.
       m_realSum += real;
@@ -584,14 +584,33 @@ bool GrowsFrom(const QString& before, const QString& now) {
 
 }  // namespace
 
+QQuickItem* MarkdownBlocks::MakeHeld() {
+  QQmlComponent* c = BlockComponent();
+  QQmlContext* ctx = qmlContext(host_);
+  QObject* o = c ? c->create(ctx ? ctx : c->engine()->rootContext()) : nullptr;
+  auto* item = qobject_cast<QQuickItem*>(o);
+  if (!item) {
+    delete o;
+    return nullptr;
+  }
+  if (QQmlContext* own = qmlContext(item)) QQmlProperty(item, QStringLiteral("Accessible.ignored"), own).write(true);
+  item->setParent(this);
+  item->setParentItem(host_);
+  connect(item, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
+  Look(item);
+  return item;
+}
+
 void MarkdownBlocks::Hold(Block& b) {
   if (!b.item || !host_) return;
   const QString& html = Html(b);
   const qreal width = host_->width();
-  const qreal height = b.item->implicitHeight();
+  const qreal height = Shown(b)->implicitHeight();
   const qreal before = b.typedHeight;
   b.typedHeight = height;
   if (b.held && b.held->width() != width) Unhold(b);
+  // A line came and the next character has not: nothing changed since.
+  if (b.pending) return;
   // The lines above still read the same and no line came: only the last one changed.
   if (b.held && height == b.heldHeight && GrowsFrom(b.heldHtml, html)) return;
   // Shorter, or a table (whose columns widen with any cell, moving the rows above too):
@@ -601,52 +620,65 @@ void MarkdownBlocks::Hold(Block& b) {
     return;
   }
   // A whole line more: the last line starts where the text ended before (a glyph that
-  // makes its line taller adds less, and the split stays where it was).
-  qreal split = b.split;
-  if (before > 0 && height - before >= QFontMetricsF(font_).lineSpacing() - 0.5) split = before;
-  if (split <= 0) return;
-  if (!b.held) {
-    QQmlComponent* c = BlockComponent();
-    QQmlContext* ctx = qmlContext(host_);
-    QObject* o = c ? c->create(ctx ? ctx : c->engine()->rootContext()) : nullptr;
-    auto* held = qobject_cast<QQuickItem*>(o);
-    if (!held) {
-      delete o;
-      return;
+  // makes its line taller adds less, and the split stays where it was). The typed item,
+  // laid out as it is, holds the lines from now on, and the next character goes to another
+  // item below them: a new line lays the text out no more often than typing does.
+  if (before > 0 && height - before >= QFontMetricsF(font_).lineSpacing() - 0.5) {
+    if (!b.tail) {
+      auto* tail = new QQuickItem(host_);
+      tail->setParent(this);
+      tail->setClip(true);
+      b.tail = tail;
     }
-    held->setObjectName(QStringLiteral("__markdownHeld"));
-    if (QQmlContext* own = qmlContext(held)) QQmlProperty(held, QStringLiteral("Accessible.ignored"), own).write(true);
-    held->setParent(this);
-    held->setParentItem(host_);
-    held->setClip(true);
-    connect(held, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
-    b.held = held;
+    QQuickItem* next = b.held ? b.held.data() : MakeHeld();
+    if (!next) return;
+    QQuickItem* typed = b.item;
+    typed->setParentItem(host_);
+    typed->setClip(true);
+    typed->resetHeight();
+    typed->setObjectName(QStringLiteral("__markdownHeld"));
+    next->setParentItem(b.tail);
+    next->setClip(false);
+    next->resetHeight();
+    next->setWidth(width);
+    next->setProperty("text", QString());
+    next->setVisible(false);
+    next->setObjectName(QStringLiteral("__markdownBlock"));
+    b.held = typed;
+    b.item = next;
+    b.pending = true;
+    b.split = before;
+    b.heldHeight = height;
+    b.heldHtml = html;
+    return;
   }
-  if (!b.tail) {
-    auto* tail = new QQuickItem(host_);
-    tail->setParent(this);
-    tail->setClip(true);
-    b.tail = tail;
-  }
-  if (b.item->parentItem() != b.tail) b.item->setParentItem(b.tail);
-  Look(b.held);
-  b.held->setWidth(width);
+  // The same lines, but the text above reads otherwise (a mark closed): the held lines
+  // take the text as it is.
+  if (!b.held) return;
   b.held->setProperty("text", html);
-  b.held->setHeight(split);
-  b.split = split;
   b.heldHeight = height;
   b.heldHtml = html;
 }
 
 void MarkdownBlocks::Unhold(Block& b) {
-  if (b.item && b.tail && b.item->parentItem() == b.tail) {
+  if (b.pending && b.held) {
+    // The held item has the text: it is the block's item again.
+    std::swap(b.item, b.held);
+    b.pending = false;
+  }
+  if (b.item && b.held) {
     b.item->setParentItem(host_);
+    b.item->setClip(false);
+    b.item->resetHeight();
+    b.item->setVisible(true);
+    b.item->setObjectName(QStringLiteral("__markdownBlock"));
     b.item->setPosition({0, b.y});
   }
   delete b.held.data();
   delete b.tail.data();
   b.held = nullptr;
   b.tail = nullptr;
+  b.pending = false;
   b.split = 0;
   b.heldHeight = 0;
   b.heldHtml.clear();
@@ -660,7 +692,7 @@ void MarkdownBlocks::Place(Block& b, qreal y) {
   }
   b.held->setPosition({0, y});
   b.tail->setPosition({0, y + b.split});
-  b.tail->setSize({host_->width(), std::max<qreal>(0, b.item->implicitHeight() - b.split)});
+  b.tail->setSize({host_->width(), std::max<qreal>(0, Shown(b)->implicitHeight() - b.split)});
   b.item->setPosition({0, -b.split});
 }
 
@@ -672,6 +704,8 @@ void MarkdownBlocks::EndTyping() {
 }
 
 void MarkdownBlocks::ApplyLook() {
+  for (Block& b : blocks_)
+    if (b.held) Look(b.held);
   for (Block& b : blocks_)
     if (b.item) {
       Look(b.item);
@@ -688,6 +722,7 @@ void MarkdownBlocks::Layout() {
   const QColor color = host_->property("color").value<QColor>();
   if (font != font_) {
     font_ = font;
+    for (Block& b : blocks_) Unhold(b);
     for (Block& b : blocks_) {
       b.measuredWidth = -1;
       b.naturalWidth = -1;
@@ -799,12 +834,19 @@ void MarkdownBlocks::Show(const std::string& markdown, bool typing) {
       next[k].split = blocks_[k].split;
       next[k].heldHeight = blocks_[k].heldHeight;
       next[k].typedHeight = blocks_[k].typedHeight;
+      next[k].pending = blocks_[k].pending;
       next[k].heldHtml = std::move(blocks_[k].heldHtml);
       blocks_[k].item = nullptr;
       blocks_[k].frame = nullptr;
       blocks_[k].held = nullptr;
       blocks_[k].tail = nullptr;
       next[k].item->setProperty("text", Html(next[k]));
+      if (next[k].pending) {
+        // The character after a new line: the held lines end where it starts.
+        next[k].pending = false;
+        next[k].item->setVisible(true);
+        if (next[k].held) next[k].held->setHeight(next[k].split);
+      }
       if (next[k].frame) next[k].frame->setProperty("language", next[k].language);
     } else if (k < blocks_.size()) {
       Release(blocks_[k]);  // a block of another kind now
@@ -843,7 +885,7 @@ void MarkdownBlocks::Settle() {
 qreal MarkdownBlocks::NaturalWidth(Block& b) {
   if (b.naturalWidth >= 0) return b.naturalWidth;
   if (b.item) {
-    b.naturalWidth = b.item->implicitWidth();
+    b.naturalWidth = Shown(b)->implicitWidth();
   } else if (m_estimating) {
     b.naturalWidth = GuessedWidth(b);
   } else if (QQuickItem* m = Measurer()) {

@@ -112,6 +112,9 @@ class MarkdownBlocks : public QObject {
     qreal split = 0;
     qreal heldHeight = 0;  // the typed item's height when `held` was laid out
     qreal typedHeight = 0;  // its height at the last layout
+    // A line just came: `held`, the typed item until then, shows the whole text, and the
+    // item for the next character waits empty below it.
+    bool pending = false;
     QString heldHtml;
     // The block laid out as its item lays it out, kept while a selection needs it for
     // finding places and the words between them.
@@ -142,6 +145,9 @@ class MarkdownBlocks : public QObject {
   void Hold(Block& b);
   // The block in one item again.
   void Unhold(Block& b);
+  // The item that shows the block's text as it is now.
+  static QQuickItem* Shown(const Block& b) { return b.pending ? b.held.data() : b.item.data(); }
+  QQuickItem* MakeHeld();
   // Places the block's item (and, split, its held lines and its clip) at `y`.
   void Place(Block& b, qreal y);
   void Layout();
