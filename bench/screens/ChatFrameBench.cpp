@@ -7,7 +7,7 @@
 // placeholder. Each sample is one frame: the engine's update and the offscreen window
 // rendered. Reported for the frames that do work (a character typed), p50 / p99 / worst,
 // the update alone, the window area the software renderer painted again in such a frame
-// (p50 and worst, in pixels of the 540 x 1170 window), and the p99 of all frames.
+// (p50, mean and worst, in pixels of the 540 x 1170 window), and the p99 of all frames.
 // Each chat is typed into twice: alone on the machine (busy:0, the baseline) and beside
 // busy:N processes that spin on half the machine's cores for as long as the typing lasts
 // (they are killed with the run, however it ends); a table after the run sets the two side
@@ -264,6 +264,9 @@ void TypingIntoLongChat(benchmark::State& state, const char* name, Screen screen
   state.counters["update_p99_ms"] = At(workUpdates, 0.99);
   state.counters["repaint_p50_px"] = At(workArea, 0.50);
   state.counters["repaint_max_px"] = At(workArea, 1.0);
+  double painted = 0;
+  for (double a : workArea) painted += a;
+  state.counters["repaint_mean_px"] = workArea.empty() ? 0 : painted / static_cast<double>(workArea.size());
   state.counters["all_frames"] = static_cast<double>(frames.size());
   state.counters["all_p99_ms"] = At(frames, 0.99);
   state.counters["live_items"] = view.list.LiveItemCount();
