@@ -601,6 +601,17 @@ QQuickItem* MarkdownBlocks::MakeHeld() {
   return item;
 }
 
+QQuickItem* MarkdownBlocks::MakeClip() {
+  auto* clip = new QQuickItem(host_);
+  clip->setParent(this);
+  clip->setClip(true);
+  return clip;
+}
+
+// A held text this many lines tall is kept as it is from then on, and a new one holds
+// the lines below it: a new line repaints no more of the block than that.
+constexpr int kHeldLines = 6;
+
 void MarkdownBlocks::Hold(Block& b) {
   if (!b.item || !host_) return;
   const QString& html = Html(b);
@@ -608,75 +619,80 @@ void MarkdownBlocks::Hold(Block& b) {
   const qreal height = Shown(b)->implicitHeight();
   const qreal before = b.typedHeight;
   b.typedHeight = height;
-  if (b.held && b.held->width() != width) Unhold(b);
+  if (b.held.text && b.held.text->width() != width) Unhold(b);
   // A line came and the next character has not: nothing changed since.
   if (b.pending) return;
   // The lines above still read the same and no line came: only the last one changed.
-  if (b.held && height == b.heldHeight && GrowsFrom(b.heldHtml, html)) return;
-  // Shorter, or a table (whose columns widen with any cell, moving the rows above too):
-  // the last line may lie above the split; the whole block is drawn again.
-  if (height < before || html.contains(QLatin1String("<table"))) {
+  if (b.held.text && height == b.heldHeight && GrowsFrom(b.heldHtml, html)) return;
+  const qreal line = QFontMetricsF(font_).lineSpacing();
+  // Shorter, a table (whose columns widen with any cell, moving the rows above too), or
+  // the text above reads otherwise (a mark closed): the last line may lie above the
+  // split, or the held lines be out of date; the whole block is drawn again.
+  const bool newLine = before > 0 && height - before >= line - 0.5;
+  if (height < before || html.contains(QLatin1String("<table")) || (b.held.text && !newLine)) {
     Unhold(b);
     return;
   }
   // A whole line more: the last line starts where the text ended before (a glyph that
-  // makes its line taller adds less, and the split stays where it was). The typed item,
-  // laid out as it is, holds the lines from now on, and the next character goes to another
-  // item below them: a new line lays the text out no more often than typing does.
-  if (before > 0 && height - before >= QFontMetricsF(font_).lineSpacing() - 0.5) {
-    if (!b.tail) {
-      auto* tail = new QQuickItem(host_);
-      tail->setParent(this);
-      tail->setClip(true);
-      b.tail = tail;
-    }
-    QQuickItem* next = b.held ? b.held.data() : MakeHeld();
-    if (!next) return;
-    QQuickItem* typed = b.item;
-    typed->setParentItem(host_);
-    typed->setClip(true);
-    typed->resetHeight();
-    typed->setObjectName(QStringLiteral("__markdownHeld"));
-    next->setParentItem(b.tail);
-    next->setClip(false);
-    next->resetHeight();
-    next->setWidth(width);
-    next->setProperty("text", QString());
-    next->setVisible(false);
-    next->setObjectName(QStringLiteral("__markdownBlock"));
-    b.held = typed;
-    b.item = next;
-    b.pending = true;
-    b.split = before;
-    b.heldHeight = height;
-    b.heldHtml = html;
-    return;
+  // makes its line taller adds less). The typed item, laid out as it is, holds the lines
+  // from now on, and the next character goes to another item below them: a new line lays
+  // the text out no more often than typing does.
+  if (!newLine) return;
+  if (!b.tail) b.tail = MakeClip();
+  Block::Piece was = b.held;
+  QQuickItem* next = nullptr;
+  Block::Piece now;
+  if (was.text && b.split - was.top > kHeldLines * line) {
+    was.bottom = b.split;
+    b.frozen.push_back(was);
+    now.top = b.split;
+  } else if (was.text) {
+    next = was.text;
+    now.box = was.box;
+    now.top = was.top;
   }
-  // The same lines, but the text above reads otherwise (a mark closed): the held lines
-  // take the text as it is.
-  if (!b.held) return;
-  b.held->setProperty("text", html);
+  if (!next) next = MakeHeld();
+  if (!now.box) now.box = MakeClip();
+  if (!next || !now.box) return;
+  QQuickItem* typed = b.item;
+  typed->setParentItem(now.box);
+  typed->setObjectName(QStringLiteral("__markdownHeld"));
+  next->setParentItem(b.tail);
+  next->setWidth(width);
+  next->setProperty("text", QString());
+  next->setVisible(false);
+  next->setObjectName(QStringLiteral("__markdownBlock"));
+  now.text = typed;
+  b.held = now;
+  b.item = next;
+  b.pending = true;
+  b.split = before;
   b.heldHeight = height;
   b.heldHtml = html;
 }
 
 void MarkdownBlocks::Unhold(Block& b) {
-  if (b.pending && b.held) {
-    // The held item has the text: it is the block's item again.
-    std::swap(b.item, b.held);
+  if (b.pending && b.held.text) {
+    // The held text is the text as it is: it is the block's item again.
+    QPointer<QQuickItem> blank = b.item;
+    b.item = b.held.text;
+    b.held.text = blank;
     b.pending = false;
   }
-  if (b.item && b.held) {
+  if (b.item && b.tail) {
     b.item->setParentItem(host_);
-    b.item->setClip(false);
-    b.item->resetHeight();
     b.item->setVisible(true);
     b.item->setObjectName(QStringLiteral("__markdownBlock"));
     b.item->setPosition({0, b.y});
   }
-  delete b.held.data();
+  b.frozen.push_back(b.held);
+  for (Block::Piece& piece : b.frozen) {
+    delete piece.text.data();
+    delete piece.box.data();
+  }
+  b.frozen.clear();
+  b.held = {};
   delete b.tail.data();
-  b.held = nullptr;
   b.tail = nullptr;
   b.pending = false;
   b.split = 0;
@@ -686,13 +702,23 @@ void MarkdownBlocks::Unhold(Block& b) {
 
 void MarkdownBlocks::Place(Block& b, qreal y) {
   if (!b.item) return;
-  if (!b.held || !b.tail) {
+  if (!b.held.text || !b.held.box || !b.tail) {
     b.item->setY(y);
     return;
   }
-  b.held->setPosition({0, y});
+  const qreal width = host_->width();
+  const qreal height = Shown(b)->implicitHeight();
+  for (Block::Piece& piece : b.frozen) {
+    if (!piece.box || !piece.text) continue;
+    piece.box->setPosition({0, y + piece.top});
+    piece.box->setSize({width, piece.bottom - piece.top});
+    piece.text->setPosition({0, -piece.top});
+  }
+  b.held.box->setPosition({0, y + b.held.top});
+  b.held.box->setSize({width, std::max<qreal>(0, (b.pending ? height : b.split) - b.held.top)});
+  b.held.text->setPosition({0, -b.held.top});
   b.tail->setPosition({0, y + b.split});
-  b.tail->setSize({host_->width(), std::max<qreal>(0, Shown(b)->implicitHeight() - b.split)});
+  b.tail->setSize({width, std::max<qreal>(0, height - b.split)});
   b.item->setPosition({0, -b.split});
 }
 
@@ -704,8 +730,11 @@ void MarkdownBlocks::EndTyping() {
 }
 
 void MarkdownBlocks::ApplyLook() {
-  for (Block& b : blocks_)
-    if (b.held) Look(b.held);
+  for (Block& b : blocks_) {
+    if (b.held.text) Look(b.held.text);
+    for (Block::Piece& piece : b.frozen)
+      if (piece.text) Look(piece.text);
+  }
   for (Block& b : blocks_)
     if (b.item) {
       Look(b.item);
@@ -830,6 +859,7 @@ void MarkdownBlocks::Show(const std::string& markdown, bool typing) {
       next[k].item = blocks_[k].item;
       next[k].frame = blocks_[k].frame;
       next[k].held = blocks_[k].held;
+      next[k].frozen = std::move(blocks_[k].frozen);
       next[k].tail = blocks_[k].tail;
       next[k].split = blocks_[k].split;
       next[k].heldHeight = blocks_[k].heldHeight;
@@ -838,14 +868,15 @@ void MarkdownBlocks::Show(const std::string& markdown, bool typing) {
       next[k].heldHtml = std::move(blocks_[k].heldHtml);
       blocks_[k].item = nullptr;
       blocks_[k].frame = nullptr;
-      blocks_[k].held = nullptr;
+      blocks_[k].held = {};
+      blocks_[k].frozen.clear();
       blocks_[k].tail = nullptr;
       next[k].item->setProperty("text", Html(next[k]));
       if (next[k].pending) {
         // The character after a new line: the held lines end where it starts.
         next[k].pending = false;
         next[k].item->setVisible(true);
-        if (next[k].held) next[k].held->setHeight(next[k].split);
+        if (next[k].held.box) next[k].held.box->setHeight(next[k].split - next[k].held.top);
       }
       if (next[k].frame) next[k].frame->setProperty("language", next[k].language);
     } else if (k < blocks_.size()) {
