@@ -111,14 +111,14 @@ void NodeState::onReaderText() {
   TellReaders(S(Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text));
 }
 
-void NodeState::ApplyText(const std::string& shown) {
+void NodeState::ApplyText(const std::string& shown, bool typing) {
   if (markdown) {
     // The element itself stays empty: its blocks show the text.
     item_->setProperty("textFormat", kPlainText);
     item_->setProperty("text", QString());
     if (!blocks) blocks = new MarkdownBlocks(item_);
     blocks->SetSelectable(selectable);
-    blocks->Show(shown);
+    blocks->Show(shown, typing);
   } else {
     delete blocks.data();
     std::string styled, plain;
@@ -154,7 +154,11 @@ void TextElement::SetText(const std::string& text) {
   QQuickItem* i = ItemOf(node_);
   if (!i || !Valid()) return;
   NodeState* s = NodeState::Ensure(i);
-  if (s->hasRawText && s->rawText == text) return;
+  if (s->hasRawText && s->rawText == text) {
+    // The typed text is the whole text now.
+    if (s->markdown && s->blocks) s->blocks->EndTyping();
+    return;
+  }
   s->hasRawText = true;
   s->rawText = text;
   s->ApplyText(text);
@@ -168,7 +172,7 @@ void TextElement::SetTypingText(const std::string& text) {
   if (s->hasRawText && s->rawText == text) return;
   s->hasRawText = true;
   s->rawText = text;
-  s->ApplyText(MarkdownWhileTyping(text));
+  s->ApplyText(MarkdownWhileTyping(text), true);
 }
 
 std::string TextElement::PlainText() const {

@@ -478,7 +478,7 @@ void MarkdownBlocks::Measure(Block& b) {
   const qreal w = host_->width();
   if (b.item) {
     if (b.item->width() != w) b.item->setWidth(w);
-    const qreal real = b.item->implicitHeight() + (b.code ? CodeHeader() : 0);
+    const qreal real = Shown(b)->implicitHeight() + (b.code ? CodeHeader() : 0);
     if (b.estimated && w > 0) {
       // How far off the guesses run for this text and look: the next ones learn from it.
       m_realSum += real;
@@ -582,6 +582,7 @@ void MarkdownBlocks::Prepare(QTextDocument& doc, Block& b, qreal width) {
 }
 
 void MarkdownBlocks::Release(Block& b) {
+  Unhold(b);
   if (!b.item) return;
   constexpr size_t kSpare = 2;
   if (b.frame) {
@@ -598,7 +599,175 @@ void MarkdownBlocks::Release(Block& b) {
   b.frame = nullptr;
 }
 
+namespace {
+// Whether `now` reads as `before` with more at its end: the markup of `before` without the
+// tags that close it starts `now`. A mark closed or a line turned into another kind of
+// block changes what came before, and fails.
+bool GrowsFrom(const QString& before, const QString& now) {
+  qsizetype end = before.size();
+  for (;;) {
+    while (end > 0 && before[end - 1].isSpace()) --end;
+    if (end < 3 || before[end - 1] != QLatin1Char('>')) break;
+    const qsizetype open = before.lastIndexOf(QLatin1Char('<'), end - 1);
+    if (open < 0 || open + 1 >= end || before[open + 1] != QLatin1Char('/')) break;
+    end = open;
+  }
+  return now.size() >= end && QStringView(now).first(end) == QStringView(before).first(end);
+}
+
+}  // namespace
+
+QQuickItem* MarkdownBlocks::MakeHeld() {
+  QQmlComponent* c = BlockComponent();
+  QQmlContext* ctx = qmlContext(host_);
+  QObject* o = c ? c->create(ctx ? ctx : c->engine()->rootContext()) : nullptr;
+  auto* item = qobject_cast<QQuickItem*>(o);
+  if (!item) {
+    delete o;
+    return nullptr;
+  }
+  if (QQmlContext* own = qmlContext(item)) QQmlProperty(item, QStringLiteral("Accessible.ignored"), own).write(true);
+  item->setParent(this);
+  item->setParentItem(host_);
+  connect(item, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
+  Look(item);
+  return item;
+}
+
+QQuickItem* MarkdownBlocks::MakeClip() {
+  auto* clip = new QQuickItem(host_);
+  clip->setParent(this);
+  clip->setClip(true);
+  return clip;
+}
+
+// A held text this many lines tall is kept as it is from then on, and a new one holds
+// the lines below it: a new line repaints no more of the block than that.
+constexpr int kHeldLines = 6;
+
+void MarkdownBlocks::Hold(Block& b) {
+  if (!b.item || !host_) return;
+  const QString& html = Html(b);
+  const qreal width = host_->width();
+  const qreal height = Shown(b)->implicitHeight();
+  const qreal before = b.typedHeight;
+  b.typedHeight = height;
+  if (b.held.text && b.held.text->width() != width) Unhold(b);
+  // A line came and the next character has not: nothing changed since.
+  if (b.pending) return;
+  // The lines above still read the same and no line came: only the last one changed.
+  if (b.held.text && height == b.heldHeight && GrowsFrom(b.heldHtml, html)) return;
+  const qreal line = QFontMetricsF(font_).lineSpacing();
+  // Shorter, a table (whose columns widen with any cell, moving the rows above too), or
+  // the text above reads otherwise (a mark closed): the last line may lie above the
+  // split, or the held lines be out of date; the whole block is drawn again.
+  const bool newLine = before > 0 && height - before >= line - 0.5;
+  if (height < before || html.contains(QLatin1String("<table")) || (b.held.text && !newLine)) {
+    Unhold(b);
+    return;
+  }
+  // A whole line more: the last line starts where the text ended before (a glyph that
+  // makes its line taller adds less). The typed item, laid out as it is, holds the lines
+  // from now on, and the next character goes to another item below them: a new line lays
+  // the text out no more often than typing does.
+  if (!newLine) return;
+  if (!b.tail) b.tail = MakeClip();
+  Block::Piece was = b.held;
+  QQuickItem* next = nullptr;
+  Block::Piece now;
+  if (was.text && b.split - was.top > kHeldLines * line) {
+    was.bottom = b.split;
+    b.frozen.push_back(was);
+    now.top = b.split;
+  } else if (was.text) {
+    next = was.text;
+    now.box = was.box;
+    now.top = was.top;
+  }
+  if (!next) next = MakeHeld();
+  if (!now.box) now.box = MakeClip();
+  if (!next || !now.box) return;
+  QQuickItem* typed = b.item;
+  typed->setParentItem(now.box);
+  typed->setObjectName(QStringLiteral("__markdownHeld"));
+  next->setParentItem(b.tail);
+  next->setWidth(width);
+  next->setProperty("text", QString());
+  next->setVisible(false);
+  next->setObjectName(QStringLiteral("__markdownBlock"));
+  now.text = typed;
+  b.held = now;
+  b.item = next;
+  b.pending = true;
+  b.split = before;
+  b.heldHeight = height;
+  b.heldHtml = html;
+}
+
+void MarkdownBlocks::Unhold(Block& b) {
+  if (b.pending && b.held.text) {
+    // The held text is the text as it is: it is the block's item again.
+    QPointer<QQuickItem> blank = b.item;
+    b.item = b.held.text;
+    b.held.text = blank;
+    b.pending = false;
+  }
+  if (b.item && b.tail) {
+    b.item->setParentItem(host_);
+    b.item->setVisible(true);
+    b.item->setObjectName(QStringLiteral("__markdownBlock"));
+    b.item->setPosition({0, b.y});
+  }
+  b.frozen.push_back(b.held);
+  for (Block::Piece& piece : b.frozen) {
+    delete piece.text.data();
+    delete piece.box.data();
+  }
+  b.frozen.clear();
+  b.held = {};
+  delete b.tail.data();
+  b.tail = nullptr;
+  b.pending = false;
+  b.split = 0;
+  b.heldHeight = 0;
+  b.heldHtml.clear();
+}
+
+void MarkdownBlocks::Place(Block& b, qreal y) {
+  if (!b.item) return;
+  if (!b.held.text || !b.held.box || !b.tail) {
+    b.item->setY(y);
+    return;
+  }
+  const qreal width = host_->width();
+  const qreal height = Shown(b)->implicitHeight();
+  for (Block::Piece& piece : b.frozen) {
+    if (!piece.box || !piece.text) continue;
+    piece.box->setPosition({0, y + piece.top});
+    piece.box->setSize({width, piece.bottom - piece.top});
+    piece.text->setPosition({0, -piece.top});
+  }
+  b.held.box->setPosition({0, y + b.held.top});
+  b.held.box->setSize({width, std::max<qreal>(0, (b.pending ? height : b.split) - b.held.top)});
+  b.held.text->setPosition({0, -b.held.top});
+  b.tail->setPosition({0, y + b.split});
+  b.tail->setSize({width, std::max<qreal>(0, height - b.split)});
+  b.item->setPosition({0, -b.split});
+}
+
+void MarkdownBlocks::EndTyping() {
+  for (Block& b : blocks_) {
+    b.typing = false;
+    Unhold(b);
+  }
+}
+
 void MarkdownBlocks::ApplyLook() {
+  for (Block& b : blocks_) {
+    if (b.held.text) Look(b.held.text);
+    for (Block::Piece& piece : b.frozen)
+      if (piece.text) Look(piece.text);
+  }
   for (Block& b : blocks_)
     if (b.item) {
       Look(b.item);
@@ -615,6 +784,7 @@ void MarkdownBlocks::Layout() {
   const QColor color = host_->property("color").value<QColor>();
   if (font != font_) {
     font_ = font;
+    for (Block& b : blocks_) Unhold(b);
     for (Block& b : blocks_) {
       b.measuredWidth = -1;
       b.naturalWidth = -1;
@@ -676,7 +846,11 @@ void MarkdownBlocks::Layout() {
         scroll->setProperty("contentHeight", b.item->implicitHeight());
       }
     } else if (b.item) {
-      b.item->setY(y);
+      if (b.typing)
+        Hold(b);
+      else
+        Unhold(b);
+      Place(b, y);
     }
     b.y = y;
     y += b.height;
@@ -695,7 +869,7 @@ void MarkdownBlocks::Layout() {
   if (m_selected) SelectionChanged();
 }
 
-void MarkdownBlocks::Show(const std::string& markdown) {
+void MarkdownBlocks::Show(const std::string& markdown, bool typing) {
   std::vector<std::string_view> parts = MarkdownBlocksOf(markdown);
   // A fence that opens the last block and holds no code yet shows nothing until its first
   // line: an empty code block would stand taller than one line of code.
@@ -715,13 +889,34 @@ void MarkdownBlocks::Show(const std::string& markdown) {
       // The block being typed: the same item, its new text.
       next[k].item = blocks_[k].item;
       next[k].frame = blocks_[k].frame;
+      next[k].held = blocks_[k].held;
+      next[k].frozen = std::move(blocks_[k].frozen);
+      next[k].tail = blocks_[k].tail;
+      next[k].split = blocks_[k].split;
+      next[k].heldHeight = blocks_[k].heldHeight;
+      next[k].typedHeight = blocks_[k].typedHeight;
+      next[k].pending = blocks_[k].pending;
+      next[k].heldHtml = std::move(blocks_[k].heldHtml);
       blocks_[k].item = nullptr;
       blocks_[k].frame = nullptr;
+      blocks_[k].held = {};
+      blocks_[k].frozen.clear();
+      blocks_[k].tail = nullptr;
       next[k].item->setProperty("text", Html(next[k]));
+      if (next[k].pending) {
+        // The character after a new line: the held lines end where it starts.
+        next[k].pending = false;
+        next[k].item->setVisible(true);
+        if (next[k].held.box) next[k].held.box->setHeight(next[k].split - next[k].held.top);
+      }
       if (next[k].frame) next[k].frame->setProperty("language", next[k].language);
+    } else if (k < blocks_.size()) {
+      Release(blocks_[k]);  // a block of another kind now
     }
   }
   for (size_t k = next.size(); k < blocks_.size(); ++k) Release(blocks_[k]);
+  // Only the last block grows while an answer types; a code block scrolls in its frame.
+  for (size_t k = 0; k < next.size(); ++k) next[k].typing = typing && k + 1 == next.size() && !next[k].code;
   if (next.size() == blocks_.size() && firstChanged == next.size()) firstChanged = SIZE_MAX;
   blocks_ = std::move(next);
   constexpr size_t kLaidOutWhole = 32 * 1024;
@@ -752,7 +947,7 @@ void MarkdownBlocks::Settle() {
 qreal MarkdownBlocks::NaturalWidth(Block& b) {
   if (b.naturalWidth >= 0) return b.naturalWidth;
   if (b.item) {
-    b.naturalWidth = b.item->implicitWidth();
+    b.naturalWidth = Shown(b)->implicitWidth();
   } else if (m_estimating) {
     b.naturalWidth = GuessedWidth(b);
   } else if (QQuickItem* m = Measurer()) {

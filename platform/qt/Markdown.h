@@ -39,8 +39,11 @@ class MarkdownBlocks : public QObject {
   explicit MarkdownBlocks(QQuickItem* host);
   ~MarkdownBlocks() override;
 
-  // Shows `markdown`: the blocks whose source is unchanged keep their items.
-  void Show(const std::string& markdown);
+  // Shows `markdown`: the blocks whose source is unchanged keep their items. `typing`: the
+  // text is an answer typing out, so the block that grows paints only its last lines again.
+  void Show(const std::string& markdown, bool typing = false);
+  // The answer has finished typing: its last block is one item again.
+  void EndTyping();
   // The stacked blocks' natural width (the widest unwrapped block), height and lines.
   qreal ImplicitWidth();
   qreal ImplicitHeight();
@@ -103,6 +106,26 @@ class MarkdownBlocks : public QObject {
     bool estimated = false;  // `height` and `lines` are a guess, not a layout
     Size sizes[3];  // the last widths it was sized at (a bubble tries a few while it fits)
     qreal y = 0;  // where it starts below the element's top, as last laid out
+    // While the block types: its lines above `split` are shown by `held` (and, higher up,
+    // by `frozen`), texts as they were when those lines were laid out, each in a clip of
+    // its own, and the typed item shows only the lines from `split` down, inside `tail`,
+    // which clips it there. The renderer paints again what changed, so a character typed
+    // repaints the last line, and a new line the held lines nearest it, not the block.
+    struct Piece {
+      QPointer<QQuickItem> box, text;  // the clip, and the text inside it
+      qreal top = 0, bottom = 0;  // the lines it shows, from the block's top
+    };
+    bool typing = false;
+    Piece held;
+    std::vector<Piece> frozen;
+    QPointer<QQuickItem> tail;
+    qreal split = 0;
+    qreal heldHeight = 0;  // the typed item's height when `held` was laid out
+    qreal typedHeight = 0;  // its height at the last layout
+    // A line just came: the held text, the typed item until then, shows the whole text
+    // below its top, and the item for the next character waits empty below it.
+    bool pending = false;
+    QString heldHtml;
     // The block laid out as its item lays it out, kept while a selection needs it for
     // finding places and the words between them.
     std::shared_ptr<QTextDocument> doc;
@@ -127,6 +150,17 @@ class MarkdownBlocks : public QObject {
   void SelectionChanged();
   qreal NaturalWidth(Block& b);
   void Release(Block& b);
+  // Splits the typed block at the top of its last line, or keeps the split it has when
+  // the text above still reads the same; a block that has not grown a line is not split.
+  void Hold(Block& b);
+  // The block in one item again.
+  void Unhold(Block& b);
+  // The item that shows the block's text as it is now.
+  static QQuickItem* Shown(const Block& b) { return b.pending ? b.held.text.data() : b.item.data(); }
+  QQuickItem* MakeHeld();
+  QQuickItem* MakeClip();
+  // Places the block's item (and, split, its held lines and its clip) at `y`.
+  void Place(Block& b, qreal y);
   void Layout();
   // Lays out when the text, the width or the look changed since the last layout.
   void Settle();

@@ -111,7 +111,8 @@ class NodeState : public QObject {
   bool linkConnected = false;
   QPointer<MarkdownBlocks> blocks;  // the shown blocks of a Markdown text
   bool selectable = false;  // the reader may select a Markdown text's words
-  void ApplyText(const std::string& shown);
+  // `typing`: an answer typing out (SetTypingText).
+  void ApplyText(const std::string& shown, bool typing = false);
   void TellReaders(const std::string& words);
   // A group shut (clear and taking no touch: a view kept built while closed) hides its
   // texts and controls from screen readers too; open again, they are back.

@@ -22,6 +22,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/PointerEvents.h"
+#include "platform/ui/RepaintMeter.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 #include "tests/ui/UiTest.h"
@@ -360,6 +361,62 @@ TEST_F(MarkdownTest, TypingChangesOnlyTheLastBlock) {
   EXPECT_EQ(after[1], before[1]);
   EXPECT_EQ(after[0]->property("text").toString(), first);
   EXPECT_NE(after[2]->property("text").toString().indexOf("继续"), -1);
+}
+
+// An answer typed character by character looks at every step as the same text shown
+// whole, and a character typed on a line paints that line again, not its whole block.
+TEST_F(MarkdownTest, ATypedCharacterRepaintsItsLineAndLooksAsTheWholeText) {
+  const std::string answer =
+      "先把问题拆成几个小步骤，每一步都写清楚要做什么。坚持每天练习十五分钟，比周末突击两个小时更有效。"
+      "用 `git status` 看看改了什么，**别急着提交**，先读一遍 diff 再说。😀 表情也会让一行变高一点。"
+      "如果遇到困难，不妨换个角度重新思考一下这个问题，往往会有新的发现。\n\n"
+      "- 第一条：准备好需要的材料。\n- 第二条：一步一步地做，**每做完一步就检查**。";
+  // The two side by side, each on its own half of a wide window.
+  platform::ui::Window::Main().Resize(1000, 1170);
+  Node holder = uitest::MakeQml("import QtQuick\nRectangle { width: 1000; height: 1170; color: \"white\" }");
+  TextElement typed = Make(460), whole = Make(460);
+  const QRect typedArea(20, 40, 460, 1100), wholeArea(520, 40, 460, 1100);
+  QQuickItem* typedItem = platform::ui::qt::ItemOf(typed.node());
+  typed.node().SetParent(holder);
+  whole.node().SetParent(holder);
+  typedItem->setPosition(typedArea.topLeft());
+  platform::ui::qt::ItemOf(whole.node())->setPosition(wholeArea.topLeft());
+  QQuickWindow* window = typedItem->window();
+  platform::ui::RepaintMeter meter(platform::ui::Window::Main());
+  ASSERT_TRUE(meter.Active());
+  const qreal line = QFontMetricsF(typedItem->property("font").value<QFont>()).lineSpacing();
+  int steps = 0, withinLine = 0, small = 0;
+  float height = 0;
+  for (size_t end = 1; end <= answer.size(); ++end) {
+    if (end < answer.size() && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) continue;
+    const std::string text = answer.substr(0, end);
+    whole.SetText(MarkdownWhileTyping(text));
+    Frames(1);
+    window->grabWindow();
+    meter.Take();
+    typed.SetTypingText(text);
+    Frames(1);
+    const QImage shot = window->grabWindow();
+    const long long painted = meter.Take();
+    ASSERT_TRUE(shot.copy(typedArea) == shot.copy(wholeArea)) << "after " << text;
+    ++steps;
+    // On the same line as the step before: what is painted is a line or two high, not the
+    // block.
+    if (typed.PreferredHeight() == height) {
+      ++withinLine;
+      small += painted <= static_cast<long long>(typedArea.width() * line * 2) ? 1 : 0;
+    }
+    height = typed.PreferredHeight();
+  }
+  EXPECT_GT(steps, 150);
+  EXPECT_GT(withinLine, 100);
+  EXPECT_GE(small, withinLine * 9 / 10) << "of " << withinLine << " characters typed within a line";
+  // Typed out, the answer is one text again, as it is when shown whole.
+  typed.SetText(answer);
+  whole.SetText(answer);
+  EXPECT_EQ(typedItem->findChildren<QQuickItem*>("__markdownHeld").size(), 0);
+  holder.Destroy();
+  platform::ui::Window::Main().Resize(540, 1170);
 }
 
 // The words of an answer in two blocks, selected with the mouse from the first block into
