@@ -139,7 +139,6 @@ void ChatMsgDataMgr::AddPairMessages(const QuestionQueuePtr& questionQueue, std:
   question->mMsgType = MsgTypeEnum::Str;
   question->mPersonId = 1;
   question->mSrtMsg = questionQueue->question;
-  question->mAnswerMsg = questionQueue->answer;
   question->localPreAnswer->question = questionQueue->question;
   out.push_back(std::move(question));
 
@@ -152,7 +151,8 @@ void ChatMsgDataMgr::AddPairMessages(const QuestionQueuePtr& questionQueue, std:
   answer->mSrtMsg = questionQueue->answer.empty() && questionQueue->reason != "stopped"
                         ? AnswerTexts::ServerFailure
                         : AnswerTexts::Shown(questionQueue->answer, questionQueue->reason);
-  answer->mAnswerMsg = questionQueue->answer;
+  // A saved pair's bubbles leave mAnswerMsg empty: only an exchange running now fills and
+  // reads it, and a long history would keep two more copies of every answer.
   answer->localPreAnswer->answer = questionQueue->answer;
   out.push_back(std::move(answer));
 }
