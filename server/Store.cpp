@@ -321,29 +321,49 @@ void SqliteStore::Commit() {
 struct SqliteStore::Job {
   const std::function<void()>* work = nullptr;
   std::exception_ptr error;
-  bool done = false;
+  std::atomic<bool> done{false};  // set last: the job may be gone right after
 };
+
+namespace {
+// How long a thread whose work is in a running transaction looks for its end before it
+// sleeps: about one shared commit, which is shorter than a sleep and a wake-up.
+constexpr int kCommitSpins = 2000;
+}  // namespace
 
 void SqliteStore::Committed(const std::function<void()>& work) {
   Job job;
   job.work = &work;
-  std::unique_lock jobs(jobsMutex_);
-  jobs_.push_back(&job);
-  while (!job.done) {
-    if (running_) {
-      jobsDone_.wait(jobs);
+  {
+    std::lock_guard jobs(jobsMutex_);
+    jobs_.push_back(&job);
+  }
+  for (;;) {
+    std::unique_lock jobs(jobsMutex_);
+    if (job.done.load(std::memory_order_acquire)) break;
+    if (running_.load(std::memory_order_relaxed)) {
+      jobs.unlock();
+      for (int i = 0; i < kCommitSpins && !job.done.load(std::memory_order_acquire) &&
+                      running_.load(std::memory_order_relaxed);
+           ++i)
+        StoreLock::Relax();
+      jobs.lock();
+      jobsDone_.wait(jobs, [&] {
+        return job.done.load(std::memory_order_acquire) || !running_.load(std::memory_order_relaxed);
+      });
       continue;
     }
     // This thread runs what is waiting, its own work among it.
-    running_ = true;
+    running_.store(true, std::memory_order_relaxed);
     std::vector<Job*> mine;
     mine.swap(jobs_);
     jobs.unlock();
     RunJobs(mine);
     jobs.lock();
-    for (Job* j : mine) j->done = true;
-    running_ = false;
-    jobsDone_.notify_all();
+    running_.store(false, std::memory_order_relaxed);
+    const bool others = mine.size() > 1 || !jobs_.empty();
+    for (Job* j : mine) j->done.store(true, std::memory_order_release);
+    jobs.unlock();
+    if (others) jobsDone_.notify_all();
   }
   if (job.error) std::rethrow_exception(job.error);
 }

@@ -185,9 +185,7 @@ class StoreLock {
     owner_.store(std::thread::id(), std::memory_order_relaxed);
     mutex_.unlock();
   }
-
- private:
-  static constexpr int kSpins = 200;
+  // One step of a busy wait.
   static void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -195,6 +193,9 @@ class StoreLock {
     std::this_thread::yield();
 #endif
   }
+
+ private:
+  static constexpr int kSpins = 200;
 
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_{};
@@ -476,7 +477,7 @@ class SqliteStore final : public Store {
   std::mutex jobsMutex_;
   std::condition_variable jobsDone_;
   std::vector<Job*> jobs_;
-  bool running_ = false;
+  std::atomic<bool> running_{false};  // changed under jobsMutex_
 
   std::mutex memoryMutex_;  // slots and conversations
   std::unordered_map<std::string, SlotRow> slots_;
