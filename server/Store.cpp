@@ -345,7 +345,7 @@ void SqliteStore::Committed(const std::function<void()>& work) {
       for (int i = 0; i < kCommitSpins && !job.done.load(std::memory_order_acquire) &&
                       running_.load(std::memory_order_relaxed);
            ++i)
-        StoreLock::Relax();
+        SpinLock::Relax();
       jobs.lock();
       jobsDone_.wait(jobs, [&] {
         return job.done.load(std::memory_order_acquire) || !running_.load(std::memory_order_relaxed);
@@ -694,7 +694,7 @@ std::string RegistrationKey(const std::string& deviceId, const std::string& requ
 }  // namespace
 
 void SqliteStore::InsertSlot(const SlotRow& s) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   InsertSlotLocked(s);
 }
 
@@ -713,7 +713,7 @@ void SqliteStore::InsertSlotLocked(const SlotRow& s) {
 }
 
 SlotRow SqliteStore::OpenSlot(const SlotRow& s, int64_t since) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   if (!s.requestId.empty()) {
     auto request = slotRequests_.find(SlotRequestKey(s.userid, s.requestId));
     if (request != slotRequests_.end()) {
@@ -730,7 +730,7 @@ SlotRow SqliteStore::OpenSlot(const SlotRow& s, int64_t since) {
 
 std::optional<RegistrationRow> SqliteStore::FindRegistration(const std::string& deviceId, const std::string& requestTime,
                                                        int64_t since) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(registrationsMutex_);
   auto it = registrations_.find(RegistrationKey(deviceId, requestTime));
   if (it == registrations_.end() || it->second.at < since) return std::nullopt;
   return it->second;
@@ -738,7 +738,7 @@ std::optional<RegistrationRow> SqliteStore::FindRegistration(const std::string& 
 
 void SqliteStore::RememberRegistration(const std::string& deviceId, const std::string& requestTime,
                                  const RegistrationRow& row) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(registrationsMutex_);
   if (registrations_.size() >= kMaxRegistrations) {
     for (auto it = registrations_.begin(); it != registrations_.end();) {
       it = it->second.at < row.at - kRegistrationKeepSeconds ? registrations_.erase(it) : std::next(it);
@@ -749,14 +749,14 @@ void SqliteStore::RememberRegistration(const std::string& deviceId, const std::s
 }
 
 std::optional<SlotRow> SqliteStore::FindSlot(const std::string& skey) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end()) return std::nullopt;
   return it->second;
 }
 
 bool SqliteStore::UseSlot(const std::string& skey) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end() || it->second.used) return false;
   it->second.used = true;
@@ -765,7 +765,7 @@ bool SqliteStore::UseSlot(const std::string& skey) {
 
 std::optional<ConversationRow> SqliteStore::FindConversation(const std::string& userid, const std::string& chatId,
                                                        const std::string& position) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(conversationsMutex_);
   auto it = conversations_.find(ConversationKey(userid, chatId, position));
   if (it == conversations_.end()) return std::nullopt;
   return it->second;
@@ -773,7 +773,7 @@ std::optional<ConversationRow> SqliteStore::FindConversation(const std::string& 
 
 void SqliteStore::SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
                              const ConversationRow& row, int64_t when) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(conversationsMutex_);
   (void)when;
   const std::string key = ConversationKey(userid, chatId, position);
   if (conversations_.size() >= kMaxConversations && !conversations_.count(key)) conversations_.erase(conversations_.begin());
