@@ -402,7 +402,7 @@ double Median(std::vector<double> v) {
 }
 
 struct Row {
-  double echoRps = 0, sandboxRps = 0, echoP99 = 0, sandboxP99 = 0, errors = 0;
+  double echoRps = 0, sandboxRps = 0, echoP50 = 0, sandboxP50 = 0, echoP99 = 0, sandboxP99 = 0, errors = 0;
 };
 // Bytes per request over every turn: the whole request sent, the answer's body.
 struct Sizes {
@@ -429,7 +429,7 @@ void BM_SandboxBesideEcho(benchmark::State& state) {
   }
   const auto echoUsers = Users(clients);
   for (auto _ : state) {
-    std::vector<double> echoRps, sandboxRps, echoP99, sandboxP99;
+    std::vector<double> echoRps, sandboxRps, echoP50, sandboxP50, echoP99, sandboxP99;
     double errors = 0;
     for (int round = 0; round < kRounds; ++round) {
       // Turn about, so neither always runs on a machine the other has just warmed.
@@ -439,12 +439,14 @@ void BM_SandboxBesideEcho(benchmark::State& state) {
                                       : RunLoad(Mode::Sandbox, sandbox.port(), sandbox.users());
         (echoTurn ? echoRps : sandboxRps).push_back(r.requests / r.seconds);
         (echoTurn ? g_echoSizes : g_sandboxSizes).Add(r);
+        (echoTurn ? echoP50 : sandboxP50).push_back(r.p50);
         (echoTurn ? echoP99 : sandboxP99).push_back(r.p99);
         errors += static_cast<double>(r.errors);
       }
     }
     const double ratio = Median(sandboxRps) / Median(echoRps);
-    g_rows[{clients, threads}] = {Median(echoRps), Median(sandboxRps), Median(echoP99), Median(sandboxP99), errors};
+    g_rows[{clients, threads}] = {Median(echoRps), Median(sandboxRps), Median(echoP50), Median(sandboxP50),
+                                  Median(echoP99), Median(sandboxP99), errors};
     state.counters["threads"] = threads;
     state.counters["clients"] = clients;
     state.counters["echo_requests_per_s"] = Median(echoRps);
@@ -488,14 +490,14 @@ int main(int argc, char** argv) {
       g_echoSizes.Sent(), g_echoSizes.Answer(), g_sandboxSizes.Sent(), g_sandboxSizes.Answer());
   std::printf("\nsandbox beside echo (medians of %d turns of %lld s each):\n", kRounds,
               static_cast<long long>(kDuration.count()));
-  std::printf("  %-7s %-20s %12s %12s %6s %12s %12s\n", "clients", "listener threads", "echo req/s", "sandbox req/s",
-              "ratio", "echo p99 ms", "sandbox p99");
+  std::printf("  %-7s %-17s %10s %13s %6s %15s %15s\n", "clients", "listener threads", "echo req/s", "sandbox req/s",
+              "ratio", "echo p50/p99 ms", "sandbox p50/p99");
   for (const auto& [key, row] : g_rows) {
     const auto [clients, threads] = key;
     const std::string shown =
         std::to_string(threads) + (threads == sandbox::SandboxServer::DefaultThreadCount() ? " (the default)" : "");
-    std::printf("  %-7d %-20s %12.0f %12.0f %6.3f %12.2f %12.2f%s\n", clients, shown.c_str(), row.echoRps,
-                row.sandboxRps, row.sandboxRps / row.echoRps, row.echoP99, row.sandboxP99,
+    std::printf("  %-7d %-17s %10.0f %13.0f %6.3f %7.2f /%6.2f %7.2f /%6.2f%s\n", clients, shown.c_str(), row.echoRps,
+                row.sandboxRps, row.sandboxRps / row.echoRps, row.echoP50, row.echoP99, row.sandboxP50, row.sandboxP99,
                 row.errors > 0 ? "  (errors)" : "");
   }
   benchmark::Shutdown();
