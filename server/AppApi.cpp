@@ -66,13 +66,15 @@ const nlohmann::json* VerifyInfo(const nlohmann::json& body) {
 std::string EscapeBreaks(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c != '\r') {
-      out += c;
-    }
+  size_t from = 0;  // the start of the text not yet copied
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c != '\n' && c != '\r') continue;
+    out.append(text, from, at - from);
+    if (c == '\n') out += "\\n";
+    from = at + 1;
   }
+  out.append(text, from, std::string::npos);
   return out;
 }
 

@@ -164,25 +164,26 @@ ConnectionSlots::ConnectionSlots(int maxConnections, int maxPerAddress)
 ConnectionSlots::Admission ConnectionSlots::Admit(const std::string& address, TimePoint now, Evict evict) {
   std::lock_guard lock(mutex_);
   Admission admission;
-  if (const auto it = byAddress_.find(address); it != byAddress_.end() && it->second.first >= maxPerAddress_) {
-    if (it->second.second.empty()) {
+  if (const auto it = byAddress_.find(address); it != byAddress_.end() && it->second >= maxPerAddress_) {
+    const Id spare = SpareLocked(&address);
+    if (spare == 0) {
       admission.refusal = "too many connections from this address\n";
       return admission;
     }
-    EvictLocked(std::get<2>(*it->second.second.begin()));
+    EvictLocked(spare);
     admission.evicted = true;
   } else if (static_cast<int>(entries_.size()) >= max_) {
-    if (spare_.empty()) {
+    const Id spare = SpareLocked(nullptr);
+    if (spare == 0) {
       admission.refusal = "too many connections\n";
       return admission;
     }
-    EvictLocked(std::get<2>(*spare_.begin()));
+    EvictLocked(spare);
     admission.evicted = true;
   }
   admission.id = next_++;
-  const Entry& e = entries_[admission.id] = Entry{address, State::Fresh, now, std::move(evict)};
-  ++byAddress_[address].first;
-  Rank(admission.id, e);
+  entries_[admission.id] = Entry{address, State::Fresh, now, std::move(evict)};
+  ++byAddress_[address];
   return admission;
 }
 
@@ -190,10 +191,8 @@ void ConnectionSlots::Set(Id id, State state, TimePoint now) {
   std::lock_guard lock(mutex_);
   const auto it = entries_.find(id);
   if (it == entries_.end() || it->second.state == state) return;
-  Unrank(id, it->second);
   it->second.state = state;
   it->second.since = now;
-  Rank(id, it->second);
 }
 
 void ConnectionSlots::Release(Id id) {
@@ -209,7 +208,7 @@ int ConnectionSlots::Open() const {
 int ConnectionSlots::OpenFrom(const std::string& address) const {
   std::lock_guard lock(mutex_);
   const auto it = byAddress_.find(address);
-  return it == byAddress_.end() ? 0 : it->second.first;
+  return it == byAddress_.end() ? 0 : it->second;
 }
 
 std::optional<ConnectionSlots::Ranked> ConnectionSlots::RankOf(Id id, const Entry& e) {
@@ -217,26 +216,20 @@ std::optional<ConnectionSlots::Ranked> ConnectionSlots::RankOf(Id id, const Entr
   return Ranked{e.state == State::Resting ? 0 : 1, e.since, id};
 }
 
-void ConnectionSlots::Rank(Id id, const Entry& e) {
-  if (const auto r = RankOf(id, e)) {
-    spare_.insert(*r);
-    byAddress_[e.address].second.insert(*r);
+ConnectionSlots::Id ConnectionSlots::SpareLocked(const std::string* address) const {
+  std::optional<Ranked> best;
+  for (const auto& [id, e] : entries_) {
+    if (address && e.address != *address) continue;
+    if (const auto r = RankOf(id, e); r && (!best || *r < *best)) best = r;
   }
-}
-
-void ConnectionSlots::Unrank(Id id, const Entry& e) {
-  if (const auto r = RankOf(id, e)) {
-    spare_.erase(*r);
-    byAddress_[e.address].second.erase(*r);
-  }
+  return best ? std::get<2>(*best) : 0;
 }
 
 void ConnectionSlots::Remove(Id id) {
   const auto it = entries_.find(id);
   if (it == entries_.end()) return;
-  Unrank(id, it->second);
   const auto a = byAddress_.find(it->second.address);
-  if (a != byAddress_.end() && --a->second.first <= 0) byAddress_.erase(a);
+  if (a != byAddress_.end() && --a->second <= 0) byAddress_.erase(a);
   entries_.erase(it);
 }
 

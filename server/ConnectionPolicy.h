@@ -5,10 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -132,8 +130,10 @@ class ConnectionSlots {
     Evict evict;
   };
   static std::optional<Ranked> RankOf(Id id, const Entry& e);
-  void Rank(Id id, const Entry& e);
-  void Unrank(Id id, const Entry& e);
+  // The connection to give up its slot, of one address or of all (null); 0 for none. The
+  // ranking is looked for only here, with every slot taken, so that the changes of state
+  // that every request makes stay cheap under the lock all listeners share.
+  Id SpareLocked(const std::string* address) const;
   void Remove(Id id);
   void EvictLocked(Id id);
 
@@ -142,8 +142,7 @@ class ConnectionSlots {
   mutable std::mutex mutex_;
   Id next_ = 1;
   std::unordered_map<Id, Entry> entries_;
-  std::set<Ranked> spare_;  // the connections that may give up their slot
-  std::map<std::string, std::pair<int, std::set<Ranked>>> byAddress_;  // open, spare
+  std::unordered_map<std::string, int> byAddress_;  // open connections
 };
 
 }  // namespace sandbox

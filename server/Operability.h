@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/HttpTypes.h"
+#include "server/SpinLock.h"
 
 namespace sandbox {
 
@@ -44,7 +45,7 @@ class Metrics {
     uint64_t count = 0;
   };
 
-  mutable std::mutex m_mutex;
+  mutable SpinLock m_mutex;
   std::map<std::pair<std::string, int>, uint64_t> m_requests;
   std::map<std::string, Histogram> m_latency;
   std::map<std::string, uint64_t> m_rateLimited;
@@ -73,7 +74,7 @@ class RateLimiter {
 
   const double m_perSecond;
   const double m_burst;
-  mutable std::mutex m_mutex;
+  mutable SpinLock m_mutex;
   std::unordered_map<std::string, Bucket> m_buckets;
   TimePoint m_lastSweep{};
 };

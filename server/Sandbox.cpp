@@ -386,7 +386,8 @@ class ConnectionGuard final : public QObject {
   // Takes a slot, or false when every one is busy (the caller refuses the connection).
   // A connection that gives up its slot for this one is closed on its own thread.
   bool TakeSlot(const char** refusal) {
-    const auto admission = slots_->Admit(PeerOf(socket_), clock_.Now(), [this] {
+    m_peer = PeerOf(socket_);
+    const auto admission = slots_->Admit(m_peer, clock_.Now(), [this] {
       QMetaObject::invokeMethod(this, [this] { Evicted(); }, Qt::QueuedConnection);
     });
     slot_ = admission.id;
@@ -408,6 +409,8 @@ class ConnectionGuard final : public QObject {
   bool Idle(TimePoint now) const { return !refused_ && socket_->bytesToWrite() == 0 && stream_.Idle(now); }
   bool HeaderLate(TimePoint now) const { return !refused_ && stream_.HeaderLate(now); }
   QTcpSocket* socket() const { return socket_; }
+  // The peer's address, as the slots count it.
+  const std::string& Peer() const { return m_peer; }
 
   // The header block did not come in time: 408, and the slot is free at once.
   void Expire() {
@@ -467,6 +470,7 @@ class ConnectionGuard final : public QObject {
   std::shared_ptr<Registry> registry_;
   RequestStream stream_;
   ConnectionSlots::Id slot_ = 0;
+  std::string m_peer;
   ConnectionSlots::State published_ = ConnectionSlots::State::Fresh;
   bool refused_ = false;
 };
@@ -559,12 +563,13 @@ class SandboxServer::Listener final : public QAbstractHttpServer {
     for (const auto& [name, value] : request.headers()) r.headers[name.toLower().toStdString()] = value.toStdString();
     const QByteArray& body = request.body();
     r.body.assign(body.constData(), static_cast<size_t>(body.size()));
-    r.peer = PeerOf(socket);
+    ConnectionGuard* guard = registry_->Of(socket);
+    r.peer = guard ? guard->Peer() : PeerOf(socket);
 
     auto box = std::make_shared<Box>(m_inFlight);
     box->responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
     box->alive = socket;
-    box->guard = registry_->Of(socket);
+    box->guard = guard;
     if (box->guard) box->guard->Owe();
     QThread* home = thread();
     Reply reply = [this, box, home](HttpResponse response) {

@@ -321,29 +321,49 @@ void SqliteStore::Commit() {
 struct SqliteStore::Job {
   const std::function<void()>* work = nullptr;
   std::exception_ptr error;
-  bool done = false;
+  std::atomic<bool> done{false};  // set last: the job may be gone right after
 };
+
+namespace {
+// How long a thread whose work is in a running transaction looks for its end before it
+// sleeps: about one shared commit, which is shorter than a sleep and a wake-up.
+constexpr int kCommitSpins = 2000;
+}  // namespace
 
 void SqliteStore::Committed(const std::function<void()>& work) {
   Job job;
   job.work = &work;
-  std::unique_lock jobs(jobsMutex_);
-  jobs_.push_back(&job);
-  while (!job.done) {
-    if (running_) {
-      jobsDone_.wait(jobs);
+  {
+    std::lock_guard jobs(jobsMutex_);
+    jobs_.push_back(&job);
+  }
+  for (;;) {
+    std::unique_lock jobs(jobsMutex_);
+    if (job.done.load(std::memory_order_acquire)) break;
+    if (running_.load(std::memory_order_relaxed)) {
+      jobs.unlock();
+      for (int i = 0; i < kCommitSpins && !job.done.load(std::memory_order_acquire) &&
+                      running_.load(std::memory_order_relaxed);
+           ++i)
+        SpinLock::Relax();
+      jobs.lock();
+      jobsDone_.wait(jobs, [&] {
+        return job.done.load(std::memory_order_acquire) || !running_.load(std::memory_order_relaxed);
+      });
       continue;
     }
     // This thread runs what is waiting, its own work among it.
-    running_ = true;
+    running_.store(true, std::memory_order_relaxed);
     std::vector<Job*> mine;
     mine.swap(jobs_);
     jobs.unlock();
     RunJobs(mine);
     jobs.lock();
-    for (Job* j : mine) j->done = true;
-    running_ = false;
-    jobsDone_.notify_all();
+    running_.store(false, std::memory_order_relaxed);
+    const bool others = mine.size() > 1 || !jobs_.empty();
+    for (Job* j : mine) j->done.store(true, std::memory_order_release);
+    jobs.unlock();
+    if (others) jobsDone_.notify_all();
   }
   if (job.error) std::rethrow_exception(job.error);
 }
@@ -674,7 +694,7 @@ std::string RegistrationKey(const std::string& deviceId, const std::string& requ
 }  // namespace
 
 void SqliteStore::InsertSlot(const SlotRow& s) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   InsertSlotLocked(s);
 }
 
@@ -693,7 +713,7 @@ void SqliteStore::InsertSlotLocked(const SlotRow& s) {
 }
 
 SlotRow SqliteStore::OpenSlot(const SlotRow& s, int64_t since) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   if (!s.requestId.empty()) {
     auto request = slotRequests_.find(SlotRequestKey(s.userid, s.requestId));
     if (request != slotRequests_.end()) {
@@ -710,7 +730,7 @@ SlotRow SqliteStore::OpenSlot(const SlotRow& s, int64_t since) {
 
 std::optional<RegistrationRow> SqliteStore::FindRegistration(const std::string& deviceId, const std::string& requestTime,
                                                        int64_t since) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(registrationsMutex_);
   auto it = registrations_.find(RegistrationKey(deviceId, requestTime));
   if (it == registrations_.end() || it->second.at < since) return std::nullopt;
   return it->second;
@@ -718,7 +738,7 @@ std::optional<RegistrationRow> SqliteStore::FindRegistration(const std::string& 
 
 void SqliteStore::RememberRegistration(const std::string& deviceId, const std::string& requestTime,
                                  const RegistrationRow& row) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(registrationsMutex_);
   if (registrations_.size() >= kMaxRegistrations) {
     for (auto it = registrations_.begin(); it != registrations_.end();) {
       it = it->second.at < row.at - kRegistrationKeepSeconds ? registrations_.erase(it) : std::next(it);
@@ -729,14 +749,14 @@ void SqliteStore::RememberRegistration(const std::string& deviceId, const std::s
 }
 
 std::optional<SlotRow> SqliteStore::FindSlot(const std::string& skey) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end()) return std::nullopt;
   return it->second;
 }
 
 bool SqliteStore::UseSlot(const std::string& skey) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(slotsMutex_);
   auto it = slots_.find(skey);
   if (it == slots_.end() || it->second.used) return false;
   it->second.used = true;
@@ -745,7 +765,7 @@ bool SqliteStore::UseSlot(const std::string& skey) {
 
 std::optional<ConversationRow> SqliteStore::FindConversation(const std::string& userid, const std::string& chatId,
                                                        const std::string& position) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(conversationsMutex_);
   auto it = conversations_.find(ConversationKey(userid, chatId, position));
   if (it == conversations_.end()) return std::nullopt;
   return it->second;
@@ -753,7 +773,7 @@ std::optional<ConversationRow> SqliteStore::FindConversation(const std::string& 
 
 void SqliteStore::SaveConversation(const std::string& userid, const std::string& chatId, const std::string& position,
                              const ConversationRow& row, int64_t when) {
-  std::lock_guard lock(memoryMutex_);
+  std::lock_guard lock(conversationsMutex_);
   (void)when;
   const std::string key = ConversationKey(userid, chatId, position);
   if (conversations_.size() >= kMaxConversations && !conversations_.count(key)) conversations_.erase(conversations_.begin());

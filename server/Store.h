@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "server/SpinLock.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -150,9 +152,7 @@ struct PayNoticeRow {
   int64_t received = 0;
 };
 
-// A recursive lock that spins a little before it sleeps: the store's work under it is
-// short, and with several listener threads sleeping on every hand-over costs more than
-// the work itself.
+// A recursive SpinLock: the store's work under it is short.
 class StoreLock {
  public:
   void lock() {
@@ -161,9 +161,7 @@ class StoreLock {
       ++depth_;
       return;
     }
-    bool got = false;
-    for (int i = 0; i < kSpins && !(got = mutex_.try_lock()); ++i) Relax();
-    if (!got) mutex_.lock();
+    mutex_.lock();
     owner_.store(me, std::memory_order_relaxed);
     depth_ = 1;
   }
@@ -187,16 +185,7 @@ class StoreLock {
   }
 
  private:
-  static constexpr int kSpins = 200;
-  static void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
-
-  std::mutex mutex_;
+  SpinLock mutex_;
   std::atomic<std::thread::id> owner_{};
   int depth_ = 0;  // only the owner touches it
 };
@@ -455,7 +444,7 @@ class SqliteStore final : public Store {
   std::optional<UserRow> ReadUser(const std::string& userid);
   void ForgetUser(const std::string& userid);
   DailyRow ReadDaily(const std::string& key, const std::string& userid, const std::string& day);
-  void InsertSlotLocked(const SlotRow& slot);  // under memoryMutex_
+  void InsertSlotLocked(const SlotRow& slot);  // under slotsMutex_
 
   StoreLock mutex_;
   sqlite3* db_ = nullptr;
@@ -476,12 +465,14 @@ class SqliteStore final : public Store {
   std::mutex jobsMutex_;
   std::condition_variable jobsDone_;
   std::vector<Job*> jobs_;
-  bool running_ = false;
+  std::atomic<bool> running_{false};  // changed under jobsMutex_
 
-  std::mutex memoryMutex_;  // slots and conversations
+  SpinLock slotsMutex_;
   std::unordered_map<std::string, SlotRow> slots_;
-  std::unordered_map<std::string, ConversationRow> conversations_;
   std::unordered_map<std::string, std::string> slotRequests_;  // user and request id -> skey
+  SpinLock conversationsMutex_;
+  std::unordered_map<std::string, ConversationRow> conversations_;
+  SpinLock registrationsMutex_;
   std::unordered_map<std::string, RegistrationRow> registrations_;  // device and request time
 };
 

@@ -1,8 +1,9 @@
-// 50 concurrent keep-alive clients on loopback: a bare Qt HttpServer echo and the sandbox
+// Concurrent keep-alive clients on loopback: a bare Qt HttpServer echo and the sandbox
 // doing pre-answer + answer round trips, each on the same number of listener threads with
 // connections dealt out in turn the way the sandbox deals them, run turn about several
-// times. Once with one thread and once with the sandbox's default; reports requests per
-// second, the p50 and p99 latency, and the sandbox/echo ratio, printed again at the end.
+// times. 50 clients on one thread and on the sandbox's default, then 200 clients on the
+// default; reports requests per second, the p50 and p99 latency, and the sandbox/echo
+// ratio, printed again at the end with what each side does per request.
 // Only loopback; bounded in time; it stops by itself.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -40,7 +41,6 @@ namespace {
 namespace crypto = ZarnGame::Encryption;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClients = 50;
 constexpr int kClientThreads = 4;
 constexpr int kRounds = 3;  // echo and sandbox turn about this many times
 constexpr auto kDuration = std::chrono::seconds(3);
@@ -191,6 +191,7 @@ std::string Exchange(int port, const std::string& request) {
 struct LoadResult {
   uint64_t requests = 0;
   uint64_t errors = 0;
+  uint64_t sentBytes = 0, answerBytes = 0;  // whole requests sent, answer bodies taken
   double seconds = 0;
   double p50 = 0, p99 = 0;  // milliseconds
 };
@@ -226,6 +227,7 @@ void ClientLoop(Mode mode, int port, std::vector<User> users, Clock::time_point 
   auto sendNext = [&](Conn& c) {
     const std::string req = mode == Mode::Echo ? echoBody : c.phase == 0 ? PreAnswerRequest(c) : std::string();
     c.sent = Clock::now();
+    out->sentBytes += req.size();
     send(c.fd, req.data(), req.size(), MSG_NOSIGNAL);
   };
   for (size_t i = 0; i < users.size(); ++i) {
@@ -262,6 +264,7 @@ void ClientLoop(Mode mode, int port, std::vector<User> users, Clock::time_point 
       const auto now = Clock::now();
       latencies->push_back(std::chrono::duration<double, std::milli>(now - c.sent).count());
       ++out->requests;
+      out->answerBytes += body->size();
       std::string next;
       if (mode == Mode::Sandbox) {
         nlohmann::json envelope;
@@ -294,6 +297,7 @@ void ClientLoop(Mode mode, int port, std::vector<User> users, Clock::time_point 
       }
       if (!next.empty()) {
         c.sent = Clock::now();
+        out->sentBytes += next.size();
         send(c.fd, next.data(), next.size(), MSG_NOSIGNAL);
       } else {
         sendNext(c);
@@ -321,6 +325,8 @@ LoadResult RunLoad(Mode mode, int port, const std::vector<User>& users) {
   for (int t = 0; t < kClientThreads; ++t) {
     total.requests += results[t].requests;
     total.errors += results[t].errors;
+    total.sentBytes += results[t].sentBytes;
+    total.answerBytes += results[t].answerBytes;
     total.seconds = std::max(total.seconds, results[t].seconds);
     all.insert(all.end(), latencies[t].begin(), latencies[t].end());
   }
@@ -341,10 +347,10 @@ std::vector<User> Users(int n) {
   return users;
 }
 
-// The sandbox on `threads` listener threads, with kClients registered users.
+// The sandbox on `threads` listener threads, with `clients` registered users.
 class SandboxInstance {
  public:
-  explicit SandboxInstance(int threads) {
+  SandboxInstance(int threads, int clients) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zarn-server-bench-XXXXXX").string();
     dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
     thread_ = std::make_unique<ServerThread>([this, threads] {
@@ -359,8 +365,8 @@ class SandboxInstance {
       std::string e;
       return server_->Listen("127.0.0.1", 0, &e) ? server_->Port() : 0;
     });
-    users_.resize(kClients);
-    for (int i = 0; i < kClients && port() > 0; ++i) {
+    users_.resize(clients);
+    for (int i = 0; i < clients && port() > 0; ++i) {
       User anonymous;
       anonymous.key = crypto::Envelope::RequestKey("");
       anonymous.keyHeader = crypto::Envelope::ScrambleKey(anonymous.key);
@@ -395,19 +401,35 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::map<int, double> g_ratios;  // threads -> sandbox / echo
+struct Row {
+  double echoRps = 0, sandboxRps = 0, echoP50 = 0, sandboxP50 = 0, echoP99 = 0, sandboxP99 = 0, errors = 0;
+};
+// Bytes per request over every turn: the whole request sent, the answer's body.
+struct Sizes {
+  uint64_t requests = 0, sent = 0, answers = 0;
+  void Add(const LoadResult& r) {
+    requests += r.requests;
+    sent += r.sentBytes;
+    answers += r.answerBytes;
+  }
+  double Sent() const { return requests ? static_cast<double>(sent) / requests : 0; }
+  double Answer() const { return requests ? static_cast<double>(answers) / requests : 0; }
+};
+Sizes g_echoSizes, g_sandboxSizes;
+std::map<std::pair<int, int>, Row> g_rows;  // (clients, threads) -> medians
 
 void BM_SandboxBesideEcho(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
+  const int clients = static_cast<int>(state.range(1));
   EchoServers echo(threads);
-  SandboxInstance sandbox(threads);
+  SandboxInstance sandbox(threads, clients);
   if (echo.port() <= 0 || sandbox.port() <= 0) {
     state.SkipWithError("a server did not start");
     return;
   }
-  const auto echoUsers = Users(kClients);
+  const auto echoUsers = Users(clients);
   for (auto _ : state) {
-    std::vector<double> echoRps, sandboxRps, echoP99, sandboxP99;
+    std::vector<double> echoRps, sandboxRps, echoP50, sandboxP50, echoP99, sandboxP99;
     double errors = 0;
     for (int round = 0; round < kRounds; ++round) {
       // Turn about, so neither always runs on a machine the other has just warmed.
@@ -416,14 +438,17 @@ void BM_SandboxBesideEcho(benchmark::State& state) {
         const LoadResult r = echoTurn ? RunLoad(Mode::Echo, echo.port(), echoUsers)
                                       : RunLoad(Mode::Sandbox, sandbox.port(), sandbox.users());
         (echoTurn ? echoRps : sandboxRps).push_back(r.requests / r.seconds);
+        (echoTurn ? g_echoSizes : g_sandboxSizes).Add(r);
+        (echoTurn ? echoP50 : sandboxP50).push_back(r.p50);
         (echoTurn ? echoP99 : sandboxP99).push_back(r.p99);
         errors += static_cast<double>(r.errors);
       }
     }
     const double ratio = Median(sandboxRps) / Median(echoRps);
-    g_ratios[threads] = ratio;
+    g_rows[{clients, threads}] = {Median(echoRps), Median(sandboxRps), Median(echoP50), Median(sandboxP50),
+                                  Median(echoP99), Median(sandboxP99), errors};
     state.counters["threads"] = threads;
-    state.counters["clients"] = kClients;
+    state.counters["clients"] = clients;
     state.counters["echo_requests_per_s"] = Median(echoRps);
     state.counters["sandbox_requests_per_s"] = Median(sandboxRps);
     state.counters["echo_p99_ms"] = Median(echoP99);
@@ -434,9 +459,10 @@ void BM_SandboxBesideEcho(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SandboxBesideEcho)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(sandbox::SandboxServer::DefaultThreadCount())
+    ->ArgNames({"threads", "clients"})
+    ->Args({1, 50})
+    ->Args({sandbox::SandboxServer::DefaultThreadCount(), 50})
+    ->Args({sandbox::SandboxServer::DefaultThreadCount(), 200})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
@@ -453,10 +479,27 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nsandbox / echo requests per second (medians of %d turns each, %d clients):\n", kRounds, kClients);
-  for (const auto& [threads, ratio] : g_ratios)
-    std::printf("  %d listener thread%s%s: %.3f\n", threads, threads == 1 ? "" : "s",
-                threads == sandbox::SandboxServer::DefaultThreadCount() ? " (the default)" : "", ratio);
+  std::printf(
+      "\nper request, echo: Qt HttpServer routes POST /echo (the sealed form of a pre-answer) and answers\n"
+      "  its body as text/plain; nothing is parsed, opened or stored. %.0f bytes sent, %.0f answered.\n"
+      "per request, sandbox: the same HTTP and its own connection limits, then the form field opened\n"
+      "  (scramble, hex, DES), the JSON parsed, the user and its MD5 authorization checked, and the\n"
+      "  answer's JSON sealed again; a pre-answer (/v1/REQ) opens an answer slot, an answer (/v1/VEQ)\n"
+      "  takes it, composes the demo answer and counts the question in one SQLite transaction (WAL).\n"
+      "  %.0f bytes sent, %.0f answered, on average over both.\n",
+      g_echoSizes.Sent(), g_echoSizes.Answer(), g_sandboxSizes.Sent(), g_sandboxSizes.Answer());
+  std::printf("\nsandbox beside echo (medians of %d turns of %lld s each):\n", kRounds,
+              static_cast<long long>(kDuration.count()));
+  std::printf("  %-7s %-17s %10s %13s %6s %15s %15s\n", "clients", "listener threads", "echo req/s", "sandbox req/s",
+              "ratio", "echo p50/p99 ms", "sandbox p50/p99");
+  for (const auto& [key, row] : g_rows) {
+    const auto [clients, threads] = key;
+    const std::string shown =
+        std::to_string(threads) + (threads == sandbox::SandboxServer::DefaultThreadCount() ? " (the default)" : "");
+    std::printf("  %-7d %-17s %10.0f %13.0f %6.3f %7.2f /%6.2f %7.2f /%6.2f%s\n", clients, shown.c_str(), row.echoRps,
+                row.sandboxRps, row.sandboxRps / row.echoRps, row.echoP50, row.echoP99, row.sandboxP50, row.sandboxP99,
+                row.errors > 0 ? "  (errors)" : "");
+  }
   benchmark::Shutdown();
   return 0;
 }
