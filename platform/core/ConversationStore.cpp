@@ -205,8 +205,11 @@ bool ConversationStore::OpenAt(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(m_db, 2000);
+  // The app reads a page of pairs at a time and searches now and then: a small page cache
+  // serves that (the system keeps the file's pages anyway), where SQLite's default of 2 MiB
+  // would fill with the search index's pages as the history grows and stay filled.
   if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Exec("PRAGMA foreign_keys=ON") ||
-      !Exec(kSchema)) {
+      !Exec("PRAGMA cache_size=-256") || !Exec(kSchema)) {
     Close();
     return false;
   }
