@@ -123,6 +123,7 @@ void Engine::Step() {
   deltaTime_ = delta * timeScale_;
   time_ += deltaTime_;
   ++frameCount_;
+  recentStarts_[frameCount_ % kRecentStarts] = now;
   inFrame_ = true;
 
   {
@@ -363,6 +364,15 @@ bool Engine::WorkWaiting() const {
   if (!ready_.empty()) return true;
   std::lock_guard lock(postMutex_);
   return !posted_.empty() || backPending_;
+}
+
+double Engine::NextFrameDue(double interval, double minGap, double quickGap, int quickFrames) {
+  quickFrames = std::clamp(quickFrames, 0, kRecentStarts - 1);
+  // The frame `quickFrames` back began within the interval: that many came quickly already.
+  const bool spent = quickFrames == 0 ||
+                     (frameCount_ >= quickFrames &&
+                      lastNow_ - recentStarts_[(frameCount_ - quickFrames) % kRecentStarts] < interval);
+  return NextFrameDue(interval, spent ? minGap : std::min(minGap, quickGap));
 }
 
 double Engine::NextFrameDue(double interval, double minGap) {

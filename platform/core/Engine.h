@@ -90,6 +90,11 @@ class Engine {
   // at its deadline when a timed wait falls due before that; never sooner than `minGap`
   // after the last frame began. Main thread; re-arms the wake handler.
   double NextFrameDue(double interval, double minGap);
+  // The same with quick frames: while fewer than `quickFrames` frames began within the last
+  // `interval`, a frame for waiting work may start `quickGap` after the last one instead of
+  // `minGap`. A reply or a message the next step waits on is then taken almost at once,
+  // and a stream of arrivals still gets at most `quickFrames` quick frames an interval.
+  double NextFrameDue(double interval, double minGap, double quickGap, int quickFrames);
   // Whether the next frame has something delivered to it: posted work, a key, or a task
   // whose wait ended between frames.
   bool WorkWaiting() const;
@@ -162,6 +167,9 @@ class Engine {
   double timeScale_ = 1;
   double maxDelta_ = 1.0 / 3;
   int64_t frameCount_ = 0;
+  // When the last frames began, the newest at frameCount_ % kRecentStarts.
+  static constexpr int kRecentStarts = 8;
+  double recentStarts_[kRecentStarts] = {};
   int targetFrameRate_ = 60;
   bool inFrame_ = false;
   bool shuttingDown_ = false;

@@ -118,8 +118,12 @@ Application* Application::Inst() { return g_app; }
 
 namespace {
 // Frames woken by work come at most this often, so a stream of arrivals (download
-// progress, a chatty thread) cannot spin the loop.
+// progress, a chatty thread) cannot spin the loop; the first few in a frame interval come
+// sooner, so a reply or a message from another thread that the next step waits on is
+// taken almost at once (a start-up takes several such steps in a row).
 constexpr double kMinFrameGap = 0.002;
+constexpr double kQuickFrameGap = 0.0005;
+constexpr int kQuickFrames = 4;
 
 // Steps the engine on the Qt event loop: every interval, and as soon as work arrives in
 // between (a finished request, a posted message, a wait falling due). One timer holds the
@@ -154,7 +158,7 @@ class FrameLoop {
   }
   void Arm() {
     if (engine_.InFrame()) return;
-    const double wait = engine_.NextFrameDue(interval_, kMinFrameGap) - engine_.RealTime();
+    const double wait = engine_.NextFrameDue(interval_, kMinFrameGap, kQuickFrameGap, kQuickFrames) - engine_.RealTime();
     // Whole milliseconds, rounded up: a frame that comes early would find its deadline
     // not yet passed.
     const int ms = wait > 0 ? static_cast<int>(std::ceil(wait * 1000 - 1e-6)) : 0;

@@ -197,6 +197,34 @@ TEST_F(EngineTest, TheNextFrameComesAtTheIntervalUnlessWorkOrADeadlineComesFirst
   }
 }
 
+TEST_F(EngineTest, WorkArrivingNowAndThenIsTakenQuicklyAndAStreamOfItIsHeldToTheGap) {
+  constexpr double kQuick = 0.0005;
+  constexpr int kQuickFrames = 4;
+  auto vc = std::make_shared<VirtualClock>();
+  engine.reset();
+  engine = std::make_unique<Engine>(vc);
+  // Work arriving just after each frame began, frame after frame, as a stream would.
+  auto frameForWork = [&] {
+    vc->Advance(0.0001);
+    engine->Post([] {});
+    const double due = engine->NextFrameDue(kInterval, kGap, kQuick, kQuickFrames);
+    const double after = due - (vc->Now() - 0.0001);
+    vc->Advance(due - vc->Now());
+    engine->Step();
+    return after;
+  };
+  vc->Advance(1.0);
+  engine->Step();
+  // A reply after a quiet spell: the next step does not wait out the gap.
+  for (int k = 0; k < kQuickFrames; ++k) EXPECT_NEAR(frameForWork(), kQuick, 1e-9) << "quick frame " << k;
+  // More within the same interval: one frame per gap, as without quick frames.
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(frameForWork(), kGap, 1e-9) << "frame " << k << " of the stream";
+  // Once the stream has stopped for an interval, the next arrival is quick again.
+  vc->Advance(kInterval);
+  engine->Step();
+  EXPECT_NEAR(frameForWork(), kQuick, 1e-9);
+}
+
 TEST_F(EngineTest, AFrameStartedAtItsDeadlineResumesTheWait) {
   bool resumed = false;
   engine->RunFrames(3);
