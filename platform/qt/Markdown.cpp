@@ -5,6 +5,7 @@
 #include "platform/qt/Markdown.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <functional>
 
@@ -359,20 +360,9 @@ void MarkdownBlocks::Look(QQuickItem* item) const {
     if (host_->metaObject()->indexOfProperty(p) >= 0) item->setProperty(p, host_->property(p));
 }
 
-QQuickItem* MarkdownBlocks::Make(Block& b) {
-  if (!host_) return nullptr;
-  while (!b.code && !spare_.empty()) {
-    QPointer<QQuickItem> item = spare_.back();
-    spare_.pop_back();
-    if (!item) continue;
-    Look(item);
-    item->setWidth(host_->width());
-    item->setProperty("text", Html(b));
-    item->setVisible(true);
-    return item;
-  }
+QQuickItem* MarkdownBlocks::NewItem(const QString& html) {
   QQmlComponent* c = BlockComponent();
-  if (!c) return nullptr;
+  if (!c || !host_) return nullptr;
   QQmlContext* ctx = qmlContext(host_);
   QObject* o = c->beginCreate(ctx ? ctx : c->engine()->rootContext());
   auto* item = qobject_cast<QQuickItem*>(o);
@@ -387,9 +377,26 @@ QQuickItem* MarkdownBlocks::Make(Block& b) {
   item->setParentItem(host_);
   Look(item);
   item->setWidth(host_->width());
-  item->setProperty("text", Html(b));
+  item->setProperty("text", html);
   c->completeCreate();
   connect(item, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
+  return item;
+}
+
+QQuickItem* MarkdownBlocks::Make(Block& b) {
+  if (!host_) return nullptr;
+  while (!b.code && !spare_.empty()) {
+    QPointer<QQuickItem> item = spare_.back();
+    spare_.pop_back();
+    if (!item) continue;
+    Look(item);
+    item->setWidth(host_->width());
+    item->setProperty("text", Html(b));
+    item->setVisible(true);
+    return item;
+  }
+  QQuickItem* item = NewItem(Html(b));
+  if (!item) return nullptr;
   if (b.code) {
     // A line of code keeps its shape; the block scrolls sideways instead.
     item->setProperty("wrapMode", static_cast<int>(QTextOption::NoWrap));
@@ -617,23 +624,6 @@ bool GrowsFrom(const QString& before, const QString& now) {
 
 }  // namespace
 
-QQuickItem* MarkdownBlocks::MakeHeld() {
-  QQmlComponent* c = BlockComponent();
-  QQmlContext* ctx = qmlContext(host_);
-  QObject* o = c ? c->create(ctx ? ctx : c->engine()->rootContext()) : nullptr;
-  auto* item = qobject_cast<QQuickItem*>(o);
-  if (!item) {
-    delete o;
-    return nullptr;
-  }
-  if (QQmlContext* own = qmlContext(item)) QQmlProperty(item, QStringLiteral("Accessible.ignored"), own).write(true);
-  item->setParent(this);
-  item->setParentItem(host_);
-  connect(item, SIGNAL(linkActivated(QString)), host_, SIGNAL(linkActivated(QString)));
-  Look(item);
-  return item;
-}
-
 QQuickItem* MarkdownBlocks::MakeClip() {
   auto* clip = new QQuickItem(host_);
   clip->setParent(this);
@@ -652,17 +642,17 @@ void MarkdownBlocks::Hold(Block& b) {
   const qreal height = Shown(b)->implicitHeight();
   const qreal before = b.typedHeight;
   b.typedHeight = height;
-  if (b.held.text && b.held.text->width() != width) Unhold(b);
+  if (b.cut.held.text && b.cut.held.text->width() != width) Unhold(b);
   // A line came and the next character has not: nothing changed since.
-  if (b.pending) return;
+  if (b.cut.pending) return;
   // The lines above still read the same and no line came: only the last one changed.
-  if (b.held.text && height == b.heldHeight && GrowsFrom(b.heldHtml, html)) return;
+  if (b.cut.held.text && height == b.cut.heldHeight && GrowsFrom(b.cut.heldHtml, html)) return;
   const qreal line = QFontMetricsF(font_).lineSpacing();
   // Shorter, a table (whose columns widen with any cell, moving the rows above too), or
   // the text above reads otherwise (a mark closed): the last line may lie above the
   // split, or the held lines be out of date; the whole block is drawn again.
   const bool newLine = before > 0 && height - before >= line - 0.5;
-  if (height < before || html.contains(QLatin1String("<table")) || (b.held.text && !newLine)) {
+  if (height < before || html.contains(QLatin1String("<table")) || (b.cut.held.text && !newLine)) {
     Unhold(b);
     return;
   }
@@ -671,88 +661,82 @@ void MarkdownBlocks::Hold(Block& b) {
   // from now on, and the next character goes to another item below them: a new line lays
   // the text out no more often than typing does.
   if (!newLine) return;
-  if (!b.tail) b.tail = MakeClip();
-  Block::Piece was = b.held;
+  if (!b.cut.tail) b.cut.tail = MakeClip();
+  Block::Piece was = b.cut.held;
   QQuickItem* next = nullptr;
   Block::Piece now;
-  if (was.text && b.split - was.top > kHeldLines * line) {
-    was.bottom = b.split;
-    b.frozen.push_back(was);
-    now.top = b.split;
+  if (was.text && b.cut.at - was.top > kHeldLines * line) {
+    was.bottom = b.cut.at;
+    b.cut.frozen.push_back(was);
+    now.top = b.cut.at;
   } else if (was.text) {
     next = was.text;
     now.box = was.box;
     now.top = was.top;
   }
-  if (!next) next = MakeHeld();
+  if (!next) next = NewItem(QString());
   if (!now.box) now.box = MakeClip();
   if (!next || !now.box) return;
   QQuickItem* typed = b.item;
   typed->setParentItem(now.box);
   typed->setObjectName(QStringLiteral("__markdownHeld"));
-  next->setParentItem(b.tail);
+  next->setParentItem(b.cut.tail);
   next->setWidth(width);
   next->setProperty("text", QString());
   next->setVisible(false);
   next->setObjectName(QStringLiteral("__markdownBlock"));
   now.text = typed;
-  b.held = now;
+  b.cut.held = now;
   b.item = next;
-  b.pending = true;
-  b.split = before;
-  b.heldHeight = height;
-  b.heldHtml = html;
+  b.cut.pending = true;
+  b.cut.at = before;
+  b.cut.heldHeight = height;
+  b.cut.heldHtml = html;
 }
 
 void MarkdownBlocks::Unhold(Block& b) {
-  if (b.pending && b.held.text) {
+  if (b.cut.pending && b.cut.held.text) {
     // The held text is the text as it is: it is the block's item again.
     QPointer<QQuickItem> blank = b.item;
-    b.item = b.held.text;
-    b.held.text = blank;
-    b.pending = false;
+    b.item = b.cut.held.text;
+    b.cut.held.text = blank;
+    b.cut.pending = false;
   }
-  if (b.item && b.tail) {
+  if (b.item && b.cut.tail) {
     b.item->setParentItem(host_);
     b.item->setVisible(true);
     b.item->setObjectName(QStringLiteral("__markdownBlock"));
     b.item->setPosition({0, b.y});
   }
-  b.frozen.push_back(b.held);
-  for (Block::Piece& piece : b.frozen) {
+  b.cut.frozen.push_back(b.cut.held);
+  for (Block::Piece& piece : b.cut.frozen) {
     delete piece.text.data();
     delete piece.box.data();
   }
-  b.frozen.clear();
-  b.held = {};
-  delete b.tail.data();
-  b.tail = nullptr;
-  b.pending = false;
-  b.split = 0;
-  b.heldHeight = 0;
-  b.heldHtml.clear();
+  delete b.cut.tail.data();
+  b.cut = {};
 }
 
 void MarkdownBlocks::Place(Block& b, qreal y) {
   if (!b.item) return;
-  if (!b.held.text || !b.held.box || !b.tail) {
+  if (!b.cut.held.text || !b.cut.held.box || !b.cut.tail) {
     b.item->setY(y);
     return;
   }
   const qreal width = host_->width();
   const qreal height = Shown(b)->implicitHeight();
-  for (Block::Piece& piece : b.frozen) {
+  for (Block::Piece& piece : b.cut.frozen) {
     if (!piece.box || !piece.text) continue;
     piece.box->setPosition({0, y + piece.top});
     piece.box->setSize({width, piece.bottom - piece.top});
     piece.text->setPosition({0, -piece.top});
   }
-  b.held.box->setPosition({0, y + b.held.top});
-  b.held.box->setSize({width, std::max<qreal>(0, (b.pending ? height : b.split) - b.held.top)});
-  b.held.text->setPosition({0, -b.held.top});
-  b.tail->setPosition({0, y + b.split});
-  b.tail->setSize({width, std::max<qreal>(0, height - b.split)});
-  b.item->setPosition({0, -b.split});
+  b.cut.held.box->setPosition({0, y + b.cut.held.top});
+  b.cut.held.box->setSize({width, std::max<qreal>(0, (b.cut.pending ? height : b.cut.at) - b.cut.held.top)});
+  b.cut.held.text->setPosition({0, -b.cut.held.top});
+  b.cut.tail->setPosition({0, y + b.cut.at});
+  b.cut.tail->setSize({width, std::max<qreal>(0, height - b.cut.at)});
+  b.item->setPosition({0, -b.cut.at});
 }
 
 void MarkdownBlocks::EndTyping() {
@@ -764,8 +748,8 @@ void MarkdownBlocks::EndTyping() {
 
 void MarkdownBlocks::ApplyLook() {
   for (Block& b : blocks_) {
-    if (b.held.text) Look(b.held.text);
-    for (Block::Piece& piece : b.frozen)
+    if (b.cut.held.text) Look(b.cut.held.text);
+    for (Block::Piece& piece : b.cut.frozen)
       if (piece.text) Look(piece.text);
   }
   for (Block& b : blocks_)
@@ -889,25 +873,16 @@ void MarkdownBlocks::Show(const std::string& markdown, bool typing) {
       // The block being typed: the same item, its new text.
       next[k].item = blocks_[k].item;
       next[k].frame = blocks_[k].frame;
-      next[k].held = blocks_[k].held;
-      next[k].frozen = std::move(blocks_[k].frozen);
-      next[k].tail = blocks_[k].tail;
-      next[k].split = blocks_[k].split;
-      next[k].heldHeight = blocks_[k].heldHeight;
+      next[k].cut = std::exchange(blocks_[k].cut, {});
       next[k].typedHeight = blocks_[k].typedHeight;
-      next[k].pending = blocks_[k].pending;
-      next[k].heldHtml = std::move(blocks_[k].heldHtml);
       blocks_[k].item = nullptr;
       blocks_[k].frame = nullptr;
-      blocks_[k].held = {};
-      blocks_[k].frozen.clear();
-      blocks_[k].tail = nullptr;
       next[k].item->setProperty("text", Html(next[k]));
-      if (next[k].pending) {
+      if (next[k].cut.pending) {
         // The character after a new line: the held lines end where it starts.
-        next[k].pending = false;
+        next[k].cut.pending = false;
         next[k].item->setVisible(true);
-        if (next[k].held.box) next[k].held.box->setHeight(next[k].split - next[k].held.top);
+        if (next[k].cut.held.box) next[k].cut.held.box->setHeight(next[k].cut.at - next[k].cut.held.top);
       }
       if (next[k].frame) next[k].frame->setProperty("language", next[k].language);
     } else if (k < blocks_.size()) {

@@ -106,31 +106,37 @@ class MarkdownBlocks : public QObject {
     bool estimated = false;  // `height` and `lines` are a guess, not a layout
     Size sizes[3];  // the last widths it was sized at (a bubble tries a few while it fits)
     qreal y = 0;  // where it starts below the element's top, as last laid out
-    // While the block types: its lines above `split` are shown by `held` (and, higher up,
-    // by `frozen`), texts as they were when those lines were laid out, each in a clip of
-    // its own, and the typed item shows only the lines from `split` down, inside `tail`,
-    // which clips it there. The renderer paints again what changed, so a character typed
-    // repaints the last line, and a new line the held lines nearest it, not the block.
+    // While the block types: its lines above `cut.at` are shown by `cut.held` (and, higher
+    // up, by `cut.frozen`), texts as they were when those lines were laid out, each in a
+    // clip of its own, and the typed item shows only the lines from `cut.at` down, inside
+    // `cut.tail`, which clips it there. The renderer paints again what changed, so a
+    // character typed repaints the last line, and a new line the held lines nearest it,
+    // not the block.
     struct Piece {
       QPointer<QQuickItem> box, text;  // the clip, and the text inside it
       qreal top = 0, bottom = 0;  // the lines it shows, from the block's top
     };
+    struct Cut {
+      Piece held;
+      std::vector<Piece> frozen;
+      QPointer<QQuickItem> tail;
+      qreal at = 0;
+      qreal heldHeight = 0;  // the typed item's height when `held` was laid out
+      // A line just came: the held text, the typed item until then, shows the whole text
+      // below its top, and the item for the next character waits empty below it.
+      bool pending = false;
+      QString heldHtml;
+    };
     bool typing = false;
-    Piece held;
-    std::vector<Piece> frozen;
-    QPointer<QQuickItem> tail;
-    qreal split = 0;
-    qreal heldHeight = 0;  // the typed item's height when `held` was laid out
-    qreal typedHeight = 0;  // its height at the last layout
-    // A line just came: the held text, the typed item until then, shows the whole text
-    // below its top, and the item for the next character waits empty below it.
-    bool pending = false;
-    QString heldHtml;
+    qreal typedHeight = 0;  // the typed item's height at the last layout
+    Cut cut;  // moves with the typed item; empty while the block is one item
     // The block laid out as its item lays it out, kept while a selection needs it for
     // finding places and the words between them.
     std::shared_ptr<QTextDocument> doc;
   };
   const QString& Html(Block& b);
+  // A new text item in the element, with its look, showing `html`.
+  QQuickItem* NewItem(const QString& html);
   QQuickItem* Make(Block& b);
   QQuickItem* MakeCodeFrame(Block& b, QQuickItem* text);
   // Above the code of a code block: the language and the copy button.
@@ -156,8 +162,7 @@ class MarkdownBlocks : public QObject {
   // The block in one item again.
   void Unhold(Block& b);
   // The item that shows the block's text as it is now.
-  static QQuickItem* Shown(const Block& b) { return b.pending ? b.held.text.data() : b.item.data(); }
-  QQuickItem* MakeHeld();
+  static QQuickItem* Shown(const Block& b) { return b.cut.pending ? b.cut.held.text.data() : b.item.data(); }
   QQuickItem* MakeClip();
   // Places the block's item (and, split, its held lines and its clip) at `y`.
   void Place(Block& b, qreal y);
